@@ -1,0 +1,43 @@
+#include "ixState.h"
+
+#include <opencv2/videoio.hpp>
+
+#include <cstring>
+
+IxState ix;
+SoftSetting softSetting;
+
+QMutex histMutex;
+QMutex displayMutex;
+QMutex fpsMutex;
+
+KavrinHandle camHandle = nullptr;
+char camIdBuf[KAVRIN_ID_LEN] = {};
+uint8_t canPump = 0;
+uint8_t pumpOn = 0;
+TARVO* mainWindow = nullptr;
+
+IxState::IxState() = default;
+IxState::~IxState() = default;
+
+void IxState::reset()
+{
+    *this = IxState();
+}
+
+void setCamIdBuf(const QByteArray& id)
+{
+    std::memset(camIdBuf, 0, sizeof camIdBuf);
+    const int n = std::min<int>(id.size(), KAVRIN_ID_LEN - 1);
+    std::memcpy(camIdBuf, id.constData(), size_t(n));
+}
+
+QString safeNamePart(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return out;
+}
