@@ -1,0 +1,314 @@
+#pragma once
+// The main window. Its methods are split over files by role:
+//   tarvo.cpp          construction, wiring, show event, tear-down
+//   tarvo_settings.cpp TARVO.ini
+//   tarvo_connect.cpp  camera connect, disconnect, title, connection slots
+//   tarvo_capture.cpp  preview, focus, capture handlers and their waits
+//   tarvo_display.cpp  stretch, rendering, zoom, overlays, histograms, live display
+//   tarvo_files.cpp    save-as routes, snapshots, calibration frames, video
+//   tarvo_devices.cpp  filter wheel, cooler, pump and sensor timers, service slots
+//   tarvo_remote.cpp   relay discovery and the WebSocket server slots
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QWebSocketProtocol>
+
+#include <opencv2/core.hpp>
+
+#include "ixState.h"
+
+QT_BEGIN_NAMESPACE
+namespace Ui {
+class TARVO;
+}
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTimer;
+class QTranslator;
+class QUdpSocket;
+class QVBoxLayout;
+class QWebSocket;
+class QWebSocketServer;
+QT_END_NAMESPACE
+
+class About;
+class BorderLayout;
+class CameraChooser;
+class CFWControl;
+class CFWSetup;
+class DarkFrameTool;
+class DownloadCapThread;
+class DownloadFocThread;
+class DownloadPreThread;
+class ExecuteCFWOrder;
+class ExecutePlanTable;
+class Favorite;
+class FitHeader;
+class FrameToolCal;
+class FrameToolCapCal;
+class gpsTool;
+class LiveCapThread;
+class MainMenu;
+class ManagementMenu;
+class PHDLink;
+class Planner;
+class ReadMode;
+class TechnicalSupport;
+class TempControl;
+class VideoShowThread;
+
+class TARVO : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TARVO(QWidget* parent = nullptr);
+    ~TARVO() override;
+
+    // Settings file TARVO.ini in the application folder.
+    bool loadParasFromIni();
+    void saveParasAsIni();
+    bool hasIniGroup(const QString& group) const;
+    static QString iniPath();
+
+    // Device timers used by the panel's re-open and reset.
+    void stopCfwTimer();
+    void startTempTimer();
+    void stopTempTimer();
+    void stopSensorChamberPump();
+
+    // Remote control.
+    void sendDiscoveryBroadcast();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    Ui::TARVO* ui = nullptr;
+
+    QString buildDate;
+    QString buildDateAlt;
+    QString versionText;
+
+    QTranslator* translator = nullptr;
+    BorderLayout* borderLayout = nullptr;
+    QVBoxLayout* panelLayout = nullptr;
+    QScrollArea* scrollArea_ImgShow = nullptr;
+
+    ExecutePlanTable* planExecutor = nullptr;
+    QPointer<DownloadPreThread> downloadPreThread;
+    QPointer<DownloadCapThread> downloadCapThread;
+    QPointer<DownloadFocThread> downloadFocThread;
+    LiveCapThread* liveCapThread = nullptr;
+    VideoShowThread* videoShowThread = nullptr;
+    ExecuteCFWOrder* cfwOrderThread = nullptr;
+    ReadMode* readModeDlg = nullptr;
+
+    QImage* captureImage = nullptr;
+    QImage* previewImage = nullptr;
+    QImage* focusImage = nullptr;
+
+    QLabel* statusImageSize = nullptr;
+    QLabel* statusCursorPos = nullptr;
+    QLabel* statusPixelValue = nullptr;
+    QLabel* statusTemperature = nullptr;
+    QLabel* statusHumidity = nullptr;
+    QLabel* statusPressure = nullptr;
+    QLabel* statusExposure = nullptr;
+    QLabel* statusEvents = nullptr;
+    QLabel* statusDevices = nullptr;
+    QLabel* statusCount = nullptr;
+    QLabel* statusMean = nullptr;
+
+    QTimer* tempTimer = nullptr;
+    QTimer* cfwTimer = nullptr;
+    QTimer* ditherTimer = nullptr;
+    QTimer* PumpTimer = nullptr;
+    QTimer* liveDisplayTimer = nullptr;
+    QTimer* frameCountTimer = nullptr;
+    QTimer* histogramTimer = nullptr;
+
+    QMenu* imageContextMenu = nullptr;
+    QWebSocketServer* webSocketServer = nullptr;
+    QList<QWebSocket*> wssClients;
+
+    // Discovery of the relay server.
+    QUdpSocket* discoverySocket = nullptr;
+
+    // Start values of members other parts of the window own.
+    double singleZoom = 1.0;
+    uint16_t previewBPos = 0, previewWPos = 65535;
+    uint16_t focusBPos = 0, focusWPos = 65535;
+    uint16_t captureBPos = 0, captureWPos = 65535;
+    uint16_t liveBPos = 0, liveWPos = 65535;
+    double overscanBlackLevel = 0;
+    int focusCentreX = 300, focusCentreY = 300;
+    Area focusRegion{0, 200, 800, 200};
+    int focusStarX = 0, focusStarY = 0;
+    bool zoomedStarOn = false;
+    bool needCalcScrollBarValue = true;
+    bool placeholderShown = true;
+    int viewBoxCentreX = 98, viewBoxCentreY = 64, viewBoxWidth = 100, viewBoxHeight = 100;
+    int scrollPosX[4] = {0, 0, 0, 0};
+    int scrollPosY[4] = {0, 0, 0, 0};
+    cv::Mat screenViewImage;
+    bool tempTimerTick = false;
+    int tempPlotPos = 0;
+    int pumpTicks = 0;
+    bool askBeforeDisconnect = true;
+    bool ditherSettled = false;
+
+signals:
+    void changeLanguage();
+    void connect_camera();
+    void disconnect_camera();
+    void change_fitHeaderInfo();
+    void updateGPSInfo();
+
+public slots:
+    // connect and connection state
+    void showCameraChooser();
+    void camera_connected();
+    void camera_disconnected();
+    // capture modes
+    void mgrMenu_pBtn_preview_clicked();
+    void mgrMenu_pBtn_live_preview_clicked();
+    void mgrMenu_pBtn_focus_clicked();
+    void mgrMenu_pBtn_live_focus_clicked();
+    void mgrMenu_pBtn_capture_clicked();
+    void mgrMenu_pBtn_stop_clicked();
+    void currentWorkingModeChanged(int workmode);
+    // stretch
+    void mgrMenu_hSlider_bPos_sliderReleased();
+    void mgrMenu_hSlider_wPos_sliderReleased();
+    void mgrMenu_pBtn_stretchMinusB_clicked();
+    void mgrMenu_pBtn_stretchPlusB_clicked();
+    void mgrMenu_pBtn_stretchMinusW_clicked();
+    void mgrMenu_pBtn_stretchPlusW_clicked();
+    void mgrMenu_pBtn_auto_histogram_clicked();
+    // rendering
+    void ignoreOverScanAreaClicked(bool checked);
+    void screenViewAreaMouseDown(int posX, int posY);
+    // image view
+    void zoomFitWindow();
+    void zoom0_25X();
+    void zoom0_5X();
+    void zoom0_75X();
+    void zoom1X();
+    void zoom1_5X();
+    void zoom2X();
+    void hScrollBarValueChanged(int value);
+    void vScrollBarValueChanged(int value);
+    void mgrMenu_pBtn_cross_clicked();
+    void mgrMenu_pBtn_grid_clicked();
+    void mgrMenu_pBtn_circle_clicked();
+    void displayedImageMouseDown(int posX, int posY);
+    // palettes
+    void on_pBtn_linear_clicked();
+    void on_pBtn_thermal_clicked();
+    void on_pBtn_false_clicked();
+    void on_pBtn_invert_clicked();
+    // live display
+    void displayLiveImage();
+    void displayHistogramImageLive();
+    void focusAssistantImageDblClick();
+    // files
+    void saveAsFIT();
+    void saveAsBMP();
+    void saveAsJPG();
+    void saveAsTIF();
+    void saveAsPNG();
+    void openFolder();
+    void saveSnapShot();
+    void saveSnapShot2Image();
+    void saveCal2Image();
+    void openVideo();
+    void displayVideoImage();
+    void saveVideo();
+    void saveImage2Video();
+    // window
+    void exitMainWindow();
+    void changeToEnglish();
+    void changeToChinese();
+    void changeToJapanese();
+    // status bar, debug menu, dialog openers
+    void showFPS();
+    void showFrameCount();
+    void showPlanTable();
+    void technicalSupport();
+    void showFavoriteSetting();
+    void showGPSTool();
+    void showTempControl();
+    void showCFWControl();
+    void showPHDLink();
+    void showCaptureDarkFrameTool();
+    void darkFrameCalibration();
+    void showAbout();
+    void showFITHeaderEditor();
+    void calibrateOverScanClicked(bool checked);
+    void enableSaveTHPFile(bool checked);
+    void activeTestMode();
+    void switchDebug();
+    void switchTestGuid();
+    void on_label_ImgShow_customContextMenuRequested(QPoint pos);
+    void goFocusCenter();
+    // filter wheel
+    void cfwPositionChanged();
+    void cfwTimer_timeout();
+    // device accessories
+    void tempTimer_timeout();
+    void ditherTimer_timeout();
+    void PumpTimer_timeout();
+    void favorite_pBtn_calibrateFrame_clicked();
+    void favorite_pBtn_getRealTemp_clicked();
+    void favorite_pBtn_controlSensorChamberCyclePUMP_clicked();
+    // remote control
+    void wss_newconnection();
+    void wss_closed();
+    void wss_serverError(QWebSocketProtocol::CloseCode closeCode);
+    void onDiscoveryReply();
+    void onMsgClientSetWindow(bool maxOrNormal);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildDateTexts();
+    void runStartupActions();
+    bool startupDone_ = false;
+};
+
+// The dialog and panel singletons, valid from their step of the constructor
+// to the destructor.
+extern About* aboutDlg;
+extern Favorite* favorite;
+extern gpsTool* gpsToolDlg;
+extern FitHeader* fitHeader;
+extern Planner* planner;
+extern TempControl* tempControl;
+extern PHDLink* phdLink;
+extern DarkFrameTool* darkFrameTool;
+extern FrameToolCapCal* frameToolCapCal;
+extern FrameToolCal* frameToolCal;
+extern CameraChooser* cameraChooser;
+extern ManagementMenu* mgrMenu;
+extern MainMenu* mainMenu;
+extern CFWControl* cfwControl;
+extern CFWSetup* cfwSetup;
+extern TechnicalSupport* technicalSupport;  // inside TARVO write ::technicalSupport (a slot has the name)
+
+// Build-date texts from the compiler's date and time texts.
+struct BuildDateTexts {
+    QString buildDate;
+    QString buildDateAlt;
+    QString versionText;
+};
+BuildDateTexts buildDateTexts(const char* compileDate, const char* compileTime);
+
+// The relay discovery datagram (indented JSON).
+QByteArray discoveryRequest();
