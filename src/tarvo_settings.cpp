@@ -20,6 +20,15 @@ QString cameraGroupName()
     return safeNamePart(ix.camModel) + QLatin1Char('-') + QString::number(ix.camStreamMode);
 }
 
+// A hand-edited value with an unquoted comma reads back as a list; keep it as the text it was.
+QString readText(const QSettings& ini, const QString& key, const QString& fallback)
+{
+    const QVariant v = ini.value(key, fallback);
+    if (v.type() == QVariant::StringList)
+        return v.toStringList().join(QStringLiteral(", "));
+    return v.toString();
+}
+
 uint16_t readStretchPoint(const QSettings& ini, const char* key, uint16_t fallback)
 {
     return static_cast<uint16_t>(ini.value(QLatin1String(key), fallback).toUInt());
@@ -64,7 +73,7 @@ bool TARVO::loadParasFromIni()
     softSetting.autoConnectLive = ini.value(QStringLiteral("autoConnectLive"), false).toBool();
     softSetting.fullScreen = ini.value(QStringLiteral("fullScreen"), false).toBool();
     softSetting.enableMsgClient = ini.value(QStringLiteral("enableMsgClient"), false).toBool();
-    softSetting.msgClientName = ini.value(QStringLiteral("msgClientName"), QStringLiteral("NotName")).toString();
+    softSetting.msgClientName = readText(ini, QStringLiteral("msgClientName"), QStringLiteral("NotName"));
     writeLog("TARVO | %s | %s | Live_BPOS = %d Live_WPOS = %d", __FILE__, __FUNCTION__, int(liveBPos), int(liveWPos));
     ini.endGroup();
 
@@ -98,7 +107,7 @@ bool TARVO::loadParasFromIni()
     softSetting.FilterNames.clear();
     for (int i = 1; i <= softSetting.SlotsNum; ++i) {
         softSetting.FilterNames.append(
-            ini.value(QStringLiteral("Slots%1").arg(i), QStringLiteral("Pos %1").arg(i)).toString());
+            readText(ini, QStringLiteral("Slots%1").arg(i), QStringLiteral("Pos %1").arg(i)));
     }
     ini.endGroup();
     return true;
