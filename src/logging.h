@@ -26,3 +26,11 @@ constexpr int kTraceMaxChars = 4095;
 
 // Font factor from the screen's logical DPI divided by 96.
 double fontFactorForDpiQuotient(float quotient);
+
+// Trace lines with their tag, the source file and the function's name.
+// The message must be a string literal; outside text goes in the arguments.
+#define TRACE_INFO(fmt, ...) writeLog("TARVO | %s | %s | " fmt, __FILE__, __func__, ##__VA_ARGS__)
+#define TRACE_WARN(fmt, ...) writeLog("TARVOWARNING | %s | %s | " fmt, __FILE__, __func__, ##__VA_ARGS__)
+#define TRACE_ERROR(fmt, ...) writeLog("TARVOERROR | %s | %s | " fmt, __FILE__, __func__, ##__VA_ARGS__)
+#define TRACE_DEBUG(fmt, ...) writeLog("TARVODEBUG | %s | %s | " fmt, __FILE__, __func__, ##__VA_ARGS__)
+#define TRACE_KAVRIN(fmt, ...) writeLog("KAVRINTARVO | %s | %s | " fmt, __FILE__, __func__, ##__VA_ARGS__)

@@ -75,6 +75,11 @@ public:
     bool hasIniGroup(const QString& group) const;
     static QString iniPath();
 
+    // Capability read-out of a freshly opened camera; 1 when the frame buffers
+    // were allocated, 0 when the SDK reported no frame length.
+    int getParamsFromCamera();
+    QStringList cameraIdList;
+
     // Device timers used by the panel's re-open and reset.
     void stopCfwTimer();
     void startTempTimer();
@@ -309,6 +314,13 @@ struct BuildDateTexts {
     QString versionText;
 };
 BuildDateTexts buildDateTexts(const char* compileDate, const char* compileTime);
+
+// Firmware and FPGA version texts from the SDK's version bytes.
+QString firmwareVersionText(uint8_t b0, uint8_t b1);
+QString fpgaVersionText(const uint8_t* bytes);
+// (Re-)allocates the frame buffers of `state` for its largest frame; false,
+// leaving every buffer released, when the memory cannot be had.
+bool allocateFrameBuffers(IxState& state, size_t sdkFrameLength);
 
 // The relay discovery datagram (indented JSON).
 QByteArray discoveryRequest();
