@@ -86,6 +86,11 @@ public:
     void stopTempTimer();
     void stopSensorChamberPump();
 
+    // Window title with the camera's identity, and the flash check of a connect.
+    void updateWindowsTitle();
+    // Installs the translation of ix.Language and re-translates.
+    void applyLanguage();
+
     // Remote control.
     void sendDiscoveryBroadcast();
 
@@ -321,6 +326,9 @@ QString fpgaVersionText(const uint8_t* bytes);
 // (Re-)allocates the frame buffers of `state` for its largest frame; false,
 // leaving every buffer released, when the memory cannot be had.
 bool allocateFrameBuffers(IxState& state, size_t sdkFrameLength);
+
+// Resource path of the translation for a language code ("EN", "CN", "JP").
+QString translationFileFor(const QString& code);
 
 // The relay discovery datagram (indented JSON).
 QByteArray discoveryRequest();

@@ -2,9 +2,6 @@
 #include "tarvo.h"
 
 // Not built yet: these bodies are filled in with their features.
-void TARVO::changeToEnglish() {}
-void TARVO::changeToChinese() {}
-void TARVO::changeToJapanese() {}
 void TARVO::showFPS() {}
 void TARVO::showFrameCount() {}
 void TARVO::showPlanTable() {}
