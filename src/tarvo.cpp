@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
 #include <QTimer>
@@ -20,7 +22,30 @@
 #include "appPaths.h"
 #include "cameraSdk.h"
 #include "logging.h"
+#include "about.h"
+#include "borderLayout.h"
+#include "cameraChooser.h"
+#include "cfwControl.h"
+#include "cfwSetup.h"
+#include "darkFrameTool.h"
+#include "executeCFWOrder.h"
+#include "favorite.h"
+#include "fitHeader.h"
+#include "frameToolCal.h"
+#include "frameToolCapCal.h"
+#include "gpsTool.h"
+#include "liveCapThread.h"
+#include "mainMenu.h"
+#include "managementMenu.h"
+#include "phdLink.h"
+#include "planner.h"
 #include "sdkEvents.h"
+#include "technicalSupport.h"
+#include "tempControl.h"
+#include "ui_favorite.h"
+#include "ui_managementMenu.h"
+#include "ui_planner.h"
+#include "videoShowThread.h"
 
 About* aboutDlg = nullptr;
 Favorite* favorite = nullptr;
@@ -66,7 +91,7 @@ void TARVO::buildDateTexts()
 
 TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 {
-    // 1-3: build date, form, SDK binding.
+    // 1-5: build date, form, SDK binding, first trace lines.
     buildDateTexts();
     ui = new Ui::TARVO;
     ui->setupUi(this);
@@ -75,7 +100,37 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     TRACE_CTOR("TARVO    TARVO    START-----------");
     writeLog("TARVO | %s | %s | macro date before convert = %s", __FILE__, "TARVO", __DATE__);
 
-    // Image label inside its scroll area.
+    // 6: the dialog and panel singletons, in this order.
+    aboutDlg = new About(this, buildDate, versionText);
+    favorite = new Favorite(this);
+    gpsToolDlg = new gpsTool(this);
+    fitHeader = new FitHeader(this);
+    planner = new Planner(this);
+    tempControl = new TempControl(this, 0);
+    phdLink = new PHDLink(this);
+    darkFrameTool = new DarkFrameTool(this);
+    frameToolCapCal = new FrameToolCapCal(this);
+    frameToolCal = new FrameToolCal(this);
+    cameraChooser = new CameraChooser(this);
+    mgrMenu = new ManagementMenu(this);
+    mainMenu = new MainMenu;
+    cfwControl = new CFWControl(this);
+    cfwSetup = new CFWSetup(cfwControl);
+    ::technicalSupport = new TechnicalSupport(this);
+    mainWindow = this;
+
+    // 7-8: menu bar; the side panel inside its scroll area.
+    setMenuBar(mainMenu);
+    mainMenu->raise();
+    panelLayout = new QVBoxLayout;
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    panelLayout->setSizeConstraint(QLayout::SetFixedSize);
+    panelLayout->addWidget(mgrMenu);
+    ui->scrollAreaWidgetContents_2->setLayout(panelLayout);
+    ui->scrollArea_manager->setWidget(ui->scrollAreaWidgetContents_2);
+
+    // 9: the image label inside its scroll area.
     ui->label_ImgShow->setBackgroundRole(QPalette::Base);
     ui->label_ImgShow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     ui->label_ImgShow->setScaledContents(true);
@@ -84,8 +139,8 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     scrollArea_ImgShow->setBackgroundRole(QPalette::Dark);
     scrollArea_ImgShow->setWidget(ui->label_ImgShow);
 
-    // Status bar: eleven labels in bar order; the first four without frame,
-    // the first six with fixed sizes.
+    // 10: status bar, eleven labels in bar order; the first four without
+    // frame, the first six with fixed sizes.
     struct LabelSpec { QLabel** member; int w; int h; bool frame; };
     const LabelSpec labels[] = {
         {&statusImageSize, 75, 18, false}, {&statusCursorPos, 75, 18, false},
@@ -94,17 +149,26 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
         {&statusExposure, 0, 0, true}, {&statusEvents, 0, 0, true},
         {&statusDevices, 0, 0, true}, {&statusCount, 0, 0, true}, {&statusMean, 0, 0, true},
     };
-    for (const LabelSpec& s : labels) {
+    for (const LabelSpec& spec : labels) {
         QLabel* l = new QLabel(this);
-        if (!s.frame)
+        if (!spec.frame)
             l->setFrameShape(QFrame::NoFrame);
-        if (s.w > 0)
-            l->setFixedSize(s.w, s.h);
+        if (spec.w > 0)
+            l->setFixedSize(spec.w, spec.h);
         ui->statusBar->addWidget(l, 0);
-        *s.member = l;
+        *spec.member = l;
     }
 
-    // Device timers, none started.
+    // 11: the border layout of the central widget.
+    borderLayout = new BorderLayout(nullptr, 0, -1);
+    borderLayout->setSpacing(1);
+    borderLayout->addWidget(ui->scrollArea_manager, BorderLayout::West);
+    borderLayout->addWidget(scrollArea_ImgShow, BorderLayout::Center);
+    borderLayout->addWidget(mainMenu, BorderLayout::North);
+    borderLayout->addWidget(ui->statusBar, BorderLayout::South);
+    ui->centralWidget->setLayout(borderLayout);
+
+    // 12: device timers, none started.
     tempTimer = new QTimer;
     tempTimer->setInterval(1000);
     cfwTimer = new QTimer;
@@ -115,39 +179,191 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     PumpTimer->setInterval(1000);
     TRACE_CTOR("MID1");
 
+    // 13: the standing connections.
+    connect(scrollArea_ImgShow->horizontalScrollBar(), SIGNAL(valueChanged(int)), this, SLOT(hScrollBarValueChanged(int)));
+    connect(scrollArea_ImgShow->verticalScrollBar(), SIGNAL(valueChanged(int)), this, SLOT(vScrollBarValueChanged(int)));
+    MainMenu* m = mainMenu;
+    connect(m->actionOpenVideo, SIGNAL(triggered()), this, SLOT(openVideo()));
+    connect(m->actionOpenSavedFolder, SIGNAL(triggered()), this, SLOT(openFolder()));
+    connect(m->actionSaveFIT, SIGNAL(triggered()), this, SLOT(saveAsFIT()));
+    connect(m->actionSaveBMP, SIGNAL(triggered()), this, SLOT(saveAsBMP()));
+    connect(m->actionSaveJPG, SIGNAL(triggered()), this, SLOT(saveAsJPG()));
+    connect(m->actionSavePNG, SIGNAL(triggered()), this, SLOT(saveAsPNG()));
+    connect(m->actionSaveTIF, SIGNAL(triggered()), this, SLOT(saveAsTIF()));
+    connect(m->actionFITHeaderEditor, SIGNAL(triggered()), this, SLOT(showFITHeaderEditor()));
+    connect(m->actionIgnoreOverscanArea, SIGNAL(triggered(bool)), this, SLOT(ignoreOverScanAreaClicked(bool)));
+    connect(m->actionOverscanCalibration, SIGNAL(triggered(bool)), this, SLOT(calibrateOverScanClicked(bool)));
+    connect(m->actionSaveTHPFile, SIGNAL(triggered(bool)), this, SLOT(enableSaveTHPFile(bool)));
+    connect(m->actionExit, SIGNAL(triggered()), this, SLOT(exitMainWindow()));
+    connect(m->actionConnectSingle, SIGNAL(triggered()), this, SLOT(showCameraChooser()));
+    connect(m->actionConnectLive, SIGNAL(triggered()), this, SLOT(showCameraChooser()));
+    connect(m->actionShowPlanTable, SIGNAL(triggered()), this, SLOT(showPlanTable()));
+    connect(m->actionFavorite, SIGNAL(triggered()), this, SLOT(showFavoriteSetting()));
+    connect(m->actionGPSControl, SIGNAL(triggered()), this, SLOT(showGPSTool()));
+    connect(m->actionPHDLink, SIGNAL(triggered()), this, SLOT(showPHDLink()));
+    connect(m->actionTempControl, SIGNAL(triggered()), this, SLOT(showTempControl()));
+    connect(m->actionAbout, SIGNAL(triggered()), this, SLOT(showAbout()));
+    connect(m->actionTestMode, SIGNAL(triggered()), this, SLOT(activeTestMode()));
+    connect(m->actionDebug, SIGNAL(triggered()), this, SLOT(switchDebug()));
+    connect(m->actionTestGuid, SIGNAL(triggered()), this, SLOT(switchTestGuid()));
+    connect(m->actionFilterWheelControl, SIGNAL(triggered(bool)), this, SLOT(showCFWControl()));
+    connect(m->actionCapCalibration, SIGNAL(triggered()), this, SLOT(showCaptureDarkFrameTool()));
+    connect(m->actionFrameCalibration, SIGNAL(triggered()), this, SLOT(darkFrameCalibration()));
+    connect(m->actionEnglish, SIGNAL(triggered()), this, SLOT(changeToEnglish()));
+    connect(m->actionChinese, SIGNAL(triggered()), this, SLOT(changeToChinese()));
+    connect(m->actionJapanese, SIGNAL(triggered()), this, SLOT(changeToJapanese()));
+    connect(m->actionZoomFitWindow, SIGNAL(triggered()), this, SLOT(zoomFitWindow()));
+    connect(m->actionZoom0_25X, SIGNAL(triggered()), this, SLOT(zoom0_25X()));
+    connect(m->actionZoom0_5X, SIGNAL(triggered()), this, SLOT(zoom0_5X()));
+    connect(m->actionZoom0_75X, SIGNAL(triggered()), this, SLOT(zoom0_75X()));
+    connect(m->actionZoom1X, SIGNAL(triggered()), this, SLOT(zoom1X()));
+    connect(m->actionZoom1_5X, SIGNAL(triggered()), this, SLOT(zoom1_5X()));
+    connect(m->actionZoom2X, SIGNAL(triggered()), this, SLOT(zoom2X()));
+    connect(m->actionTechnicalSupport, SIGNAL(triggered()), this, SLOT(technicalSupport()));
+    TRACE_CTOR("MID5");
+
+    connect(this, SIGNAL(changeLanguage()), aboutDlg, SLOT(resetUI()));
+    connect(this, SIGNAL(changeLanguage()), cameraChooser, SLOT(resetUI()));
+    connect(this, SIGNAL(changeLanguage()), favorite, SLOT(resetUI()));
+    connect(this, SIGNAL(changeLanguage()), fitHeader, SLOT(resetUI()));
+    connect(this, SIGNAL(changeLanguage()), mainMenu, SLOT(resetUI()));
+    connect(this, SIGNAL(changeLanguage()), mgrMenu, SLOT(resetUI()));
+    connect(this, SIGNAL(changeLanguage()), planner, SLOT(resetUI()));
+    connect(this, SIGNAL(changeLanguage()), tempControl, SLOT(resetUI()));
+    connect(cfwControl, SIGNAL(changeCFWPosition()), this, SLOT(cfwPositionChanged()));
+    connect(cfwControl, SIGNAL(endCFWProgress()), cfwTimer, SLOT(stop()));
+    connect(cfwSetup, SIGNAL(updateFilterNames()), cfwControl, SLOT(filterNames_updated()));
+    connect(cfwSetup, SIGNAL(updateFilterNames()), planner, SLOT(cfwSetup_updated()));
+
+    Ui::ManagementMenu* p = mgrMenu->ui;
+    connect(p->pBtn_cross, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_cross_clicked()));
+    connect(p->pBtn_grid, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_grid_clicked()));
+    connect(p->pBtn_circle, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_circle_clicked()));
+    connect(p->pBtn_preview, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_preview_clicked()));
+    connect(p->pBtn_live_preview, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_live_preview_clicked()));
+    connect(p->pBtn_focus, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_focus_clicked()));
+    connect(p->pBtn_live_focus, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_live_focus_clicked()));
+    connect(p->pBtn_capture, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_capture_clicked()));
+    connect(p->pBtn_stop, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_stop_clicked()));
+    connect(p->hSlider_bPos, SIGNAL(sliderReleased()), this, SLOT(mgrMenu_hSlider_bPos_sliderReleased()));
+    connect(p->hSlider_wPos, SIGNAL(sliderReleased()), this, SLOT(mgrMenu_hSlider_wPos_sliderReleased()));
+    connect(p->pBtn_stretchMinusB, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_stretchMinusB_clicked()));
+    connect(p->pBtn_stretchPlusB, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_stretchPlusB_clicked()));
+    connect(p->pBtn_stretchMinusW, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_stretchMinusW_clicked()));
+    connect(p->pBtn_stretchPlusW, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_stretchPlusW_clicked()));
+    connect(p->pBtn_auto_histogram, SIGNAL(clicked()), this, SLOT(mgrMenu_pBtn_auto_histogram_clicked()));
+    connect(p->btnStartSaveCap, SIGNAL(clicked()), this, SLOT(saveVideo()));
+    connect(p->btnSnapShot, SIGNAL(clicked()), this, SLOT(saveSnapShot()));
+    connect(p->btnOpenSaveFolder, SIGNAL(clicked()), this, SLOT(openFolder()));
+    connect(mgrMenu, SIGNAL(switchWorkMode(int)), this, SLOT(currentWorkingModeChanged(int)));
+
+    for (QObject* sender : {static_cast<QObject*>(cameraChooser), static_cast<QObject*>(this)}) {
+        // The chooser reaches the menu bar first, the window the panel first.
+        QList<QObject*> receivers;
+        if (sender == cameraChooser)
+            receivers = {mainMenu, mgrMenu, planner, this, cfwControl, favorite, fitHeader};
+        else
+            receivers = {mgrMenu, mainMenu, planner, this, cfwControl, favorite, fitHeader};
+        for (QObject* r : receivers)
+            connect(sender, SIGNAL(connect_camera()), r, SLOT(camera_connected()));
+    }
+    connect(this, SIGNAL(disconnect_camera()), mainMenu, SLOT(camera_disconnected()));
+    connect(this, SIGNAL(disconnect_camera()), mgrMenu, SLOT(camera_disconnected()));
+    connect(this, SIGNAL(disconnect_camera()), this, SLOT(camera_disconnected()));
+    connect(this, SIGNAL(change_fitHeaderInfo()), fitHeader, SLOT(fitHeaderInfo_changed()));
+    connect(this, SIGNAL(updateGPSInfo()), gpsToolDlg, SLOT(updateGPSInfo()));
+    connect(favorite->ui->pBtn_calibrateFrame, SIGNAL(clicked()), this, SLOT(favorite_pBtn_calibrateFrame_clicked()));
+    connect(favorite->ui->pBtn_getRealTemp, SIGNAL(clicked()), this, SLOT(favorite_pBtn_getRealTemp_clicked()));
+    connect(favorite->ui->pBtn_controlSensorChamberCyclePUMP, SIGNAL(clicked()), this,
+            SLOT(favorite_pBtn_controlSensorChamberCyclePUMP_clicked()));
+    connect(planner->ui->pBtn_forceStop_planner, SIGNAL(clicked()), p->pBtn_stop, SLOT(click()));
     connect(tempTimer, SIGNAL(timeout()), this, SLOT(tempTimer_timeout()));
     connect(cfwTimer, SIGNAL(timeout()), this, SLOT(cfwTimer_timeout()));
     connect(ditherTimer, SIGNAL(timeout()), this, SLOT(ditherTimer_timeout()));
     connect(PumpTimer, SIGNAL(timeout()), this, SLOT(PumpTimer_timeout()));
     TRACE_CTOR("MID4");
 
-    // Shared state back to its start values, then the window's own.
+    // 14: initial states. No section opens before a camera is connected.
+    for (QPushButton* head : mgrMenu->heads())
+        head->setCheckable(false);
+    TRACE_CTOR("MID6");
+    mainMenu->menuPlanner->setEnabled(false);
+    mainMenu->menuZoom->setEnabled(false);
+    for (QAction* a : {m->actionFilterWheelControl, m->actionSaveFIT, m->actionSaveBMP, m->actionSaveJPG,
+                       m->actionSavePNG, m->actionSaveTIF, m->actionOpenSavedFolder, m->actionIgnoreOverscanArea,
+                       m->actionOverscanCalibration, m->actionCapCalibration, m->actionFrameCalibration,
+                       m->actionFavorite, m->actionGPSControl})
+        a->setEnabled(false);
+    m->actionOpenVideo->setEnabled(true);
+    TRACE_CTOR("MID7");
+    ui->widgetFocusAssistant->hide();
+    QImage chart(QStringLiteral(":/image/black.bmp"));
+    drawChartGrid(&chart);
+    ui->image2_focusAssistant->setPixmap(QPixmap::fromImage(chart));
+    ui->image3_focusAssistant->setPixmap(QPixmap::fromImage(chart));
+    TRACE_CTOR("MID8");
+    p->img_screenView->setPixmap(QPixmap(QStringLiteral(":/image/screenviewblack.bmp")));
+    TRACE_CTOR("MID9");
+    loadFalseColorTable(QStringLiteral("Linear.bmp"));
+    TRACE_CTOR("MID10");
+    ui->label_ImgShow->installEventFilter(this);
+    p->img_screenView->installEventFilter(this);
+    ui->image1_focusAssistant->installEventFilter(this);
+    TRACE_CTOR("MID11");
+
+    // 15: shared state back to its start values, then the window's own.
     TRACE_CTOR("MID2");
     ix.reset();
     softSetting.SlotsNum = 0;
     TRACE_CTOR("MID13");
     writeLog("TARVO | %s | %s | Gamma = %f", __FILE__, "TARVO", ix.Gamma.value);
+    TRACE_CTOR("MID14");
+    TRACE_CTOR("MID15");
+    screenViewImage = cv::Mat(p->img_screenView->height(), p->img_screenView->width(), CV_8UC3, cv::Scalar::all(0));
+    TRACE_CTOR("MID16");
+    TRACE_CTOR("MID17");
+    cfwOrderThread = new ExecuteCFWOrder;
+    TRACE_CTOR("MID21");
     TRACE_CTOR("MID18");
+
+    // 16: debug switches.
+    m->actionTestGuid->setChecked(softSetting.testGuide);
+    m->actionTestMode->setChecked(softSetting.testMode);
     TRACE_CTOR("MID19");
 
-    // SaveTHPFile is read once here; the rest of the settings at the show event.
+    // 17: the language (always English at start).
+    applyLanguage();
+    if (ix.Language == QLatin1String("CN"))
+        m->actionChinese->setChecked(true);
+    else if (ix.Language == QLatin1String("JP"))
+        m->actionJapanese->setChecked(true);
+    else
+        m->actionEnglish->setChecked(true);
+
+    // 18-19: the FITS header list, and SaveTHPFile (the rest of the settings
+    // are read at the first show).
+    fitHeader->loadCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
+    TRACE_CTOR("MID20");
     if (QFileInfo::exists(iniPath())) {
         QSettings ini(iniPath(), QSettings::IniFormat);
         ix.SaveTHPFile = ini.value(QStringLiteral("SoftSetting/SaveTHPFile"), false).toBool();
         TRACE_CTOR("MID2");
     }
 
+    // 20-22: SDK events, title, debug pane.
     registerSdkEventCallbacks();
-    setWindowTitle(tr("TARVO"));
+    updateWindowsTitle();
     ui->plainTextEdit_debug->hide();
 
+    // 23: live timers, live thread, video player, WebSocket server.
     liveDisplayTimer = new QTimer(this);
     frameCountTimer = new QTimer(this);
     histogramTimer = new QTimer(this);
     connect(liveDisplayTimer, SIGNAL(timeout()), this, SLOT(displayLiveImage()));
     connect(frameCountTimer, SIGNAL(timeout()), this, SLOT(showFrameCount()));
     connect(histogramTimer, SIGNAL(timeout()), this, SLOT(displayHistogramImageLive()));
-
+    makeLiveCapThread();
+    videoShowThread = new VideoShowThread;
     webSocketServer = new QWebSocketServer(QStringLiteral("wss_test"), QWebSocketServer::NonSecureMode, this);
     connect(webSocketServer, SIGNAL(newConnection()), this, SLOT(wss_newconnection()));
     connect(webSocketServer, SIGNAL(closed()), this, SLOT(wss_closed()));

@@ -80,6 +80,36 @@ public:
     int getParamsFromCamera();
     QStringList cameraIdList;
 
+    // Connect or disconnect by stream mode (0 single, 1 live, -1 as the action
+    // decides). Never runs inside itself: a request made while a connect,
+    // disconnect or re-open runs (a second click, an unplug, a nested event
+    // loop) is carried out after it.
+    void requestConnection(int streamMode);
+    bool connectionOpInProgress() const { return connectionBusy_ > 0; }
+    // Held by every connect, disconnect and re-open for its whole run.
+    struct ConnectionOp {
+        explicit ConnectionOp(TARVO* w);
+        ~ConnectionOp();
+        TARVO* window;
+    };
+    // A fresh, unstarted live thread object with its standing connections.
+    void makeLiveCapThread();
+    // Starts the live stream after a live connect.
+    void startLiveStream();
+    // Waits for a running download thread and the live thread (at most
+    // timeoutMs, events processed); false when one is still alive.
+    bool waitForFrameThreads(int timeoutMs);
+    // True while a download or live thread still runs.
+    bool frameThreadAlive() const;
+    // Chart background, image wrapping and false-colour palettes.
+    void drawChartGrid(QImage* image);
+    QImage* matToQImage(const cv::Mat& mat);
+    void applyFalseColor(const cv::Mat& src, cv::Mat& dst);
+    void loadFalseColorTable(const QString& name);
+
+    // Display look-up table from black and white points.
+    void buildStretchLut(uint16_t black, uint16_t white);
+
     // Device timers used by the panel's re-open and reset.
     void stopCfwTimer();
     void startTempTimer();
@@ -108,9 +138,10 @@ public:
     QScrollArea* scrollArea_ImgShow = nullptr;
 
     ExecutePlanTable* planExecutor = nullptr;
-    QPointer<DownloadPreThread> downloadPreThread;
-    QPointer<DownloadCapThread> downloadCapThread;
-    QPointer<DownloadFocThread> downloadFocThread;
+    // Download thread of the running exposure; each deletes itself when done.
+    QPointer<QThread> downloadPreThread;
+    QPointer<QThread> downloadCapThread;
+    QPointer<QThread> downloadFocThread;
     LiveCapThread* liveCapThread = nullptr;
     VideoShowThread* videoShowThread = nullptr;
     ExecuteCFWOrder* cfwOrderThread = nullptr;
@@ -288,7 +319,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void connectCamera();
+    void disconnectCamera();
     void buildDateTexts();
+    int connectionBusy_ = 0;
+    QList<int> pendingConnections_;
     void runStartupActions();
     bool startupDone_ = false;
 };
@@ -326,6 +361,13 @@ QString fpgaVersionText(const uint8_t* bytes);
 // (Re-)allocates the frame buffers of `state` for its largest frame; false,
 // leaving every buffer released, when the memory cannot be had.
 bool allocateFrameBuffers(IxState& state, size_t sdkFrameLength);
+
+// Chart background with grid lines, painted in place.
+void drawChartGrid(QImage& image);
+// Maps an 8-bit image (1 or 3 channels) through a blue-green-red palette.
+void applyFalseColor(const cv::Mat& src, cv::Mat& dst, const uint8_t (&palette)[256][3]);
+// Reads a palette from row 3 of a resource bitmap; false when it cannot.
+bool loadPaletteTable(const QString& resourceName, uint8_t (&palette)[256][3]);
 
 // Resource path of the translation for a language code ("EN", "CN", "JP").
 QString translationFileFor(const QString& code);

@@ -1,12 +1,32 @@
 // Camera connect and disconnect, window title and the connection slots.
 #include "tarvo.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QThread>
+#include <QTimer>
 #include <QMessageBox>
 
 #include <cstring>
 
+#include "cameraChooser.h"
 #include "cameraSdk.h"
+#include "favorite.h"
+#include "gpsTool.h"
+#include "liveCapThread.h"
+#include "mainMenu.h"
+#include "managementMenu.h"
+#include "planner.h"
+#include "readMode.h"
+#include "ui_cameraChooser.h"
+#include "ui_favorite.h"
+#include "ui_managementMenu.h"
+#include "ui_readMode.h"
 #include "logging.h"
 
 void TARVO::updateWindowsTitle()
@@ -55,7 +75,361 @@ void TARVO::updateWindowsTitle()
                    + QStringLiteral("] Build[") + QString::number(build) + QStringLiteral("]"));
 }
 
-// Not built yet: these bodies are filled in with the connection.
-void TARVO::showCameraChooser() {}
-void TARVO::camera_connected() {}
-void TARVO::camera_disconnected() {}
+namespace {
+// A download thread of a cancelled exposure ends within this time.
+constexpr int kThreadStopTimeoutMs = 10000;
+}
+
+TARVO::ConnectionOp::ConnectionOp(TARVO* w) : window(w)
+{
+    ++window->connectionBusy_;
+}
+
+TARVO::ConnectionOp::~ConnectionOp()
+{
+    if (--window->connectionBusy_ == 0 && !window->pendingConnections_.isEmpty()) {
+        const int next = window->pendingConnections_.takeFirst();
+        TARVO* w = window;
+        QTimer::singleShot(0, w, [w, next] { w->requestConnection(next); });
+    }
+}
+
+void TARVO::showCameraChooser()
+{
+    int mode = -1;
+    QObject* s = sender();
+    if (mainMenu && s == mainMenu->actionConnectSingle)
+        mode = StreamSingle;
+    else if (mainMenu && s == mainMenu->actionConnectLive)
+        mode = StreamLive;
+    requestConnection(mode);
+}
+
+void TARVO::requestConnection(int streamMode)
+{
+    if (connectionBusy_ > 0) {
+        TRACE_INFO("connection request queued behind the running one");
+        pendingConnections_.append(streamMode);
+        return;
+    }
+    ConnectionOp op(this);
+    if (!ix.camConnected) {
+        if (streamMode == StreamSingle || streamMode == StreamLive)
+            ix.camStreamMode = streamMode;
+        else
+            writeLog("TARVOERROR | %s | %s | Connection Action Error!", __FILE__, "showCameraChooser");
+        connectCamera();
+    } else {
+        disconnectCamera();
+    }
+}
+
+void TARVO::makeLiveCapThread()
+{
+    liveCapThread = new LiveCapThread;
+    connect(liveCapThread, SIGNAL(gotFPSData()), this, SLOT(showFPS()), Qt::UniqueConnection);
+    connect(liveCapThread, SIGNAL(gotGPSData()), gpsToolDlg, SLOT(updateGPSInfo()), Qt::UniqueConnection);
+    connect(liveCapThread, SIGNAL(gotCalData()), this, SLOT(saveCal2Image()), Qt::UniqueConnection);
+    connect(liveCapThread, &QThread::finished, liveCapThread, &QObject::deleteLater);
+}
+
+bool TARVO::frameThreadAlive() const
+{
+    for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread})
+        if (t && t->isRunning())
+            return true;
+    return liveCapThread && liveCapThread->isRunning();
+}
+
+bool TARVO::waitForFrameThreads(int timeoutMs)
+{
+    if (liveCapThread && liveCapThread->isRunning()) {
+        liveCapThread->stopFlag.store(true);
+        liveCapThread->wait(unsigned(timeoutMs));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    auto downloadAlive = [this] {
+        for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread})
+            if (t && t->isRunning())
+                return true;
+        return false;
+    };
+    while (downloadAlive() && clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return !frameThreadAlive();
+}
+
+void TARVO::disconnectCamera()
+{
+    const char* fn = "showCameraChooser";
+    if ((ix.expState != ExpIdle || ix.planState != PlanIdle) && askBeforeDisconnect) {
+        if (QMessageBox::question(nullptr, tr("Disconnect Camera"),
+                                  tr("Warning: A task is running,Are you sure you want to disconnect?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            != QMessageBox::Yes)
+            return;
+    }
+    ix.appliedBinX = ix.appliedBinY = 0;
+    for (CameraControl* c : {&ix.ExpTime, &ix.Gain, &ix.Offset, &ix.DownloadSpeed})
+        c->clearApplied();
+    ix.appliedShutterMode = 0;
+    ix.workMode = WorkNone;
+    ix.frameMode = 0;
+    ix.camConnected = 0;
+    if (ix.cfwMoving == 1) {
+        cfwTimer->stop();
+        ix.cfwMoving = 0;
+    }
+    if (ix.planState == PlanRunning)
+        ix.planState = PlanStopRequested;
+
+    bool threadsDone = true;
+    if (camHandle) {
+        if (ix.camStreamMode == StreamSingle) {
+            if (ix.expState != ExpIdle) {
+                if (sdk::CancelKAVRINExposingAndReadout(camHandle) == KAVRIN_FAILURE)
+                    writeLog("TARVOWARNING | %s | %s | CancelKAVRINExposingAndReadout() Failed!", __FILE__, fn);
+            }
+            // Wait for the download thread itself, not for expState: Stop clears
+            // that while the thread may still be writing the buffers.
+            threadsDone = waitForFrameThreads(kThreadStopTimeoutMs);
+            ix.frameStatus = FrameFailed;
+            ix.abortRequested = 1;
+            ix.loopOn = 0;
+            ix.expState = ExpIdle;
+        } else if (liveCapThread && liveCapThread->isRunning()) {
+            threadsDone = waitForFrameThreads(kThreadStopTimeoutMs);
+            if (threadsDone) {
+                if (sdk::StopKAVRINLive(camHandle) != 0)
+                    writeLog("TARVOWARNING | %s | %s | StopKAVRINLive() Failed!", __FILE__, fn);
+                liveDisplayTimer->stop();
+                frameCountTimer->stop();
+                histogramTimer->stop();
+                makeLiveCapThread();
+            }
+        }
+        if (threadsDone) {
+            if (sdk::CloseKAVRIN(camHandle) != 0)
+                writeLog("TARVOWARNING | %s | %s | CloseKAVRIN() Failed!", __FILE__, fn);
+        } else {
+            // A thread still reads from the camera: the handle stays open under
+            // it rather than being closed while a call is in flight.
+            writeLog("TARVOWARNING | %s | %s | a frame thread did not end; the camera is not closed", __FILE__, fn);
+            statusExposure->setText(tr("Camera thread did not stop; reconnect after it ends"));
+        }
+        camHandle = nullptr;
+    }
+    saveParasAsIni();
+    emit disconnect_camera();
+}
+
+void TARVO::connectCamera()
+{
+    const char* fn = "showCameraChooser";
+    if (frameThreadAlive()) {
+        writeLog("TARVOWARNING | %s | %s | a frame thread of the last connection still runs", __FILE__, fn);
+        statusExposure->setText(tr("Camera thread did not stop; reconnect after it ends"));
+        return;
+    }
+    cameraIdList.clear();
+    const int32_t count = sdk::ScanKAVRIN();
+    if (count < 0)
+        writeLog("TARVOWARNING | %s | %s | ScanKAVRIN() Failed!", __FILE__, fn);
+    for (int32_t i = 0; i < count; ++i) {
+        std::memset(camIdBuf, 0, sizeof camIdBuf);
+        if (sdk::GetKAVRINId(uint32_t(i), camIdBuf) != 0) {
+            writeLog("TARVOWARNING | %s | %s | GetKAVRINId() Failed! | i = %d", __FILE__, fn, i);
+            continue;
+        }
+        camIdBuf[KAVRIN_ID_LEN - 1] = 0;
+        writeLog("TARVO | %s | %s | GetKAVRINId() Success! | i = %d id = %s", __FILE__, fn, i, camIdBuf);
+        const QString id = QString::fromLatin1(camIdBuf);
+        if (!id.contains(QLatin1String("LORMAVISTA")))
+            cameraIdList.append(id);
+    }
+    if (cameraIdList.isEmpty()) {
+        QMessageBox::critical(this, tr("Warning"), tr("Not Found KAVRIN Devices!"), QMessageBox::Ok);
+        return;
+    }
+    if (cameraIdList.size() >= 2) {
+        // The chooser carries the connect on (first camera until it lands).
+        writeLog("TARVO | %s | %s | %d cameras found, connecting the first one", __FILE__, fn,
+                 cameraIdList.size());
+    }
+
+    ix.camId = cameraIdList.first();
+    const int dash = ix.camId.lastIndexOf(QLatin1Char('-'));
+    ix.camModel = dash >= 0 ? ix.camId.left(dash) : ix.camId;
+    const QString group = safeNamePart(ix.camModel) + QLatin1Char('-') + QString::number(ix.camStreamMode);
+    // Set at every connect, so a camera without a stored group does not keep
+    // the previous connection's loaded values.
+    ix.foundCam = hasIniGroup(group) ? 1 : 0;
+    if (ix.foundCam)
+        loadParasFromIni();
+
+    setCamIdBuf(ix.camId.toLatin1());
+    camHandle = sdk::OpenKAVRIN(camIdBuf);
+    if (!camHandle) {
+        writeLog("TARVOWARNING | %s | %s | OpenKAVRIN() Failed!", __FILE__, fn);
+        QMessageBox::critical(this, tr("Warning"), tr("Camera connection failed!"), QMessageBox::Ok);
+        return;
+    }
+    ix.camConnected = 1;
+    ix.readModeCount = 0;
+    ix.readModeNames.clear();
+
+    bool haveCount = sdkHas(SdkEntry::GetKAVRINNumberOfReadModes);
+    uint32_t r = 0;
+    if (!haveCount) {
+        writeLog("TARVOWARNING | %s | %s | GetKAVRINNumberOfReadMode() Has No This Function!", __FILE__, fn);
+    } else {
+        r = sdk::GetKAVRINNumberOfReadModes(camHandle, &ix.readModeCount);
+        if (softSetting.testMode)
+            ix.readModeCount = 1;
+        if (softSetting.testGuide) {
+            for (uint32_t i = 0; i <= 10; ++i) {
+                sdk::ControlKAVRINGuide(camHandle, i & 3, 250);
+                QThread::msleep(200);
+            }
+        }
+        if (ix.readModeCount <= 1) {
+            if (r == 0 && ix.readModeCount == 1)
+                ix.camReadMode = 0;
+            else
+                writeLog("TARVOWARNING | %s | %s | GetKAVRINNumberOfReadModes() Failed!", __FILE__, fn);
+        } else if (r != 0) {
+            writeLog("TARVOWARNING | %s | %s | GetKAVRINNumberOfReadModes() Failed!", __FILE__, fn);
+        } else {
+            for (uint32_t i = 0; i < ix.readModeCount; ++i) {
+                std::memset(ix.readModeNameBuf, 0, sizeof ix.readModeNameBuf);
+                if (sdk::GetKAVRINReadModeName(camHandle, i, ix.readModeNameBuf) == 0) {
+                    ix.readModeNameBuf[sizeof ix.readModeNameBuf - 1] = 0;
+                    ix.readModeNames.append(QString::fromLatin1(ix.readModeNameBuf));
+                } else {
+                    writeLog("TARVOWARNING | %s | %s | GetKAVRINReadModeName() Failed!", __FILE__, fn);
+                }
+            }
+            // One dialog for the run, filled anew at each connect.
+            if (!readModeDlg)
+                readModeDlg = new ReadMode(this);
+            readModeDlg->autoConfirm = softSetting.autoConnectLive;
+            readModeDlg->ui->comboBox_readmode->blockSignals(true);
+            readModeDlg->ui->comboBox_readmode->clear();
+            readModeDlg->ui->comboBox_readmode->addItems(ix.readModeNames);
+            readModeDlg->ui->comboBox_readmode->setCurrentIndex(ix.camReadMode);
+            readModeDlg->ui->comboBox_readmode->blockSignals(false);
+            readModeDlg->setWindowModality(Qt::ApplicationModal);
+            readModeDlg->exec();
+        }
+    }
+    if (!camHandle)
+        return;  // disconnected from inside the dialog's event loop
+
+    if (sdk::SetKAVRINReadMode(camHandle, uint32_t(ix.camReadMode)) == 0)
+        ix.appliedReadMode = ix.camReadMode;
+    else
+        writeLog("TARVOWARNING | %s | %s | SetKAVRINReadMode() Failed!", __FILE__, fn);
+    if (sdk::SetKAVRINStreamMode(camHandle, uint8_t(ix.camStreamMode)) != 0)
+        writeLog("TARVOWARNING | %s | %s | SetKAVRINStreamMode() Failed! | StreamMode = %d", __FILE__, fn,
+                 ix.camStreamMode);
+    if (sdk::InitKAVRIN(camHandle) != 0) {
+        writeLog("TARVOWARNING | %s | %s | InitKAVRIN() Failed!", __FILE__, fn);
+        QMessageBox::critical(this, tr("Error"), tr("Camera initialization failed!"), QMessageBox::Ok);
+    }
+
+    // Everything the last connection applied is forgotten, so it is sent again.
+    for (CameraControl* c : {&ix.ExpTime, &ix.Gain, &ix.Offset, &ix.DownloadSpeed})
+        c->clearApplied();
+
+    ix.zoomMode = ZoomFixed;
+    ix.zoomFactor = 1.0;
+    if (mainMenu)
+        mainMenu->actionZoom1X->trigger();
+    scrollArea_ImgShow->setWidgetResizable(true);
+    if (softSetting.testMode && mgrMenu) {
+        mgrMenu->ui->head_capture->click();
+        mgrMenu->ui->pBtn_capture->click();
+    }
+    ix.osdModes = QStringList{QStringLiteral("Disable OSD"), QStringLiteral("HardwareFrameCounter"),
+                              QStringLiteral("GPS Data")};
+    if (favorite) {
+        favorite->ui->comboBox_OSD->clear();
+        favorite->ui->comboBox_OSD->addItems(ix.osdModes);
+    }
+    getParamsFromCamera();
+    emit connect_camera();
+    if (ix.camStreamMode == StreamLive)
+        startLiveStream();
+}
+
+void TARVO::startLiveStream()
+{
+    const char* fn = "showCameraChooser";
+    buildStretchLut(liveBPos, liveWPos);
+    if (mgrMenu) {
+        mgrMenu->ui->hSlider_bPos->setValue(liveBPos);
+        mgrMenu->ui->hSlider_wPos->setValue(liveWPos);
+    }
+    if (sdk::BeginKAVRINLive(camHandle) != 0) {
+        writeLog("TARVOWARNING | %s | %s | BeginKAVRINLive() Failed!", __FILE__, fn);
+        return;
+    }
+    writeLog("TARVOWARNING | %s | %s | Start Live Capture Thread", __FILE__, fn);
+    if (!liveCapThread)
+        makeLiveCapThread();
+    liveCapThread->start(QThread::InheritPriority);
+    liveDisplayTimer->start(30);
+    frameCountTimer->start(300);
+    histogramTimer->start(500);
+}
+
+void TARVO::camera_connected()
+{
+    QString title = tr("APPVERSION:") + buildDate + QStringLiteral("  ");
+    if (ix.fpgaVersionA != QLatin1String("-"))
+        title += QStringLiteral("FPGAVersion:") + ix.fpgaVersionA + QStringLiteral("  ");
+    if (ix.fpgaVersionB != QLatin1String("-"))
+        title += QStringLiteral("FPGAVersion1:") + ix.fpgaVersionB + QStringLiteral("  ");
+    title += QStringLiteral("FWVersion:") + ix.firmwareVersion + QStringLiteral("  ") + QStringLiteral("CameraID:")
+             + ix.camId;
+    setWindowTitle(title);
+    updateWindowsTitle();
+    if (cameraChooser && cameraChooser->isVisible())
+        cameraChooser->close();
+    ix.abortRequested = 0;
+    ix.expState = ExpIdle;
+    ix.frameStatus = FramePending;
+    ix.loopOn = 0;
+    ix.planState = PlanIdle;
+    if (ix.canCooler)
+        tempTimer->start(1000);
+}
+
+void TARVO::camera_disconnected()
+{
+    if (planner && planner->isVisible())
+        planner->close();
+    if (cameraChooser && cameraChooser->isVisible())
+        cameraChooser->close();
+    if (ix.canCooler)
+        tempTimer->stop();
+    if (mgrMenu) {
+        for (QPushButton* head : mgrMenu->heads())
+            head->setCheckable(false);
+    }
+    if (mainMenu) {
+        mainMenu->menuPlanner->setEnabled(false);
+        mainMenu->menuZoom->setEnabled(false);
+        for (QAction* a : {mainMenu->actionFilterWheelControl, mainMenu->actionSaveBMP, mainMenu->actionOpenSavedFolder,
+                           mainMenu->actionSaveFIT, mainMenu->actionSaveJPG, mainMenu->actionSavePNG,
+                           mainMenu->actionSaveTIF, mainMenu->actionOverscanCalibration,
+                           mainMenu->actionIgnoreOverscanArea, mainMenu->actionCapCalibration,
+                           mainMenu->actionFrameCalibration, mainMenu->actionFavorite})
+            a->setEnabled(false);
+        mainMenu->actionOpenVideo->setEnabled(true);
+    }
+    updateWindowsTitle();
+}

@@ -24,10 +24,12 @@ void TARVO::mgrMenu_pBtn_cross_clicked() {}
 void TARVO::mgrMenu_pBtn_grid_clicked() {}
 void TARVO::mgrMenu_pBtn_circle_clicked() {}
 void TARVO::displayedImageMouseDown(int, int) {}
-void TARVO::on_pBtn_linear_clicked() {}
-void TARVO::on_pBtn_thermal_clicked() {}
-void TARVO::on_pBtn_false_clicked() {}
-void TARVO::on_pBtn_invert_clicked() {}
 void TARVO::displayLiveImage() {}
 void TARVO::displayHistogramImageLive() {}
 void TARVO::focusAssistantImageDblClick() {}
+
+void TARVO::buildStretchLut(uint16_t black, uint16_t white)
+{
+    Q_UNUSED(black);
+    Q_UNUSED(white);
+}
