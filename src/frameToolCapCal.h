@@ -1,0 +1,42 @@
+#pragma once
+// The calibration-frame capture dialog of the live stream: averages a number
+// of live frames into one dark, flat or bias file. The averaging itself runs in
+// the main window's save slot, which calls finishCalCapture at the end.
+#include <QDialog>
+#include <QString>
+
+namespace Ui {
+class FrameToolCapCal;
+}
+
+class FrameToolCapCal : public QDialog {
+    Q_OBJECT
+
+public:
+    enum CalKind { CalDark = 0, CalFlat = 1, CalBias = 2 };
+
+    explicit FrameToolCapCal(QWidget* parent = nullptr);
+    ~FrameToolCapCal() override;
+
+    // The three kind buttons, the frame count and Start: locked while capturing.
+    void disableControls();
+    // The averaged file is written: restores a bias capture's exposure and
+    // unlocks the controls.
+    void finishCalCapture();
+
+    Ui::FrameToolCapCal* ui;
+    // Kind of frame to capture (CalKind); only the kind buttons change it.
+    int calKind = CalDark;
+    // Folder of the last written calibration file; empty until one is written.
+    QString saveFolder;
+
+private slots:
+    void on_btnStartDarkCap_clicked();
+    void on_radioButton_CapCalDark_clicked();
+    void on_radioButton_CapCalFlat_clicked();
+    void on_radioButton_CapCalBias_clicked();
+    void on_pushButton_OpenCalSaveDir_clicked();
+
+private:
+    void setControlsEnabled(bool enabled);
+};
