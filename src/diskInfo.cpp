@@ -1,6 +1,5 @@
 #include "diskInfo.h"
 
-#include <QFileInfo>
 #include <QStorageInfo>
 
 quint64 wholeMebibytes(qint64 bytes)
@@ -10,12 +9,11 @@ quint64 wholeMebibytes(qint64 bytes)
 
 quint64 DiskInfo::freeSpaceMB(const QString& path) const
 {
-    // QStorageInfo climbs to the nearest mount point even for a path that does
-    // not exist; a folder that is not there holds no frames, so say 0.
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return 0;
+    // A path that does not exist (or an empty one) gives an invalid volume.
     const QStorageInfo volume(path);
     if (!volume.isValid() || !volume.isReady())
         return 0;
+    // bytesFree, not bytesAvailable: the whole free space of the volume, as
+    // the plan executor's disk check expects.
     return wholeMebibytes(volume.bytesFree());
 }

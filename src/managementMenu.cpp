@@ -103,7 +103,8 @@ void ManagementMenu::layOutHistogram()
     steps->setSizeConstraint(QLayout::SetFixedSize);
     auto edgeGap = [hist]() {
         auto* l = new QLabel(hist);
-        l->setFixedWidth(15);
+        // As high as the buttons, so a tall default font cannot stretch the row.
+        l->setFixedSize(15, 16);
         return l;
     };
     steps->addWidget(edgeGap());
