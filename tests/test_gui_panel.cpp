@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMetaMethod>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -589,6 +590,38 @@ TEST_F(PanelTest, OtherSectionsOpenIndependentlyOfEachOtherAndOfTheWorkMode)
     EXPECT_TRUE(isOpen(kSections[8]));
     EXPECT_TRUE(isOpen(kSections[1]));
     EXPECT_EQ(modes.count(), 1);
+}
+
+TEST_F(PanelTest, EveryHandlerIsBoundByNameToARealSignal)
+{
+    const QMetaObject* mo = panel->metaObject();
+    EXPECT_GE(mo->indexOfSignal("switchWorkMode(int)"), 0);
+    int slotCount = 0, handlers = 0;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod slot = mo->method(i);
+        if (slot.methodType() != QMetaMethod::Slot || slot.access() != QMetaMethod::Public)
+            continue;
+        ++slotCount;
+        const QByteArray name = slot.name();
+        if (!name.startsWith("on_"))
+            continue;
+        ++handlers;
+        SCOPED_TRACE(name.constData());
+        const int cut = name.lastIndexOf('_');
+        QObject* sender = panel->findChild<QObject*>(QString::fromLatin1(name.mid(3, cut - 3)));
+        ASSERT_NE(sender, nullptr);
+        const QByteArray signature = name.mid(cut + 1) + slot.methodSignature().mid(name.size());
+        const int signal = sender->metaObject()->indexOfSignal(signature.constData());
+        ASSERT_GE(signal, 0) << signature.constData();
+        // disconnect() answers whether the form had made the connection.
+        EXPECT_TRUE(QObject::disconnect(sender, sender->metaObject()->method(signal), panel.get(), slot));
+    }
+    EXPECT_EQ(handlers, 72);
+    // The handlers, the thirteen exposure presets, resetUI and the two camera slots.
+    EXPECT_EQ(slotCount, 72 + 13 + 3);
+    for (const char* preset : {"setCaptureExp0s()", "setCaptureExp1s()", "setCaptureExp5min()", "setCaptureExp30min()",
+                               "resetUI()", "camera_connected()", "camera_disconnected()"})
+        EXPECT_GE(mo->indexOfSlot(preset), 0) << preset;
 }
 
 // Heights of the open content widgets, from the sizes of the form: rows of
