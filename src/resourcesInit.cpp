@@ -7,4 +7,5 @@ void tarvoInitResources()
 {
     Q_INIT_RESOURCE(resources);
     Q_INIT_RESOURCE(language);
+    Q_INIT_RESOURCE(panel);
 }

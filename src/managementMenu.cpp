@@ -1,0 +1,355 @@
+#include "managementMenu.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListView>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+
+#include "ixState.h"
+#include "logging.h"
+#include "ui_managementMenu.h"
+
+namespace {
+
+constexpr int kSectionWidth = 261;
+
+// Opening or closing a section never goes through setChecked alone: the
+// content has to follow the head.
+void showSection(QPushButton* head, QWidget* content, bool open)
+{
+    head->setChecked(open);
+    content->setVisible(open);
+}
+
+}  // namespace
+
+ManagementMenu::ManagementMenu(QWidget* parent) : QWidget(parent), ui(new Ui::ManagementMenu)
+{
+    ui->setupUi(this);
+    // The ground colour of a style sheet is drawn on a QWidget subclass only
+    // with WA_StyledBackground.
+    setAttribute(Qt::WA_StyledBackground, true);
+    QFile sheet(QStringLiteral(":/qss/panel.qss"));
+    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
+        setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    else
+        writeLog("[managementMenu] ManagementMenu: panel style sheet missing");
+
+    // Image Setup: a short gap between the white balance and the tone rows.
+    auto* gap = new QLabel(ui->widget_liveimagesetup);
+    gap->setFixedHeight(5);
+    ui->gridLayout_widget_liveimagesetup->addWidget(gap, 3, 0, 1, 3);
+
+    layOutHistogram();
+    ui->img_screenView->setFixedSize(249, 181);
+    ui->img_screenView->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
+    layOutPanel();
+
+    // The index of each entry is the automatic stretch mode; mode names stay
+    // English. Filled quietly: choosing an entry runs that stretch.
+    const QSignalBlocker quiet(ui->cBox_autoStretchList);
+    ui->cBox_autoStretchList->clear();
+    ui->cBox_autoStretchList->addItems({
+        QStringLiteral("Noise Floor"), QStringLiteral("BackGround Level"),
+        QStringLiteral("3times BackGround"), QStringLiteral("10times BackGround"),
+        QStringLiteral("Max Range"), QStringLiteral("OverScan X256"), QStringLiteral("OverScan X128"),
+        QStringLiteral("OverScan X64"), QStringLiteral("OverScan X32"), QStringLiteral("OverScan X16"),
+        QStringLiteral("OverScan X8")});
+
+    // Everything starts folded; the main window then makes the heads inert until
+    // a camera connects.
+    const std::pair<QPushButton*, QWidget*> sections[] = {
+        {ui->head_preview, ui->widget_preview},
+        {ui->head_focus, ui->widget_focus},
+        {ui->head_capture, ui->widget_capture},
+        {ui->head_save, ui->widget_save},
+        {ui->head_liveimageformat, ui->widget_liveimageformat},
+        {ui->head_livecamerasetup, ui->widget_livecamerasetup},
+        {ui->head_liveimagesetup, ui->widget_liveimagesetup},
+        {ui->head_screenView, ui->widget_screenView},
+        {ui->head_hist, ui->widget_hist},
+    };
+    for (const auto& s : sections)
+        showSection(s.first, s.second, false);
+
+    ui->cBox_autoStretchList->setView(new QListView(ui->cBox_autoStretchList));
+    attachValidators();
+}
+
+ManagementMenu::~ManagementMenu()
+{
+    delete ui;
+}
+
+void ManagementMenu::layOutHistogram()
+{
+    QWidget* hist = ui->widget_hist;
+    // The form keeps a minimum size for the designer's sake only.
+    hist->setMinimumSize(0, 0);
+    ui->img_hist->setFixedSize(249, 141);
+
+    auto* column = new QVBoxLayout(hist);
+    column->setSpacing(0);
+    column->setContentsMargins(4, 5, 4, 5);
+    column->addWidget(ui->img_hist);
+
+    auto* steps = new QHBoxLayout;
+    steps->setContentsMargins(3, 3, 3, 3);
+    steps->setSpacing(3);
+    steps->setSizeConstraint(QLayout::SetFixedSize);
+    auto edgeGap = [hist]() {
+        auto* l = new QLabel(hist);
+        // As high as the buttons, so a tall default font cannot stretch the row.
+        l->setFixedSize(15, 16);
+        return l;
+    };
+    steps->addWidget(edgeGap());
+    for (QPushButton* b : {ui->pBtn_stretchMinusB, ui->pBtn_stretchPlusB}) {
+        b->setFixedHeight(16);
+        steps->addWidget(b);
+    }
+    ui->pBtn_coarse->setFixedSize(38, 16);
+    steps->addWidget(ui->pBtn_coarse);
+    for (QPushButton* b : {ui->pBtn_stretchMinusW, ui->pBtn_stretchPlusW}) {
+        b->setFixedHeight(16);
+        steps->addWidget(b);
+    }
+    steps->addWidget(edgeGap());
+    column->addLayout(steps);
+
+    auto* points = new QVBoxLayout;
+    points->setContentsMargins(0, 0, 0, 0);
+    points->setSpacing(0);
+    ui->hSlider_wPos->setFixedHeight(24);
+    ui->hSlider_bPos->setFixedHeight(24);
+    points->addWidget(ui->hSlider_wPos);
+    points->addWidget(ui->hSlider_bPos);
+    column->addLayout(points);
+
+    auto* autoRow = new QHBoxLayout;
+    autoRow->setContentsMargins(0, 0, 0, 0);
+    autoRow->setSpacing(10);
+    ui->pBtn_auto_histogram->setFixedSize(45, 22);
+    ui->cBox_autoStretchList->setFixedSize(131, 22);
+    ui->cBox_autoStretchList->setMaxVisibleItems(6);
+    autoRow->addWidget(ui->pBtn_auto_histogram);
+    autoRow->addWidget(ui->cBox_autoStretchList);
+    column->addLayout(autoRow);
+
+    // The black and white markers float over the picture, outside the layout;
+    // the slider handlers move them sideways.
+    ui->lineW->setGeometry(252, 19, 1, 90);
+    ui->lineB->setGeometry(4, 19, 1, 90);
+    ui->label_W->setGeometry(250, 44, 10, 10);
+    ui->label_B->setGeometry(0, 44, 10, 10);
+    for (QWidget* w : {static_cast<QWidget*>(ui->lineW), static_cast<QWidget*>(ui->lineB),
+                       static_cast<QWidget*>(ui->label_W), static_cast<QWidget*>(ui->label_B)})
+        w->raise();
+}
+
+void ManagementMenu::layOutPanel()
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(5, 0, 5, 5);
+    grid->setSpacing(0);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    QGroupBox* const boxes[] = {
+        ui->grpBox_preview, ui->grpBox_focus, ui->grpBox_capture,
+        ui->grpBox_save, ui->grpBox_liveImageFormat, ui->grpBox_liveCameraSetup,
+        ui->grpBox_liveImageSetup, ui->grpBox_screenView, ui->grpBox_hist,
+    };
+    int row = 0;
+    for (QGroupBox* box : boxes) {
+        box->setFixedWidth(kSectionWidth);
+        grid->addWidget(box, row++, 0, 1, 2);
+    }
+    setMinimumWidth(287);
+}
+
+void ManagementMenu::attachValidators()
+{
+    // Two validators shared by all edits of their kind; the panel owns them.
+    auto* integer = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), this);
+    auto* oneDecimal = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^(-?[0]|-?[0-9]{1,2})(?:\\.\\d{1,1})?$|(^\\t?$)")), this);
+    QLineEdit* const integerEdits[] = {
+        ui->lineEdit_gain_preview, ui->lineEdit_offset_preview, ui->lineEdit_exposure_preview,
+        ui->lineEdit_gain_focus, ui->lineEdit_offset_focus, ui->lineEdit_exposure_focus,
+        ui->lineEdit_gain_capture, ui->lineEdit_offset_capture, ui->lineEdit_exposure_capture,
+        ui->lineEditLiveExp, ui->lineEditLiveGain, ui->lineEditLiveOffset, ui->lineEditLiveTraffic,
+        ui->lineEditLiveWBR, ui->lineEditLiveWBG, ui->lineEditLiveWBB,
+        ui->lineEdit_startx_screenView, ui->lineEdit_starty_screenView,
+        ui->lineEdit_sizex_screenView, ui->lineEdit_sizey_screenView,
+    };
+    for (QLineEdit* e : integerEdits)
+        e->setValidator(integer);
+    for (QLineEdit* e : {ui->lineEditLiveBrightness, ui->lineEditLiveContrast, ui->lineEditLiveGamma})
+        e->setValidator(oneDecimal);
+}
+
+void ManagementMenu::resetUI()
+{
+    ui->retranslateUi(this);
+}
+
+void ManagementMenu::camera_connected()
+{
+    // filled in with the connect and disconnect handlers
+}
+
+void ManagementMenu::camera_disconnected()
+{
+    // filled in with the connect and disconnect handlers
+}
+
+// --- section heads ----------------------------------------------------------
+
+void ManagementMenu::workModeHeadClicked(int mode, bool checked)
+{
+    const std::pair<QPushButton*, QWidget*> sections[] = {
+        {ui->head_preview, ui->widget_preview},
+        {ui->head_focus, ui->widget_focus},
+        {ui->head_capture, ui->widget_capture},
+    };
+    const int own = mode - WorkPreview;
+    showSection(sections[own].first, sections[own].second, checked);
+    // Closing a work-mode section leaves the work mode as it was.
+    if (!checked)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        if (i != own)
+            showSection(sections[i].first, sections[i].second, false);
+    }
+    if (ix.workMode == mode)
+        return;
+    ix.workMode = mode;
+    emit switchWorkMode(mode);
+}
+
+// A head that is not checkable reports false, so an inert panel stays shut and
+// keeps its work mode.
+void ManagementMenu::on_head_preview_clicked(bool checked) { workModeHeadClicked(WorkPreview, checked); }
+void ManagementMenu::on_head_focus_clicked(bool checked) { workModeHeadClicked(WorkFocus, checked); }
+void ManagementMenu::on_head_capture_clicked(bool checked) { workModeHeadClicked(WorkCapture, checked); }
+
+void ManagementMenu::on_head_save_clicked(bool checked)
+{
+    showSection(ui->head_save, ui->widget_save, checked);
+}
+
+void ManagementMenu::on_head_liveimageformat_clicked(bool checked)
+{
+    showSection(ui->head_liveimageformat, ui->widget_liveimageformat, checked);
+}
+
+void ManagementMenu::on_head_livecamerasetup_clicked(bool checked)
+{
+    showSection(ui->head_livecamerasetup, ui->widget_livecamerasetup, checked);
+}
+
+void ManagementMenu::on_head_liveimagesetup_clicked(bool checked)
+{
+    showSection(ui->head_liveimagesetup, ui->widget_liveimagesetup, checked);
+}
+
+void ManagementMenu::on_head_screenView_clicked(bool checked)
+{
+    showSection(ui->head_screenView, ui->widget_screenView, checked);
+}
+
+void ManagementMenu::on_head_hist_clicked(bool checked)
+{
+    showSection(ui->head_hist, ui->widget_hist, checked);
+}
+
+// --- Preview, Focus and Capture -------------------------------------------------
+// filled in with the single-frame section handlers
+
+void ManagementMenu::on_hSlider_gain_preview_valueChanged(int) {}
+void ManagementMenu::on_hSlider_offset_preview_valueChanged(int) {}
+void ManagementMenu::on_hSlider_gain_focus_valueChanged(int) {}
+void ManagementMenu::on_hSlider_offset_focus_valueChanged(int) {}
+void ManagementMenu::on_hSlider_gain_capture_valueChanged(int) {}
+void ManagementMenu::on_hSlider_offset_capture_valueChanged(int) {}
+void ManagementMenu::on_lineEdit_gain_preview_textChanged(const QString&) {}
+void ManagementMenu::on_lineEdit_offset_preview_textChanged(const QString&) {}
+void ManagementMenu::on_lineEdit_gain_focus_textChanged(const QString&) {}
+void ManagementMenu::on_lineEdit_offset_focus_textChanged(const QString&) {}
+void ManagementMenu::on_lineEdit_gain_capture_textChanged(const QString&) {}
+void ManagementMenu::on_lineEdit_offset_capture_textChanged(const QString&) {}
+void ManagementMenu::on_hSlider_exposure_preview_valueChanged(int) {}
+void ManagementMenu::on_hSlider_exposure_focus_valueChanged(int) {}
+void ManagementMenu::on_hSlider_exposure_capture_valueChanged(int) {}
+void ManagementMenu::on_lineEdit_exposure_preview_textChanged(const QString&) {}
+void ManagementMenu::on_lineEdit_exposure_focus_textChanged(const QString&) {}
+void ManagementMenu::on_lineEdit_exposure_capture_textChanged(const QString&) {}
+void ManagementMenu::on_pBtn_expUnit_capture_clicked() {}
+void ManagementMenu::on_hSlider_exposure_capture_customContextMenuRequested(const QPoint&) {}
+void ManagementMenu::setCaptureExp1s() {}
+void ManagementMenu::setCaptureExp5s() {}
+void ManagementMenu::setCaptureExp10s() {}
+void ManagementMenu::setCaptureExp30s() {}
+void ManagementMenu::setCaptureExp60s() {}
+void ManagementMenu::setCaptureExp120s() {}
+void ManagementMenu::setCaptureExp180s() {}
+void ManagementMenu::setCaptureExp240s() {}
+void ManagementMenu::setCaptureExp5min() {}
+void ManagementMenu::setCaptureExp10min() {}
+void ManagementMenu::setCaptureExp15min() {}
+void ManagementMenu::setCaptureExp30min() {}
+void ManagementMenu::setCaptureExp0s() {}
+void ManagementMenu::on_bin1x1_toggled(bool) {}
+void ManagementMenu::on_bin2x2_toggled(bool) {}
+void ManagementMenu::on_bin3x3_toggled(bool) {}
+void ManagementMenu::on_bin4x4_toggled(bool) {}
+void ManagementMenu::on_comboBox_color_capture_currentIndexChanged(const QString&) {}
+void ManagementMenu::on_checkBox_highSpeed_toggled(bool) {}
+
+// --- Image Format, Camera Setup and Image Setup -----------------------------------
+// filled in with the live section handlers
+
+void ManagementMenu::on_comBoxLiveReadMode_currentIndexChanged(int) {}
+void ManagementMenu::on_comBoxLiveBin_currentTextChanged(const QString&) {}
+void ManagementMenu::on_comBoxLiveBits_currentTextChanged(const QString&) {}
+void ManagementMenu::on_comBoxLiveColor_currentTextChanged(const QString&) {}
+void ManagementMenu::on_sliderLiveExposure_valueChanged(int) {}
+void ManagementMenu::on_comBoxLiveUnit_currentIndexChanged(int) {}
+void ManagementMenu::on_lineEditLiveExp_textChanged(const QString&) {}
+void ManagementMenu::on_sliderLiveGain_valueChanged(int) {}
+void ManagementMenu::on_sliderLiveOffset_valueChanged(int) {}
+void ManagementMenu::on_sliderLiveTraffic_valueChanged(int) {}
+void ManagementMenu::on_sliderLiveSpeed_valueChanged(int) {}
+void ManagementMenu::on_sliderLiveWBR_valueChanged(int) {}
+void ManagementMenu::on_sliderLiveWBG_valueChanged(int) {}
+void ManagementMenu::on_sliderLiveWBB_valueChanged(int) {}
+void ManagementMenu::on_sliderLiveBrightness_valueChanged(int) {}
+void ManagementMenu::on_sliderLiveContrast_valueChanged(int) {}
+void ManagementMenu::on_sliderLiveGamma_valueChanged(int) {}
+void ManagementMenu::on_lineEditLiveGain_textChanged(const QString&) {}
+void ManagementMenu::on_lineEditLiveOffset_textChanged(const QString&) {}
+void ManagementMenu::on_lineEditLiveTraffic_textChanged(const QString&) {}
+void ManagementMenu::on_lineEditLiveSpeed_textChanged(const QString&) {}
+void ManagementMenu::on_lineEditLiveWBR_textChanged(const QString&) {}
+void ManagementMenu::on_lineEditLiveWBG_textChanged(const QString&) {}
+void ManagementMenu::on_lineEditLiveWBB_textChanged(const QString&) {}
+void ManagementMenu::on_lineEditLiveBrightness_textChanged(const QString&) {}
+void ManagementMenu::on_lineEditLiveContrast_textChanged(const QString&) {}
+void ManagementMenu::on_lineEditLiveGamma_textChanged(const QString&) {}
+void ManagementMenu::on_comBoxLiveDDR_currentTextChanged(const QString&) {}
+void ManagementMenu::on_comBoxLiveAMPV_currentTextChanged(const QString&) {}
+
+// --- Screen View and Histogram ------------------------------------------------
+// filled in with the screen-view and histogram handlers
+
+void ManagementMenu::on_lineEdit_startx_screenView_textChanged(const QString&) {}
+void ManagementMenu::on_lineEdit_starty_screenView_textChanged(const QString&) {}
+void ManagementMenu::on_lineEdit_sizex_screenView_textChanged(const QString&) {}
+void ManagementMenu::on_lineEdit_sizey_screenView_textChanged(const QString&) {}
+void ManagementMenu::on_hSlider_bPos_valueChanged(int) {}
+void ManagementMenu::on_hSlider_wPos_valueChanged(int) {}
+void ManagementMenu::on_pBtn_coarse_clicked() {}
+void ManagementMenu::on_cBox_autoStretchList_currentIndexChanged(int) {}
