@@ -353,3 +353,9 @@ void ManagementMenu::on_hSlider_bPos_valueChanged(int) {}
 void ManagementMenu::on_hSlider_wPos_valueChanged(int) {}
 void ManagementMenu::on_pBtn_coarse_clicked() {}
 void ManagementMenu::on_cBox_autoStretchList_currentIndexChanged(int) {}
+
+QList<QPushButton*> ManagementMenu::heads() const
+{
+    return {ui->head_preview, ui->head_focus, ui->head_capture, ui->head_save, ui->head_liveimageformat,
+            ui->head_livecamerasetup, ui->head_liveimagesetup, ui->head_screenView, ui->head_hist};
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 // The camera-control side panel: nine collapsible sections (Preview, Focus,
 // Capture for single frames; Save Image, Image Format, Camera Setup, Image Setup
 // for the live stream; Screen View and Histogram for both). The three work-mode
@@ -35,6 +36,9 @@ public:
     bool imageSetupWasOpen = false;
     bool screenViewWasOpen = false;
     bool histWasOpen = false;
+
+    // The nine section heads, top to bottom.
+    QList<QPushButton*> heads() const;
 
 signals:
     void switchWorkMode(int workmode);

@@ -30,7 +30,7 @@
 #include "darkFrameTool.h"
 #include "executeCFWOrder.h"
 #include "favorite.h"
-#include "fitHeader.h"
+//TMPFIT #include "fitHeader.h"
 #include "frameToolCal.h"
 #include "frameToolCapCal.h"
 #include "gpsTool.h"
@@ -50,7 +50,7 @@
 About* aboutDlg = nullptr;
 Favorite* favorite = nullptr;
 gpsTool* gpsToolDlg = nullptr;
-FitHeader* fitHeader = nullptr;
+//TMPFIT FitHeader* fitHeader = nullptr;
 Planner* planner = nullptr;
 TempControl* tempControl = nullptr;
 PHDLink* phdLink = nullptr;
@@ -104,7 +104,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     aboutDlg = new About(this, buildDate, versionText);
     favorite = new Favorite(this);
     gpsToolDlg = new gpsTool(this);
-    fitHeader = new FitHeader(this);
+//TMPFIT     fitHeader = new FitHeader(this);
     planner = new Planner(this);
     tempControl = new TempControl(this, 0);
     phdLink = new PHDLink(this);
@@ -160,12 +160,12 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     }
 
     // 11: the border layout of the central widget.
-    borderLayout = new BorderLayout(nullptr, 0, -1);
+    borderLayout = new BorderLayout(-1);
     borderLayout->setSpacing(1);
-    borderLayout->addWidget(ui->scrollArea_manager, BorderLayout::West);
-    borderLayout->addWidget(scrollArea_ImgShow, BorderLayout::Center);
-    borderLayout->addWidget(mainMenu, BorderLayout::North);
-    borderLayout->addWidget(ui->statusBar, BorderLayout::South);
+    borderLayout->addWidgetAt(ui->scrollArea_manager, BorderLayout::West);
+    borderLayout->addWidgetAt(scrollArea_ImgShow, BorderLayout::Center);
+    borderLayout->addWidgetAt(mainMenu, BorderLayout::North);
+    borderLayout->addWidgetAt(ui->statusBar, BorderLayout::South);
     ui->centralWidget->setLayout(borderLayout);
 
     // 12: device timers, none started.
@@ -225,7 +225,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     connect(this, SIGNAL(changeLanguage()), aboutDlg, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), cameraChooser, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), favorite, SLOT(resetUI()));
-    connect(this, SIGNAL(changeLanguage()), fitHeader, SLOT(resetUI()));
+//TMPFIT     connect(this, SIGNAL(changeLanguage()), fitHeader, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), mainMenu, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), mgrMenu, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), planner, SLOT(resetUI()));
@@ -261,16 +261,16 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
         // The chooser reaches the menu bar first, the window the panel first.
         QList<QObject*> receivers;
         if (sender == cameraChooser)
-            receivers = {mainMenu, mgrMenu, planner, this, cfwControl, favorite, fitHeader};
+            receivers = {mainMenu, mgrMenu, planner, this, cfwControl, favorite};  //TMPFIT fitHeader
         else
-            receivers = {mgrMenu, mainMenu, planner, this, cfwControl, favorite, fitHeader};
+            receivers = {mgrMenu, mainMenu, planner, this, cfwControl, favorite};  //TMPFIT fitHeader
         for (QObject* r : receivers)
             connect(sender, SIGNAL(connect_camera()), r, SLOT(camera_connected()));
     }
     connect(this, SIGNAL(disconnect_camera()), mainMenu, SLOT(camera_disconnected()));
     connect(this, SIGNAL(disconnect_camera()), mgrMenu, SLOT(camera_disconnected()));
     connect(this, SIGNAL(disconnect_camera()), this, SLOT(camera_disconnected()));
-    connect(this, SIGNAL(change_fitHeaderInfo()), fitHeader, SLOT(fitHeaderInfo_changed()));
+//TMPFIT     connect(this, SIGNAL(change_fitHeaderInfo()), fitHeader, SLOT(fitHeaderInfo_changed()));
     connect(this, SIGNAL(updateGPSInfo()), gpsToolDlg, SLOT(updateGPSInfo()));
     connect(favorite->ui->pBtn_calibrateFrame, SIGNAL(clicked()), this, SLOT(favorite_pBtn_calibrateFrame_clicked()));
     connect(favorite->ui->pBtn_getRealTemp, SIGNAL(clicked()), this, SLOT(favorite_pBtn_getRealTemp_clicked()));
@@ -342,7 +342,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
     // 18-19: the FITS header list, and SaveTHPFile (the rest of the settings
     // are read at the first show).
-    fitHeader->loadCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
+//TMPFIT     fitHeader->loadCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
     TRACE_CTOR("MID20");
     if (QFileInfo::exists(iniPath())) {
         QSettings ini(iniPath(), QSettings::IniFormat);
