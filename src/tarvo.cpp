@@ -430,8 +430,9 @@ void TARVO::runStartupActions()
             sdkInitFailed();
     }
     if (softSetting.autoConnectLive) {
-        // Connect to Live, then open the camera-setup section with a short
-        // capture exposure: filled in with the menu bar and the panel.
+        mainMenu->actionConnectLive->trigger();
+        mgrMenu->ui->head_livecamerasetup->click();
+        mgrMenu->ui->hSlider_exposure_capture->setValue(30);
     }
     if (softSetting.fullScreen) {
         QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
