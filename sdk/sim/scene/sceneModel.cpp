@@ -71,11 +71,13 @@ double normalQuantile(double p) {
     return x - u / (1 + x * u / 2);
 }
 
-// Field stars: magnitudes over 9 magnitudes with counts rising by a factor
-// 10^0.35 per magnitude, as in a field away from the Milky Way's plane.
-constexpr double kMagnitudeRange = 9.0;
-constexpr double kCountSlope = 0.35;
-constexpr double kFaintestFluxE = 80.0;      // e-/s of the faintest field star
+// Field stars: counts rising by a factor 10^0.3 per magnitude towards the
+// faint end, as in a field away from the Milky Way's plane, down to stars
+// that a long exposure only just shows.
+constexpr double kFaintestFluxE = 10.0;      // e-/s of the faintest field star
+constexpr double kBrightestFluxE = 3.0e5;    // e-/s of the brightest field star
+constexpr double kCountSlope = 0.3;
+const double kMagnitudeRange = 2.5 * std::log10(kBrightestFluxE / kFaintestFluxE);
 constexpr double kBrightMinFluxE = 3.0e5;    // the few stars that saturate
 constexpr double kBrightMaxFluxE = 3.0e6;
 constexpr uint32_t kStarsPerBrightStar = 80;
