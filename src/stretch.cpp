@@ -95,6 +95,69 @@ void mapStreaming(const uint8_t* __restrict src, size_t n, const uint8_t* __rest
 #endif
 }
 
+#ifdef TARVO_STREAM_STORES
+// Sky background varies little within a short run of a row, so 64 samples in
+// a row mostly fall within 512 table entries of one another. Such a run is
+// looked up 64 at a time with byte permutes over those 512 entries, held in
+// registers; a run that spreads wider (a star edge, a hot pixel) takes the
+// plain path. The result is the table's, entry for entry, either way.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mapWindowed(
+    const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut, uint8_t* __restrict out)
+{
+    size_t i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 63) != 0; ++i)
+        out[i] = lut[load16(src + 2 * i)];
+    const __m512i bit8 = _mm512_set1_epi16(0x100);
+    const __m512i span = _mm512_set1_epi16(511);
+    for (; i + 64 <= n; i += 64) {
+        const uint8_t* p = src + 2 * i;
+        const __m512i v0 = _mm512_loadu_si512(p);
+        const __m512i v1 = _mm512_loadu_si512(p + 64);
+        // Window of 512 entries centred on the run's first sample.
+        int base = int(load16(p)) - 256;
+        base = std::clamp(base, 0, int(kLutSize) - 512);
+        const __m512i b = _mm512_set1_epi16(short(base));
+        const __m512i d0 = _mm512_sub_epi16(v0, b);
+        const __m512i d1 = _mm512_sub_epi16(v1, b);
+        const __mmask32 in0 = _mm512_cmple_epu16_mask(d0, span);
+        const __mmask32 in1 = _mm512_cmple_epu16_mask(d1, span);
+        if ((in0 & in1) != 0xffffffffu) {
+            for (int k = 0; k < 64; k += 8)
+                store8(out + i + k, map8(p + 2 * k, lut));
+            continue;
+        }
+        // The zero-masked and merging forms: the plain ones start from
+        // undefined registers, which the compiler warns about.
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i lo = _mm512_mask_inserti64x4(zero, __mmask8(0xff), zero,
+                                                   _mm512_maskz_cvtepi16_epi8(~__mmask32(0), d0), 0);
+        const __m512i idx = _mm512_mask_inserti64x4(lo, __mmask8(0xff), lo,
+                                                    _mm512_maskz_cvtepi16_epi8(~__mmask32(0), d1), 1);
+        const __mmask64 high = _mm512_kunpackd(_mm512_test_epi16_mask(d1, bit8),
+                                               _mm512_test_epi16_mask(d0, bit8));
+        const __mmask64 upper = _mm512_movepi8_mask(idx);  // bit 7 of the index
+        const uint8_t* w = lut + base;
+        const __m512i t0 = _mm512_permutex2var_epi8(_mm512_loadu_si512(w), idx, _mm512_loadu_si512(w + 64));
+        const __m512i t1 = _mm512_permutex2var_epi8(_mm512_loadu_si512(w + 128), idx, _mm512_loadu_si512(w + 192));
+        const __m512i t2 = _mm512_permutex2var_epi8(_mm512_loadu_si512(w + 256), idx, _mm512_loadu_si512(w + 320));
+        const __m512i t3 = _mm512_permutex2var_epi8(_mm512_loadu_si512(w + 384), idx, _mm512_loadu_si512(w + 448));
+        const __m512i first = _mm512_mask_blend_epi8(upper, t0, t1);
+        const __m512i second = _mm512_mask_blend_epi8(upper, t2, t3);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i), _mm512_mask_blend_epi8(high, first, second));
+    }
+    for (; i < n; ++i)
+        out[i] = lut[load16(src + 2 * i)];
+    _mm_sfence();
+}
+
+bool haveWindowed()
+{
+    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vbmi");
+    return have;
+}
+#endif
+
 constexpr size_t kStripeSamples = size_t(1) << 18;
 constexpr size_t kStreamingBytes = size_t(16) << 20;
 
@@ -253,6 +316,12 @@ void stretch16(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8
 {
     const bool streaming = count >= kStreamingBytes;
     stripes::forEach(count, kStripeSamples, [&](size_t b, size_t e) {
+#ifdef TARVO_STREAM_STORES
+        if (streaming && haveWindowed()) {
+            mapWindowed(samplesLE + 2 * b, e - b, lut, out + b);
+            return;
+        }
+#endif
         if (streaming)
             mapStreaming(samplesLE + 2 * b, e - b, lut, out + b);
         else

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <random>
+#include <string>
 #include <vector>
 
 using stretch::Points;
@@ -207,17 +208,40 @@ TEST(StretchSliders, ReleaseRerendersOnlyAGoodBufferedFrameOfTheMode)
 TEST(StretchFrame, SixteenBitPassesMatchTheTable)
 {
     const auto lut = lutOf(9000, 800);
+    struct Frame {
+        std::string what;
+        std::vector<uint16_t> samples;
+    };
+    std::vector<Frame> frames;
     // A short odd count, a frame spread over several stripes, and one large
-    // enough for the cache-bypassing stores; each starting at an odd output
-    // address to exercise the unaligned head.
+    // enough for the cache-bypassing stores and the windowed look-up.
     for (auto [w, h] : {std::pair{13, 1}, {1001, 701}, {4099, 4097}}) {
         synth::StarField f;
         f.width = w;
         f.height = h;
         f.stars = w * h / 2000 + 3;
-        const auto samples = synth::starField16(f);
+        frames.push_back({std::to_string(w) + "x" + std::to_string(h), synth::starField16(f)});
+    }
+    // Runs of 64 whose spread sits at and just past the look-up window around
+    // their first sample, including runs next to 0 and 65535.
+    {
+        std::mt19937 rng(5);
+        std::vector<uint16_t> s(size_t(1) << 24);
+        for (size_t b = 0; b < s.size(); b += 64) {
+            const int kind = int(rng() % 4);
+            const int first = kind == 0 ? int(rng() % 300) : kind == 1 ? 65535 - int(rng() % 300) : int(rng() % 65536);
+            const int spread = 250 + int(rng() % 12);  // 255 is the last sample above that still fits
+            s[b] = uint16_t(first);
+            for (size_t k = 1; k < 64; ++k)
+                s[b + k] = uint16_t(std::clamp(first + int(rng() % (2 * spread + 1)) - spread, 0, 65535));
+        }
+        frames.push_back({"window edges", std::move(s)});
+    }
+    for (const Frame& fr : frames) {
+        const auto& samples = fr.samples;
         const auto bytes = synth::toLittleEndian(samples);
         const size_t n = samples.size();
+        // Outputs start at an odd address to exercise the unaligned heads.
         std::vector<uint8_t> out(n + 1), counted(n + 1);
         stretch::stretch16(bytes.data(), n, lut.data(), out.data() + 1);
         uint32_t hist[256];
@@ -230,9 +254,9 @@ TEST(StretchFrame, SixteenBitPassesMatchTheTable)
             bad += counted[i + 1] != lut[samples[i]];
             ++refHist[samples[i] >> 8];
         }
-        EXPECT_EQ(bad, 0u) << w << "x" << h;
+        EXPECT_EQ(bad, 0u) << fr.what;
         for (int b = 0; b < 256; ++b)
-            ASSERT_EQ(hist[b], refHist[b]) << w << "x" << h << " bin " << b;
+            ASSERT_EQ(hist[b], refHist[b]) << fr.what << " bin " << b;
     }
 }
 
