@@ -182,8 +182,10 @@ void demosaicVngBanded(const cv::Mat& bayer, cv::Mat& dst, int code, int bands)
     constexpr int kMargin = 8;
     constexpr int kMinBandRows = 64;
     const int h = bayer.rows, w = bayer.cols;
+    // Several bands per worker: stars make some bands slower than others,
+    // and the margins cost little at this size.
     if (bands <= 0)
-        bands = cv::getNumThreads();
+        bands = 4 * cv::getNumThreads();
     bands = std::min(bands, h / kMinBandRows);
     if (bands <= 1) {
         cv::cvtColor(bayer, dst, code);

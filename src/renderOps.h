@@ -42,7 +42,7 @@ bool isVngConversion(int code);
 // Each band is demosaiced with 8 extra rows above and below (an even number,
 // so the Bayer phase of the band is the frame's) and only its middle is kept,
 // which makes the result identical to one cv::cvtColor call on the whole
-// frame. bands 0 picks one per worker thread. dst is (re)created as CV_8UC3.
+// frame. bands 0 picks four per worker thread. dst is (re)created as CV_8UC3.
 void demosaicVngBanded(const cv::Mat& bayer, cv::Mat& dst, int code, int bands = 0);
 
 // Grey 8-bit image to the 3-channel display image by a conversion code of
