@@ -64,12 +64,15 @@ FitsWriteResult failed(const char* writer, const QString& path, const QString& w
     return r;
 }
 
-// "x.fit" -> "x-2.fit" until no such file exists; each rename is shown to the user.
+// "x.fit" -> "x-2.fit" until no such file exists; each rename is shown to the
+// user. The dot is looked for in the file's own name only: "night.1/light"
+// must not turn into a folder "night-2.1" that does not exist.
 QString freeName(QString path)
 {
     while (QFile::exists(path)) {
+        const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
         const int dot = path.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0)
+        if (dot <= slash)
             path += QStringLiteral("-2");
         else
             path.insert(dot, QStringLiteral("-2"));
