@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPaintEvent>
@@ -42,6 +43,12 @@ FitHeader::FitHeader(QWidget* parent) : QDialog(parent), ui(new Ui::FitHeader)
         setUpCornerButton();
     }
     ui->keyName_fitHeader->installEventFilter(this);
+    // Return counts as leaving the key list: on a protected row nothing else in
+    // the dialog takes the focus, so a new keyword could not be added from there.
+    // Set and Delete are no default buttons (see the form), so Return never
+    // changes or deletes a row by itself.
+    if (QLineEdit* edit = ui->keyName_fitHeader->lineEdit())
+        connect(edit, &QLineEdit::returnPressed, this, &FitHeader::keyListLeft);
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &FitHeader::selectedRowChanged);
 }
 
