@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -485,24 +486,22 @@ int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, u
         fail(message, path, why);
         return 1;
     }
+    // Read aside first: a conversion that fails half-way (scaling that
+    // overflows the samples) must not leave a half-written frame behind.
     const int type = bpp == 8 ? TBYTE : TUSHORT;
-    if (channels == 1) {
-        // Read straight into the frame; the size check above leaves only I/O errors.
-        if (fits_read_img(file.f, type, 1, elements, nullptr, dst, nullptr, &status)) {
-            fail(message, path, cfitsioText(status));
-            return 1;
-        }
-        return 0;
-    }
-    const size_t bytes = pixels * 3 * sampleBytes;
-    std::unique_ptr<uint8_t[]> planes(new (std::nothrow) uint8_t[bytes]);
-    if (!planes) {
+    const size_t bytes = pixels * channels * sampleBytes;
+    std::unique_ptr<uint8_t[]> scratchBuf(new (std::nothrow) uint8_t[bytes]);
+    if (!scratchBuf) {
         fail(message, path, QStringLiteral("out of memory"));
         return 1;
     }
-    if (fits_read_img(file.f, type, 1, elements, nullptr, planes.get(), nullptr, &status)) {
+    if (fits_read_img(file.f, type, 1, elements, nullptr, scratchBuf.get(), nullptr, &status)) {
         fail(message, path, cfitsioText(status));
         return 1;
+    }
+    if (channels == 1) {
+        std::memcpy(dst, scratchBuf.get(), bytes);
+        return 0;
     }
     auto interleave = [pixels](auto* in, auto* out) {
         cv::parallel_for_(cv::Range(0, 16), [&](const cv::Range& r) {
@@ -515,9 +514,9 @@ int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, u
         });
     };
     if (bpp == 8)
-        interleave(planes.get(), static_cast<uint8_t*>(dst));
+        interleave(scratchBuf.get(), static_cast<uint8_t*>(dst));
     else
-        interleave(reinterpret_cast<const uint16_t*>(planes.get()), static_cast<uint16_t*>(dst));
+        interleave(reinterpret_cast<const uint16_t*>(scratchBuf.get()), static_cast<uint16_t*>(dst));
     return 0;
 }
 
