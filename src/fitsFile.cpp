@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QThread>
+#include <QtEndian>
 
 #include <fitsio.h>
 #include <opencv2/core.hpp>
@@ -138,12 +139,15 @@ int writeHeaderRows(fitsfile* f, const FitHeaderRows& rows, const char* writer)
     return rejected;
 }
 
-// Creates the file and writes one image. bitpix 8: `data` holds bytes as they
-// go to the file; bitpix 16: unsigned samples already offset by -32768 as
-// signed 16-bit, written with scaling off (the header keeps BZERO 32768), so
-// cfitsio only swaps bytes instead of converting sample by sample.
+// Creates the file and writes one image whose data unit `bytes` holds as the
+// file stores it: bytes for BITPIX 8, big-endian signed samples (unsigned
+// minus 32768) for BITPIX 16 under the header's BZERO 32768. cfitsio writes the
+// header, the data unit and its fill. The data go to cfitsio as one block:
+// handing it samples instead (fits_write_img, also with scaling switched off)
+// makes it write in slices of 28800 bytes, thousands of system calls per
+// frame, which measured 5 to 7 times a plain fwrite here.
 FitsWriteResult writeImage(const char* writer, const QString& path, const FitHeaderRows& rows, int bitpix,
-                           int naxis, long* naxes, void* data, LONGLONG elements)
+                           int naxis, long* naxes, const void* bytes, LONGLONG byteCount)
 {
     int status = 0;
     fitsfile* f = nullptr;
@@ -156,15 +160,14 @@ FitsWriteResult writeImage(const char* writer, const QString& path, const FitHea
     fits_create_img(f, bitpix == 8 ? BYTE_IMG : USHORT_IMG, naxis, naxes, &status);
     traceStatus(writer, status);
     int rejected = 0;
-    if (!status)
+    if (!status) {
         rejected = writeHeaderRows(f, rows, writer);
-    if (!status && bitpix == 16) {
-        // The header is complete: from here on samples go out unscaled.
-        fits_set_bscale(f, 1.0, 0.0, &status);
+        // The header is complete: fix where the data unit starts.
+        fits_set_hdustruc(f, &status);
         traceStatus(writer, status);
     }
     if (!status) {
-        fits_write_img(f, bitpix == 8 ? TBYTE : TSHORT, 1, elements, data, &status);
+        fits_write_ext(f, 0, byteCount, const_cast<void*>(bytes), &status);
         traceStatus(writer, status);
     }
     if (status) {
@@ -192,42 +195,44 @@ std::unique_ptr<T[]> scratch(size_t n)
     return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
 }
 
-// Rows y0..y0+h of a frame `stride` samples wide, columns x0..x0+w, offset
-// into the signed range in the same pass.
-void offsetRect(const uint16_t* src, size_t stride, size_t x0, size_t y0, size_t w, size_t h, int16_t* dst)
+// An unsigned 16-bit sample as FITS stores it under BZERO 32768.
+inline uint16_t fitsSample(uint16_t v) { return qToBigEndian<uint16_t>(uint16_t(v ^ 0x8000u)); }
+
+// Rows y0..y0+h of a frame `stride` samples wide, columns x0..x0+w, encoded
+// for the file in the same pass.
+void encodeRect(const uint16_t* src, size_t stride, size_t x0, size_t y0, size_t w, size_t h, uint16_t* dst)
 {
     cv::parallel_for_(cv::Range(0, int(h)), [&](const cv::Range& r) {
         for (int y = r.start; y < r.end; ++y) {
             const uint16_t* in = src + (y0 + size_t(y)) * stride + x0;
-            int16_t* out = dst + size_t(y) * w;
+            uint16_t* out = dst + size_t(y) * w;
             for (size_t x = 0; x < w; ++x)
-                out[x] = int16_t(in[x] ^ 0x8000u);
+                out[x] = fitsSample(in[x]);
         }
     });
 }
 
-// Interleaved B, G, R -> planes R, G, B; `Offset` also moves 16-bit samples
-// into the signed range.
-template <typename In, typename Out, bool Offset>
-void splitPlanes(const In* src, size_t pixels, Out* dst)
+// Interleaved B, G, R -> planes R, G, B (16-bit samples encoded on the way).
+template <typename T>
+void splitPlanes(const T* src, size_t pixels, T* dst)
 {
     const int chunks = int(std::min<size_t>(64, std::max<size_t>(1, pixels / 65536)));
     cv::parallel_for_(cv::Range(0, chunks), [&](const cv::Range& r) {
         const size_t begin = pixels * size_t(r.start) / size_t(chunks);
         const size_t end = pixels * size_t(r.end) / size_t(chunks);
-        Out* red = dst;
-        Out* green = dst + pixels;
-        Out* blue = dst + 2 * pixels;
+        T* red = dst;
+        T* green = dst + pixels;
+        T* blue = dst + 2 * pixels;
         for (size_t i = begin; i < end; ++i) {
-            const In* p = src + 3 * i;
-            if (Offset) {
-                red[i] = Out(p[2] ^ 0x8000u);
-                green[i] = Out(p[1] ^ 0x8000u);
-                blue[i] = Out(p[0] ^ 0x8000u);
+            const T* p = src + 3 * i;
+            if (sizeof(T) == 2) {
+                red[i] = T(fitsSample(uint16_t(p[2])));
+                green[i] = T(fitsSample(uint16_t(p[1])));
+                blue[i] = T(fitsSample(uint16_t(p[0])));
             } else {
-                red[i] = Out(p[2]);
-                green[i] = Out(p[1]);
-                blue[i] = Out(p[0]);
+                red[i] = p[2];
+                green[i] = p[1];
+                blue[i] = p[0];
             }
         }
     });
@@ -238,12 +243,12 @@ bool sizeOk(int width, int height) { return width > 0 && height > 0; }
 FitsWriteResult write16(const char* writer, const QString& path, const FitHeaderRows& rows, const uint16_t* data,
                         size_t stride, size_t x0, size_t y0, size_t w, size_t h)
 {
-    auto buf = scratch<int16_t>(w * h);
+    auto buf = scratch<uint16_t>(w * h);
     if (!buf)
         return failed(writer, path, QStringLiteral("out of memory"));
-    offsetRect(data, stride, x0, y0, w, h, buf.get());
+    encodeRect(data, stride, x0, y0, w, h, buf.get());
     long naxes[2] = {long(w), long(h)};
-    return writeImage(writer, path, rows, 16, 2, naxes, buf.get(), LONGLONG(w * h));
+    return writeImage(writer, path, rows, 16, 2, naxes, buf.get(), LONGLONG(w * h * 2));
 }
 
 }  // namespace
@@ -329,28 +334,28 @@ FitsWriteResult FITwrite_Live(const FitHeaderRows& rows, QString path, int width
     const size_t pixels = size_t(width) * size_t(height);
     long naxes[3] = {long(width), long(height), 3};
     const int naxis = channels == 3 ? 3 : 2;
-    const LONGLONG elements = LONGLONG(pixels * size_t(channels));
+    const size_t elements = pixels * size_t(channels);
 
     if (bitsPerPixel == 16) {
-        auto buf = scratch<int16_t>(pixels * size_t(channels));
+        auto buf = scratch<uint16_t>(elements);
         if (!buf)
             return failed(writer, path, QStringLiteral("out of memory"));
         const auto* in = static_cast<const uint16_t*>(data);
         if (channels == 3)
-            splitPlanes<uint16_t, int16_t, true>(in, pixels, buf.get());
+            splitPlanes(in, pixels, buf.get());
         else
-            offsetRect(in, size_t(width), 0, 0, size_t(width), size_t(height), buf.get());
-        return writeImage(writer, path, rows, 16, naxis, naxes, buf.get(), elements);
+            encodeRect(in, size_t(width), 0, 0, size_t(width), size_t(height), buf.get());
+        return writeImage(writer, path, rows, 16, naxis, naxes, buf.get(), LONGLONG(elements * 2));
     }
     if (channels == 3) {
-        auto buf = scratch<uint8_t>(pixels * 3);
+        auto buf = scratch<uint8_t>(elements);
         if (!buf)
             return failed(writer, path, QStringLiteral("out of memory"));
-        splitPlanes<uint8_t, uint8_t, false>(static_cast<const uint8_t*>(data), pixels, buf.get());
-        return writeImage(writer, path, rows, 8, naxis, naxes, buf.get(), elements);
+        splitPlanes(static_cast<const uint8_t*>(data), pixels, buf.get());
+        return writeImage(writer, path, rows, 8, naxis, naxes, buf.get(), LONGLONG(elements));
     }
-    // cfitsio only reads byte data on its way to the file.
-    return writeImage(writer, path, rows, 8, naxis, naxes, const_cast<void*>(data), elements);
+    // Bytes go to the file as they are.
+    return writeImage(writer, path, rows, 8, naxis, naxes, data, LONGLONG(elements));
 }
 
 // ---------------------------------------------------------------------------
