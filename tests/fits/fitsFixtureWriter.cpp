@@ -98,6 +98,11 @@ int main(int argc, char** argv)
     capture.applyCameraInfo(ix);
     capture.applyFrameInfo(ix);
     capture.setValue(QStringLiteral("OBJECT"), QStringLiteral("M42"));
+    // Rows that must not spoil the file: one cfitsio refuses, one that would
+    // contradict the image's own cards.
+    capture.append({QStringLiteral("A=B"), QStringLiteral("1"), QStringLiteral("TINT"), QString()});
+    capture.append({QStringLiteral("BITPIX"), QStringLiteral("sixteen"), QStringLiteral("TSTRING"), QString()});
+    capture.append({QStringLiteral("NAXIS3"), QStringLiteral("7"), QStringLiteral("TINT"), QString()});
     // A live snapshot: the rows as loaded, no frame values, no date.
     const FitHeaderRows live = FitHeaderRows::defaults();
 
