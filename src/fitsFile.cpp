@@ -8,8 +8,8 @@
 #include <QtEndian>
 
 #include <fitsio.h>
-#include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -139,15 +139,11 @@ int writeHeaderRows(fitsfile* f, const FitHeaderRows& rows, const char* writer)
     return rejected;
 }
 
-// Creates the file and writes one image whose data unit `bytes` holds as the
-// file stores it: bytes for BITPIX 8, big-endian signed samples (unsigned
-// minus 32768) for BITPIX 16 under the header's BZERO 32768. cfitsio writes the
-// header, the data unit and its fill. The data go to cfitsio as one block:
-// handing it samples instead (fits_write_img, also with scaling switched off)
-// makes it write in slices of 28800 bytes, thousands of system calls per
-// frame, which measured 5 to 7 times a plain fwrite here.
+// Creates the file and writes one image: cfitsio writes the header, then
+// `writeData` the data unit (see DataWriter), then cfitsio its fill.
+template <typename WriteData>
 FitsWriteResult writeImage(const char* writer, const QString& path, const FitHeaderRows& rows, int bitpix,
-                           int naxis, long* naxes, const void* bytes, LONGLONG byteCount)
+                           int naxis, long* naxes, WriteData writeData)
 {
     int status = 0;
     fitsfile* f = nullptr;
@@ -167,7 +163,7 @@ FitsWriteResult writeImage(const char* writer, const QString& path, const FitHea
         traceStatus(writer, status);
     }
     if (!status) {
-        fits_write_ext(f, 0, byteCount, const_cast<void*>(bytes), &status);
+        writeData(f, &status);
         traceStatus(writer, status);
     }
     if (status) {
@@ -189,66 +185,108 @@ FitsWriteResult writeImage(const char* writer, const QString& path, const FitHea
     return r;
 }
 
-template <typename T>
-std::unique_ptr<T[]> scratch(size_t n)
-{
-    return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
-}
-
-// An unsigned 16-bit sample as FITS stores it under BZERO 32768.
+// An unsigned 16-bit sample as FITS stores it under BZERO 32768: signed,
+// big-endian. Bytes are stored as they are.
 inline uint16_t fitsSample(uint16_t v) { return qToBigEndian<uint16_t>(uint16_t(v ^ 0x8000u)); }
+inline uint8_t fitsSample(uint8_t v) { return v; }
 
-// Rows y0..y0+h of a frame `stride` samples wide, columns x0..x0+w, encoded
-// for the file in the same pass.
-void encodeRect(const uint16_t* src, size_t stride, size_t x0, size_t y0, size_t w, size_t h, uint16_t* dst)
+// out[k] = fitsSample(in[k * Step]) for k < n. Written as blocks of a fixed
+// length, which the compiler turns into vector code at -O2 (a plain loop runs
+// about ten times slower here).
+template <size_t Step, typename T>
+void encode(const T* __restrict in, T* __restrict out, size_t n)
 {
-    cv::parallel_for_(cv::Range(0, int(h)), [&](const cv::Range& r) {
-        for (int y = r.start; y < r.end; ++y) {
-            const uint16_t* in = src + (y0 + size_t(y)) * stride + x0;
-            uint16_t* out = dst + size_t(y) * w;
-            for (size_t x = 0; x < w; ++x)
-                out[x] = fitsSample(in[x]);
-        }
-    });
+    constexpr size_t kBlock = 32;
+    size_t k = 0;
+    for (; k + kBlock <= n; k += kBlock) {
+        for (size_t j = 0; j < kBlock; ++j)
+            out[k + j] = fitsSample(in[(k + j) * Step]);
+    }
+    for (; k < n; ++k)
+        out[k] = fitsSample(in[k * Step]);
 }
 
-// Interleaved B, G, R -> planes R, G, B (16-bit samples encoded on the way).
-template <typename T>
-void splitPlanes(const T* src, size_t pixels, T* dst)
-{
-    const int chunks = int(std::min<size_t>(64, std::max<size_t>(1, pixels / 65536)));
-    cv::parallel_for_(cv::Range(0, chunks), [&](const cv::Range& r) {
-        const size_t begin = pixels * size_t(r.start) / size_t(chunks);
-        const size_t end = pixels * size_t(r.end) / size_t(chunks);
-        T* red = dst;
-        T* green = dst + pixels;
-        T* blue = dst + 2 * pixels;
-        for (size_t i = begin; i < end; ++i) {
-            const T* p = src + 3 * i;
-            if (sizeof(T) == 2) {
-                red[i] = T(fitsSample(uint16_t(p[2])));
-                green[i] = T(fitsSample(uint16_t(p[1])));
-                blue[i] = T(fitsSample(uint16_t(p[0])));
-            } else {
-                red[i] = p[2];
-                green[i] = p[1];
-                blue[i] = p[0];
+// Hands the data unit to cfitsio as the file stores it, in blocks of about
+// 2 MB encoded in a buffer that stays in the cache. Handing cfitsio samples
+// instead (fits_write_img, also as offset signed samples with scaling switched
+// off) makes it convert and write in slices of 28800 bytes, thousands of
+// system calls per frame: 5 to 7 times a plain fwrite on the machines
+// measured, against about 1.5 times this way (bench/bench_fits.cpp).
+class DataWriter {
+public:
+    static constexpr size_t kBlockBytes = size_t(1) << 21;
+
+    explicit DataWriter(fitsfile* f, int* status) : f_(f), status_(status) {}
+
+    // Bytes that need no encoding go as they are, in one block.
+    void raw(const void* data, size_t bytes)
+    {
+        fits_write_ext(f_, 0, LONGLONG(bytes), const_cast<void*>(data), status_);
+    }
+
+    // Rows y0..y0+h, columns x0..x0+w of a 16-bit frame `stride` samples wide.
+    void rect16(const uint16_t* src, size_t stride, size_t x0, size_t y0, size_t w, size_t h)
+    {
+        const size_t rowsPerBlock = std::max<size_t>(1, kBlockBytes / 2 / w);
+        uint16_t* out = buffer<uint16_t>(rowsPerBlock * w);
+        if (!out)
+            return;
+        for (size_t y = 0; y < h && !*status_; y += rowsPerBlock) {
+            const size_t rows = std::min(rowsPerBlock, h - y);
+            for (size_t r = 0; r < rows; ++r)
+                encode<1>(src + (y0 + y + r) * stride + x0, out + r * w, w);
+            put(y * w, rows * w, out);
+        }
+    }
+
+    // Interleaved B, G, R samples -> planes R, G, B.
+    template <typename T>
+    void planes(const T* src, size_t pixels)
+    {
+        const size_t perBlock = kBlockBytes / sizeof(T);
+        T* out = buffer<T>(std::min(perBlock, pixels));
+        if (!out)
+            return;
+        for (size_t plane = 0; plane < 3; ++plane) {
+            const size_t channel = 2 - plane;  // R is the third value of a pixel
+            for (size_t i = 0; i < pixels && !*status_; i += perBlock) {
+                const size_t n = std::min(perBlock, pixels - i);
+                encode<3>(src + 3 * i + channel, out, n);
+                put(plane * pixels + i, n, out);
             }
         }
-    });
-}
+    }
+
+private:
+    template <typename T>
+    T* buffer(size_t n)
+    {
+        block_.reset(new (std::nothrow) uint8_t[n * sizeof(T)]);
+        if (!block_)
+            *status_ = MEMORY_ALLOCATION;
+        return reinterpret_cast<T*>(block_.get());
+    }
+    template <typename T>
+    void put(size_t firstElement, size_t n, const T* data)
+    {
+        fits_write_ext(f_, LONGLONG(firstElement * sizeof(T)), LONGLONG(n * sizeof(T)),
+                       const_cast<T*>(data), status_);
+    }
+
+    fitsfile* f_;
+    int* status_;
+    std::unique_ptr<uint8_t[]> block_;
+};
 
 bool sizeOk(int width, int height) { return width > 0 && height > 0; }
 
 FitsWriteResult write16(const char* writer, const QString& path, const FitHeaderRows& rows, const uint16_t* data,
                         size_t stride, size_t x0, size_t y0, size_t w, size_t h)
 {
-    auto buf = scratch<uint16_t>(w * h);
-    if (!buf)
-        return failed(writer, path, QStringLiteral("out of memory"));
-    encodeRect(data, stride, x0, y0, w, h, buf.get());
     long naxes[2] = {long(w), long(h)};
-    return writeImage(writer, path, rows, 16, 2, naxes, buf.get(), LONGLONG(w * h * 2));
+    return writeImage(writer, path, rows, 16, 2, naxes, [&](fitsfile* f, int* status) {
+        DataWriter(f, status).rect16(data, stride, x0, y0, w, h);
+    });
 }
 
 }  // namespace
@@ -336,26 +374,18 @@ FitsWriteResult FITwrite_Live(const FitHeaderRows& rows, QString path, int width
     const int naxis = channels == 3 ? 3 : 2;
     const size_t elements = pixels * size_t(channels);
 
-    if (bitsPerPixel == 16) {
-        auto buf = scratch<uint16_t>(elements);
-        if (!buf)
-            return failed(writer, path, QStringLiteral("out of memory"));
-        const auto* in = static_cast<const uint16_t*>(data);
-        if (channels == 3)
-            splitPlanes(in, pixels, buf.get());
+    if (bitsPerPixel == 16 && channels == 1)
+        return write16(writer, path, rows, static_cast<const uint16_t*>(data), size_t(width), 0, 0, size_t(width),
+                       size_t(height));
+    return writeImage(writer, path, rows, bitsPerPixel, naxis, naxes, [&](fitsfile* f, int* status) {
+        DataWriter out(f, status);
+        if (channels == 1)
+            out.raw(data, elements);  // bytes go to the file as they are
+        else if (bitsPerPixel == 8)
+            out.planes(static_cast<const uint8_t*>(data), pixels);
         else
-            encodeRect(in, size_t(width), 0, 0, size_t(width), size_t(height), buf.get());
-        return writeImage(writer, path, rows, 16, naxis, naxes, buf.get(), LONGLONG(elements * 2));
-    }
-    if (channels == 3) {
-        auto buf = scratch<uint8_t>(elements);
-        if (!buf)
-            return failed(writer, path, QStringLiteral("out of memory"));
-        splitPlanes(static_cast<const uint8_t*>(data), pixels, buf.get());
-        return writeImage(writer, path, rows, 8, naxis, naxes, buf.get(), LONGLONG(elements));
-    }
-    // Bytes go to the file as they are.
-    return writeImage(writer, path, rows, 8, naxis, naxes, data, LONGLONG(elements));
+            out.planes(static_cast<const uint16_t*>(data), pixels);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -509,14 +539,11 @@ int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, u
         return 0;
     }
     auto interleave = [pixels](auto* in, auto* out) {
-        cv::parallel_for_(cv::Range(0, 16), [&](const cv::Range& r) {
-            const size_t begin = pixels * size_t(r.start) / 16, end = pixels * size_t(r.end) / 16;
-            for (size_t i = begin; i < end; ++i) {
-                out[3 * i] = in[2 * pixels + i];
-                out[3 * i + 1] = in[pixels + i];
-                out[3 * i + 2] = in[i];
-            }
-        });
+        for (size_t i = 0; i < pixels; ++i) {
+            out[3 * i] = in[2 * pixels + i];
+            out[3 * i + 1] = in[pixels + i];
+            out[3 * i + 2] = in[i];
+        }
     };
     if (bpp == 8)
         interleave(scratchBuf.get(), static_cast<uint8_t*>(dst));

@@ -131,6 +131,8 @@ protected:
 struct Format {
     int bits;
     int channels;
+    int width = 41;
+    int height = 17;
 };
 
 class FitsRoundTrip : public FitsTest, public ::testing::WithParamInterface<Format> {};
@@ -138,7 +140,7 @@ class FitsRoundTrip : public FitsTest, public ::testing::WithParamInterface<Form
 TEST_P(FitsRoundTrip, LiveWriteReadsBackSampleForSample)
 {
     const Format fmt = GetParam();
-    const int w = 41, h = 17;
+    const int w = fmt.width, h = fmt.height;
     const size_t samples = size_t(w) * h * size_t(fmt.channels);
     const auto wide = ramp16(samples);
     std::vector<uint8_t> narrow(samples);
@@ -185,6 +187,13 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, FitsRoundTrip,
                          [](const auto& info) {
                              return std::to_string(info.param.bits) + "bit" + std::to_string(info.param.channels) + "ch";
                          });
+// Frames larger than the writer's 2 MB blocks, with sizes that do not divide them.
+INSTANTIATE_TEST_SUITE_P(LargeFrames, FitsRoundTrip,
+                         ::testing::Values(Format{8, 1, 2503, 1001}, Format{16, 1, 2503, 1001},
+                                           Format{8, 3, 2503, 1001}, Format{16, 3, 1301, 907}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.bits) + "bit" + std::to_string(info.param.channels) + "ch";
+                         });
 
 TEST_F(FitsTest, FrameAndCommonWritersReadBackWithBothReaders)
 {
@@ -214,11 +223,12 @@ TEST_F(FitsTest, FrameAndCommonWritersReadBackWithBothReaders)
 
 TEST_F(FitsTest, OverscanCutIsClippedToTheFrame)
 {
-    const uint32_t w = 200, h = 100;
+    // Tall enough that the cut spans several of the writer's blocks.
+    const uint32_t w = 200, h = 9000;
     std::vector<uint16_t> frame(size_t(w) * h);
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x)
-            frame[size_t(y) * w + x] = uint16_t(y * 1000 + x);
+            frame[size_t(y) * w + x] = uint16_t(y * 7 + x);
     setFrame(w, h, 16, 1);
     ix.IgnoreOverScanArea = 1;
 
@@ -227,9 +237,10 @@ TEST_F(FitsTest, OverscanCutIsClippedToTheFrame)
         uint32_t wantW, wantH, x0, y0;
     };
     const Case cases[] = {
-        {{10, 20, 100, 50}, 100, 50, 10, 20},   // inside
-        {{150, 80, 100, 50}, 50, 20, 150, 80},  // reaches past the right and bottom edges
-        {{0, 0, 5000, 5000}, 200, 100, 0, 0},   // larger than the frame (another binning)
+        {{10, 20, 100, 50}, 100, 50, 10, 20},          // inside
+        {{150, 8980, 100, 50}, 50, 20, 150, 8980},     // reaches past the right and bottom edges
+        {{0, 0, 50000, 50000}, 200, 9000, 0, 0},       // larger than the frame (another binning)
+        {{3, 100, 190, 8000}, 190, 8000, 3, 100},      // many blocks
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -172,6 +172,23 @@ int main(int argc, char** argv)
         ix.IgnoreOverScanArea = 0;
     }
 
+    // Larger than the writer's 2 MB blocks, in sizes that do not divide them.
+    {
+        const int lw = 1301, lh = 907;
+        const size_t lpx = size_t(lw) * lh;
+        const auto big = pattern16(lpx * 3);
+        const std::vector<uint16_t> bigMono(big.begin(), big.begin() + long(lpx));
+        ok &= writeRaw(dir + "/big_mono16.raw", bigMono);
+        ok &= writeRaw(dir + "/big_colour16.raw", planes(big, lpx));
+        ix.imageX = lw;
+        ix.imageY = lh;
+        QString n = "frame_capture_big_16x1.fit";
+        add(n, FITWrite(capture, dir + "/" + n, bigMono.data()), "big_mono16.raw", {lh, lw}, "uint16", true, true);
+        n = "live_live_big_16x3.fit";
+        add(n, FITwrite_Live(live, dir + "/" + n, lw, lh, 16, 3, big.data()), "big_colour16.raw", {3, lh, lw},
+            "uint16", true, false);
+    }
+
     QFile m(dir + "/manifest.json");
     if (!m.open(QIODevice::WriteOnly) || m.write(QJsonDocument(manifest).toJson()) < 0)
         ok = false;
