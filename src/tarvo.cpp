@@ -378,6 +378,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
 TARVO::~TARVO()
 {
+    setFitsUserNotifier(nullptr);
     releaseCameraSdk();
     delete scrollArea_ImgShow;
     scrollArea_ImgShow = nullptr;
