@@ -374,7 +374,13 @@ KAVRIN_EXPORT uint32_t GetKAVRINSingleFrame(KavrinHandle h, uint32_t* width, uin
                                             uint32_t* channels, uint8_t* buf)
 {
     EntryCall c("GetKAVRINSingleFrame", "%p", h);
-    CAMERA_OR(FAIL);
+    auto cam = lib().camera(h);
+    if (!cam)
+        return c.done(FAIL);
+    if (c.injected()) {
+        cam->cancel();  // a failed read loses the exposure, as a broken transfer does
+        return c.done(FAIL);
+    }
     if (!width || !height || !bpp || !channels || !buf)
         return c.done(FAIL);
     return c.done(cam->getSingleFrame(width, height, bpp, channels, buf));

@@ -16,11 +16,6 @@ std::atomic<int>& libraryThreadCount()
 
 namespace {
 
-struct ThreadCounted {
-    ThreadCounted() { libraryThreadCount().fetch_add(1); }
-    ~ThreadCounted() { libraryThreadCount().fetch_sub(1); }
-};
-
 // Waiting for a live frame must never hold the caller long: the program's
 // live thread asks again at once, and a stop waits for that thread.
 constexpr std::chrono::milliseconds kLiveWait{50};
@@ -248,7 +243,7 @@ uint32_t Camera::setParam(uint32_t id, double v)
     if (it == controls_.end() || it->second.readOnly || !std::isfinite(v))
         return KAVRIN_FAILURE;
     ControlSpec& c = it->second;
-    const double tolerance = 1e-9 * std::max(1.0, std::fabs(c.max - c.min));
+    const double tolerance = 1e-12 * std::max({1.0, std::fabs(c.min), std::fabs(c.max)});
     if (v < c.min - tolerance || v > c.max + tolerance)
         return KAVRIN_FAILURE;
     switch (id) {
@@ -469,7 +464,7 @@ uint32_t Camera::startExposure()
         expEnd_ = now + seconds(pendingSettings_.exposureUs / 1e6 / timeScale_);
         readStart_ = readEnd_ = expEnd_;
         if (!worker_.joinable())
-            worker_ = std::thread(&Camera::exposureWorker, this);
+            worker_ = countedThread([this] { exposureWorker(); });
     }
     cv_.notify_all();
     return device_->profile.expStartResult;
@@ -522,7 +517,6 @@ bool Camera::waitWhilePaused(std::unique_lock<std::mutex>& lock, uint64_t gen)
 
 void Camera::exposureWorker()
 {
-    ThreadCounted counted;
     SceneRenderer renderer;
     std::vector<uint8_t> work;
     uint64_t handled = 0;
@@ -573,12 +567,11 @@ void Camera::exposureWorker()
         singleGeom_ = g;
         single_ = SingleState::Ready;
         lastProgress_ = 100;
-        cv_.notify_all();
-        const uint32_t length = uint32_t(g.bytes());
-        lock.unlock();
+        // Queued under the lock, so the event is raised before anything the
+        // reader of this frame does next.
         if (notifier_)
-            notifier_(false, length);
-        lock.lock();
+            notifier_(false, uint32_t(g.bytes()));
+        cv_.notify_all();
     }
 }
 
@@ -617,7 +610,7 @@ uint32_t Camera::beginLive()
         return KAVRIN_FAILURE;  // a stop is still joining the previous stream
     live_ = true;
     liveSeq_ = liveDelivered_ = 0;
-    producer_ = std::thread(&Camera::liveProducer, this);
+    producer_ = countedThread([this] { liveProducer(); });
     return KAVRIN_SUCCESS;
 }
 
@@ -637,7 +630,6 @@ uint32_t Camera::stopLive()
 
 void Camera::liveProducer()
 {
-    ThreadCounted counted;
     SceneRenderer renderer;
     std::vector<uint8_t> back;
     Clock::time_point due = Clock::now();
@@ -667,12 +659,9 @@ void Camera::liveProducer()
         back.swap(liveFront_);
         liveGeom_ = g;
         ++liveSeq_;
-        cv_.notify_all();
-        const uint32_t length = uint32_t(g.bytes());
-        lock.unlock();
         if (notifier_)
-            notifier_(true, length);
-        lock.lock();
+            notifier_(true, uint32_t(g.bytes()));
+        cv_.notify_all();
     }
 }
 

@@ -25,6 +25,19 @@ namespace kavrin_sim {
 // Threads of the library now running (event thread, exposure workers, live producers).
 std::atomic<int>& libraryThreadCount();
 
+// Starts a library thread, counted from its creation until its body returns.
+template <typename F>
+std::thread countedThread(F body)
+{
+    libraryThreadCount().fetch_add(1);
+    return std::thread([body = std::move(body)]() mutable {
+        struct Uncount {
+            ~Uncount() { libraryThreadCount().fetch_sub(1); }
+        } uncount;
+        body();
+    });
+}
+
 // A physical camera on the simulated bus: outlives the handles opened on it.
 // The test hooks change it from outside while a handle may be in use.
 struct DeviceState {
@@ -61,6 +74,7 @@ double readoutSeconds(const Profile& p, bool highSpeed, double trafficValue, siz
 
 class Camera {
 public:
+    // Called with the camera's lock held: it may only queue work, never call back in.
     using FrameNotifier = std::function<void(bool live, uint32_t frameLength)>;
 
     Camera(std::shared_ptr<DeviceState> device, double timeScale, FrameNotifier notifier);

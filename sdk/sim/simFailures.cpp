@@ -98,8 +98,9 @@ bool FailInjector::configure(const std::string& spec, std::string* error)
     std::map<std::string, FailRule> rules;
     const bool ok = parseFailSpec(spec, &rules, error);
     std::lock_guard<std::mutex> lock(mutex_);
-    spec_ = spec;
     rules_ = std::move(rules);
+    // A malformed list is not remembered, so the next initialisation reports it again.
+    spec_ = ok ? spec : std::string();
     return ok;
 }
 

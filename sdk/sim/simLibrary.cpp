@@ -165,7 +165,7 @@ void Library::ensureActiveLocked()
     std::lock_guard<std::mutex> lock(eventMutex_);
     eventsStop_ = false;
     events_.clear();
-    eventThread_ = std::thread(&Library::eventLoop, this);
+    eventThread_ = countedThread([this] { eventLoop(); });
     active_ = true;
 }
 
@@ -222,7 +222,6 @@ void Library::post(std::function<void()> event)
 
 void Library::eventLoop()
 {
-    libraryThreadCount().fetch_add(1);
     std::unique_lock<std::mutex> lock(eventMutex_);
     for (;;) {
         eventCv_.wait(lock, [&] { return eventsStop_ || !events_.empty(); });
@@ -234,7 +233,6 @@ void Library::eventLoop()
         e();
         lock.lock();
     }
-    libraryThreadCount().fetch_sub(1);
 }
 
 int32_t Library::scan()
