@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kavrin.h"
+#include "sim/lsanQt.h"
 #include "scene/scene.h"
 #include "simCamera.h"
 #include "simFailures.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/lsanQt.h"
 #include "sim/simFixture.h"
 
 using namespace simtest;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "sim/lsanQt.h"
 #include "sim/simFixture.h"
 
 using namespace simtest;
