@@ -115,6 +115,7 @@ public:
     void startTempTimer();
     void stopTempTimer();
     void stopSensorChamberPump();
+    void startPumpTimer();
 
     // Window title with the camera's identity, and the flash check of a connect.
     void updateWindowsTitle();
