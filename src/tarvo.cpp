@@ -101,7 +101,10 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     TRACE_CTOR("TARVO    TARVO    START-----------");
     writeLog("TARVO | %s | %s | macro date before convert = %s", __FILE__, "TARVO", __DATE__);
 
-    // 6: the dialog and panel singletons, in this order.
+    // 6: the dialog and panel singletons, in this order. The planner, the
+    // calibration-capture dialog and the camera chooser reach the window
+    // through mainWindow from their construction on.
+    mainWindow = this;
     aboutDlg = new About(this, buildDate, versionText);
     favorite = new Favorite(this);
     gpsToolDlg = new gpsTool(this);
@@ -118,7 +121,6 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     cfwControl = new CFWControl(this);
     cfwSetup = new CFWSetup(cfwControl);
     ::technicalSupport = new TechnicalSupport(this);
-    mainWindow = this;
 
     // 7-8: menu bar; the side panel inside its scroll area.
     setMenuBar(mainMenu);
