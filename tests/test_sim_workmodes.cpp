@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -21,6 +26,7 @@
 #include "tarvo.h"
 #include "testSupport.h"
 #include "ui_managementMenu.h"
+#include "ui_tarvo.h"
 
 namespace {
 
@@ -301,4 +307,55 @@ TEST_F(SimWorkModes, ColourAndSpeedFollowTheCamerasCapabilities)
     p->checkBox_highSpeed->setChecked(true);
     p->head_capture->click();
     EXPECT_EQ(ix.DownloadSpeed.value, 0.0);
+}
+
+// The three sections on screen. With TARVO_SCREENSHOT_DIR set, each state is
+// saved as a picture (under Xvfb: what the X server shows).
+TEST_F(SimWorkModes, TheThreeSectionsOnScreen)
+{
+    start(kMono);
+    window->resize(1250, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QByteArray folder = qgetenv("TARVO_SCREENSHOT_DIR");
+    auto shot = [&](const char* name) {
+        QTest::qWait(200);
+        if (folder.isEmpty())
+            return;
+        QPixmap pic = QGuiApplication::platformName() == QLatin1String("xcb")
+                          ? window->windowHandle()->screen()->grabWindow(0)
+                          : window->grab();
+        pic.save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
+    };
+    struct Step {
+        QPushButton* head;
+        QWidget* content;
+        const char* file;
+    };
+    const Step steps[] = {
+        {p->head_preview, p->widget_preview, "workmode_1_preview.png"},
+        {p->head_focus, p->widget_focus, "workmode_2_focus.png"},
+        {p->head_capture, p->widget_capture, "workmode_3_capture.png"},
+    };
+    for (const Step& st : steps) {
+        if (!st.head->isChecked())
+            st.head->click();
+        if (st.head == p->head_preview) {
+            p->hSlider_gain_preview->setValue(20);
+            p->hSlider_exposure_preview->setValue(250);
+        } else if (st.head == p->head_capture) {
+            p->bin2x2->click();
+            mgrMenu->setCaptureExp30s();
+        }
+        for (const Step& other : steps) {
+            const bool open = other.head == st.head;
+            EXPECT_EQ(other.head->isChecked(), open) << st.file;
+            EXPECT_EQ(other.content->isVisible(), open) << st.file;
+        }
+        EXPECT_EQ(window->ui->widgetFocusAssistant->isVisible(), st.head == p->head_focus) << st.file;
+        shot(st.file);
+    }
+    EXPECT_EQ(p->pBtn_expUnit_capture->text(), QStringLiteral("s"));
+    EXPECT_EQ(p->lineEdit_exposure_capture->text(), QStringLiteral("30"));
+    EXPECT_EQ(p->label_exposure_capture->text(), QStringLiteral("30s"));
 }
