@@ -620,7 +620,9 @@ int ManagementMenu::SwitchReadmodeBinFormat()
         if (canPump && pumpOn)
             window->stopSensorChamberPump();
         // The handle is replaced only once no frame thread can still use it.
-        if (!window->waitForFrameThreads(kReopenThreadTimeoutMs)) {
+        // A stream still running is stopped properly (its thread object replaced),
+        // not only joined.
+        if (!window->stopLiveStream() || !window->waitForFrameThreads(kReopenThreadTimeoutMs)) {
             TRACE_WARN("a frame thread did not end; the camera is not re-opened");
             QMessageBox::warning(this, tr("Warning"), tr("Camera thread did not stop; the camera was not re-opened."));
             return 1;

@@ -374,6 +374,12 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
 TARVO::~TARVO()
 {
+    // The live thread object waiting for the next start has no owner but us;
+    // one that still runs is left alone rather than destroyed under its thread.
+    if (liveCapThread && !liveCapThread->isRunning()) {
+        delete liveCapThread;
+        liveCapThread = nullptr;
+    }
     releaseCameraSdk();
     delete scrollArea_ImgShow;
     scrollArea_ImgShow = nullptr;
