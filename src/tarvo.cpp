@@ -30,7 +30,8 @@
 #include "darkFrameTool.h"
 #include "executeCFWOrder.h"
 #include "favorite.h"
-//TMPFIT #include "fitHeader.h"
+#include "fitHeader.h"
+#include "fitsFile.h"
 #include "frameToolCal.h"
 #include "frameToolCapCal.h"
 #include "gpsTool.h"
@@ -50,7 +51,7 @@
 About* aboutDlg = nullptr;
 Favorite* favorite = nullptr;
 gpsTool* gpsToolDlg = nullptr;
-//TMPFIT FitHeader* fitHeader = nullptr;
+FitHeader* fitHeader = nullptr;
 Planner* planner = nullptr;
 TempControl* tempControl = nullptr;
 PHDLink* phdLink = nullptr;
@@ -104,7 +105,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     aboutDlg = new About(this, buildDate, versionText);
     favorite = new Favorite(this);
     gpsToolDlg = new gpsTool(this);
-//TMPFIT     fitHeader = new FitHeader(this);
+    fitHeader = new FitHeader(this);
     planner = new Planner(this);
     tempControl = new TempControl(this, 0);
     phdLink = new PHDLink(this);
@@ -225,7 +226,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     connect(this, SIGNAL(changeLanguage()), aboutDlg, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), cameraChooser, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), favorite, SLOT(resetUI()));
-//TMPFIT     connect(this, SIGNAL(changeLanguage()), fitHeader, SLOT(resetUI()));
+    connect(this, SIGNAL(changeLanguage()), fitHeader, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), mainMenu, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), mgrMenu, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), planner, SLOT(resetUI()));
@@ -261,16 +262,16 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
         // The chooser reaches the menu bar first, the window the panel first.
         QList<QObject*> receivers;
         if (sender == cameraChooser)
-            receivers = {mainMenu, mgrMenu, planner, this, cfwControl, favorite};  //TMPFIT fitHeader
+            receivers = {mainMenu, mgrMenu, planner, this, cfwControl, favorite, fitHeader};
         else
-            receivers = {mgrMenu, mainMenu, planner, this, cfwControl, favorite};  //TMPFIT fitHeader
+            receivers = {mgrMenu, mainMenu, planner, this, cfwControl, favorite, fitHeader};
         for (QObject* r : receivers)
             connect(sender, SIGNAL(connect_camera()), r, SLOT(camera_connected()));
     }
     connect(this, SIGNAL(disconnect_camera()), mainMenu, SLOT(camera_disconnected()));
     connect(this, SIGNAL(disconnect_camera()), mgrMenu, SLOT(camera_disconnected()));
     connect(this, SIGNAL(disconnect_camera()), this, SLOT(camera_disconnected()));
-//TMPFIT     connect(this, SIGNAL(change_fitHeaderInfo()), fitHeader, SLOT(fitHeaderInfo_changed()));
+    connect(this, SIGNAL(change_fitHeaderInfo()), fitHeader, SLOT(fitHeaderInfo_changed()));
     connect(this, SIGNAL(updateGPSInfo()), gpsToolDlg, SLOT(updateGPSInfo()));
     connect(favorite->ui->pBtn_calibrateFrame, SIGNAL(clicked()), this, SLOT(favorite_pBtn_calibrateFrame_clicked()));
     connect(favorite->ui->pBtn_getRealTemp, SIGNAL(clicked()), this, SLOT(favorite_pBtn_getRealTemp_clicked()));
@@ -342,13 +343,16 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
     // 18-19: the FITS header list, and SaveTHPFile (the rest of the settings
     // are read at the first show).
-//TMPFIT     fitHeader->loadCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
+    fitHeader->loadCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
     TRACE_CTOR("MID20");
     if (QFileInfo::exists(iniPath())) {
         QSettings ini(iniPath(), QSettings::IniFormat);
         ix.SaveTHPFile = ini.value(QStringLiteral("SoftSetting/SaveTHPFile"), false).toBool();
         TRACE_CTOR("MID2");
     }
+
+    // File writers report renames and failures in the status bar.
+    setFitsUserNotifier([this](const QString& text) { statusExposure->setText(text); });
 
     // 20-22: SDK events, title, debug pane.
     registerSdkEventCallbacks();
@@ -380,6 +384,7 @@ TARVO::~TARVO()
         delete liveCapThread;
         liveCapThread = nullptr;
     }
+    setFitsUserNotifier(nullptr);
     releaseCameraSdk();
     delete scrollArea_ImgShow;
     scrollArea_ImgShow = nullptr;
@@ -436,8 +441,9 @@ void TARVO::runStartupActions()
             sdkInitFailed();
     }
     if (softSetting.autoConnectLive) {
-        // Connect to Live, then open the camera-setup section with a short
-        // capture exposure: filled in with the menu bar and the panel.
+        mainMenu->actionConnectLive->trigger();
+        mgrMenu->ui->head_livecamerasetup->click();
+        mgrMenu->ui->hSlider_exposure_capture->setValue(30);
     }
     if (softSetting.fullScreen) {
         QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -477,6 +483,12 @@ void TARVO::closeEvent(QCloseEvent* event)
     if (sdk::ReleaseKAVRINResource() != 0)
         writeLog("TARVOWARNING | %s | %s | ReleaseKAVRINResource() Failed!", __FILE__, "closeEvent");
     saveParasAsIni();
+    fitHeader->saveCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
+    for (QWidget* dlg : {static_cast<QWidget*>(planner), static_cast<QWidget*>(fitHeader),
+                         static_cast<QWidget*>(aboutDlg), static_cast<QWidget*>(favorite),
+                         static_cast<QWidget*>(tempControl), static_cast<QWidget*>(phdLink),
+                         static_cast<QWidget*>(cfwControl)})
+        dlg->close();
     event->accept();
 }
 

@@ -125,6 +125,7 @@ public:
     void updateWindowsTitle();
     // Installs the translation of ix.Language and re-translates.
     void applyLanguage();
+    int languageChangeCount = 0;  // translations installed so far
 
     // Remote control.
     void sendDiscoveryBroadcast();
