@@ -54,6 +54,17 @@ public:
     // The nine section heads, top to bottom.
     QList<QPushButton*> heads() const;
 
+    // Closes the camera and opens it again with the wanted read mode, binning
+    // and bit depth (the callers have stopped the live stream or the
+    // exposure); 0 when it is open and set up, 1 when a step failed.
+    int SwitchReadmodeBinFormat();
+    // Sends every stored control value again after a re-open; 0, or 1 at the
+    // first value the camera refuses.
+    int ResetParameters();
+    // Clean-up of a failed live switch before the disconnect: forgets what was
+    // applied, stops what runs, closes the camera and writes the settings.
+    void resetCameraAndSave();
+
 signals:
     void switchWorkMode(int workmode);
 
@@ -176,4 +187,33 @@ private:
     // Opens or closes one work-mode section and, when opening, closes the other
     // two and switches the work mode to `mode`.
     void workModeHeadClicked(int mode, bool checked);
+    // The panel for the camera just opened, by stream mode.
+    void singleFrameConnected();
+    void liveConnected();
+    // Region edits of Screen View from ix.roi, then the region rows hidden.
+    void showFullFrameRegion();
+    // Clicks a head only when its section is open, so that the click closes it.
+    static bool closeIfOpen(QPushButton* head);
 };
+
+// Slider and edit values of the single-frame exposure rows for an exposure
+// in microseconds (raised to 1000 first: storedUs is what the record keeps).
+struct SingleExposureView {
+    double storedUs;
+    int preview;   // milliseconds, at most 10000
+    int focus;     // milliseconds, at most 3600
+    int capture;   // in the unit below
+    bool captureInSeconds;
+};
+SingleExposureView singleExposureView(double exposureUs);
+
+// Unit, slider range and value of the live exposure row for an exposure in
+// microseconds (kept within 1000 us .. 60 min: storedUs is what the record keeps).
+struct LiveExposureView {
+    double storedUs;
+    int unitIndex;  // 0 ms, 1 s, 2 min
+    int minimum;
+    int maximum;
+    int value;
+};
+LiveExposureView liveExposureView(double exposureUs);

@@ -382,19 +382,25 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
 TARVO::~TARVO()
 {
-    // The SDK goes first: nothing may call into it while the window dies.
-    releaseCameraSdk();
-    setFitsUserNotifier(nullptr);
-    // No frame thread may write into the buffers freed below.
+    // No frame thread may call the SDK or write into the buffers freed below.
     if (liveCapThread && liveCapThread->isRunning()) {
         liveCapThread->stopFlag.store(true);
         liveCapThread->wait(10000);
+    }
+    // The live thread object waiting for the next start has no owner but us;
+    // one that still runs is left alone rather than destroyed under its thread.
+    if (liveCapThread && !liveCapThread->isRunning()) {
+        delete liveCapThread;
+        liveCapThread = nullptr;
     }
     if (videoShowThread) {
         videoShowThread->stopAndWait();
         delete videoShowThread;
         videoShowThread = nullptr;
     }
+    // Then the SDK: nothing may call into it while the window dies.
+    releaseCameraSdk();
+    setFitsUserNotifier(nullptr);
     delete mainMenu;
     mainMenu = nullptr;
     delete scrollArea_ImgShow;

@@ -97,6 +97,11 @@ public:
     void makeLiveCapThread();
     // Starts the live stream after a live connect.
     void startLiveStream();
+    // Stops a running live stream: joins the live thread (with a time-out),
+    // stops the camera's stream and the three live timers and puts a fresh
+    // thread object in place. False, with everything left running, when the
+    // thread did not end.
+    bool stopLiveStream();
     // Waits for a running download thread and the live thread (at most
     // timeoutMs, events processed); false when one is still alive.
     bool waitForFrameThreads(int timeoutMs);
