@@ -9,6 +9,7 @@
 #include <fitsio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -258,8 +259,13 @@ private:
     {
         if (!error_.isEmpty())
             return false;
+        errno = 0;
         if (!file_.seek(at) || file_.write(data, qint64(bytes)) != qint64(bytes)) {
-            note(file_.errorString());
+            // A short write (full disk, size limit) leaves QFile without an error of its own.
+            const int e = errno;
+            note(file_.error() != QFileDevice::NoError ? file_.errorString()
+                 : e                                   ? QString::fromLocal8Bit(std::strerror(e))
+                                                       : QStringLiteral("incomplete write"));
             return false;
         }
         return true;
