@@ -190,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, FitsRoundTrip,
                          [](const auto& info) {
                              return std::to_string(info.param.bits) + "bit" + std::to_string(info.param.channels) + "ch";
                          });
-// Frames larger than the writer's 2 MB blocks, with sizes that do not divide them.
+// Frames larger than the writer's 4 MB staging blocks, with sizes that divide neither them nor
+// cfitsio's 28800-byte slices.
 INSTANTIATE_TEST_SUITE_P(LargeFrames, FitsRoundTrip,
                          ::testing::Values(Format{8, 1, 2503, 1001}, Format{16, 1, 2503, 1001},
                                            Format{8, 3, 2503, 1001}, Format{16, 3, 1301, 907}),
@@ -312,7 +313,7 @@ TEST_F(FitsTest, FrameAndCommonWritersReadBackWithBothReaders)
 
 TEST_F(FitsTest, OverscanCutIsClippedToTheFrame)
 {
-    // Tall enough that the cut spans several of the writer's blocks.
+    // Tall: a cut goes to cfitsio row by row, here thousands of rows across its 28800-byte slices.
     const uint32_t w = 200, h = 9000;
     std::vector<uint16_t> frame(size_t(w) * h);
     for (uint32_t y = 0; y < h; ++y)
