@@ -1,9 +1,11 @@
 // Writing a 26-megapixel 16-bit frame as FITS, against fwrite of the same
-// bytes to the same folder. BM_FitsVsFwrite alternates the writer, fwrite and
-// (for comparison) cfitsio fed with samples the way the writer used to do it
-// (offset signed samples, scaling off, fits_write_img), after a warm-up round
-// so the page cache and the allocator are warm, and reports each median and
-// the ratios to fwrite; the other benchmarks time one kind alone.
+// bytes to the same folder. BM_FitsVsFwrite alternates the writer, fwrite and,
+// for comparison, two other ways of letting cfitsio write every byte: its own
+// disk driver fed with offset signed samples (scaling off, one fits_write_img),
+// and a cfitsio memory file of the whole file, pre-sized and new for each
+// file, fed like the writer and written out with one fwrite. A warm-up round
+// goes first so the page cache and the allocator are warm; it reports each
+// median and the ratios to fwrite. The other benchmarks time one kind alone.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <fitsio.h>
@@ -99,6 +102,44 @@ double writeFitsSamples()
     return status ? -1 : s;
 }
 
+// The whole file built in a cfitsio memory file (header, data, fill), then
+// one fwrite of it. The buffer is new for each file, as a writer that keeps
+// no frame-sized memory between files would have it.
+double writeFitsMemfile()
+{
+    const QString path = folder().path() + "/memfile.fit";
+    QFile::remove(path);
+    const auto& data = frame();
+    static std::vector<int16_t> block(size_t(1) << 16);
+    const auto t0 = Clock::now();
+    const size_t dataBytes = (data.size() * 2 + 2879) / 2880 * 2880;
+    size_t size = 2 * 2880 + dataBytes;
+    void* buffer = std::malloc(size);
+    fitsfile* f = nullptr;
+    int status = 0;
+    long axes[2] = {kWidth, kHeight};
+    fits_create_memfile(&f, &buffer, &size, dataBytes, std::realloc, &status);
+    fits_create_img(f, USHORT_IMG, 2, axes, &status);
+    fits_set_hdustruc(f, &status);
+    LONGLONG head = 0, start = 0, end = 0;
+    fits_get_hduaddrll(f, &head, &start, &end, &status);
+    fits_set_bscale(f, 1.0, 0.0, &status);
+    for (size_t i = 0; i < data.size() && !status; i += block.size()) {
+        const size_t n = std::min(block.size(), data.size() - i);
+        for (size_t j = 0; j < n; ++j)
+            block[j] = int16_t(data[i + j] ^ 0x8000u);
+        fits_write_img(f, TSHORT, LONGLONG(i) + 1, LONGLONG(n), block.data(), &status);
+    }
+    fits_close_file(f, &status);
+    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    const bool ok = out && std::fwrite(buffer, 1, size_t(end), out) == size_t(end);
+    if (out)
+        std::fclose(out);
+    std::free(buffer);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    return status || !ok ? -1 : s;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -146,27 +187,32 @@ void BM_FitsVsFwrite(benchmark::State& state)
     writeFits(rows);
     writeRaw();
     writeFitsSamples();
+    writeFitsMemfile();
     for (auto _ : state) {
-        std::vector<double> fits, raw, samples;
+        std::vector<double> fits, raw, samples, memfile;
         for (int i = 0; i < pairs; ++i) {
             fits.push_back(writeFits(rows));
             raw.push_back(writeRaw());
             samples.push_back(writeFitsSamples());
+            memfile.push_back(writeFitsMemfile());
         }
         if (*std::min_element(fits.begin(), fits.end()) < 0 || *std::min_element(raw.begin(), raw.end()) < 0 ||
-            *std::min_element(samples.begin(), samples.end()) < 0) {
+            *std::min_element(samples.begin(), samples.end()) < 0 ||
+            *std::min_element(memfile.begin(), memfile.end()) < 0) {
             state.SkipWithError("a write failed");
             break;
         }
-        const double mf = median(fits), mr = median(raw), ms = median(samples);
+        const double mf = median(fits), mr = median(raw), ms = median(samples), mm = median(memfile);
         state.SetIterationTime(mf);
         state.counters["fits_median_ms"] = mf * 1000;
         state.counters["fwrite_median_ms"] = mr * 1000;
         state.counters["fits_over_fwrite"] = mf / mr;
         state.counters["samples_median_ms"] = ms * 1000;
         state.counters["samples_over_fwrite"] = ms / mr;
+        state.counters["memfile_median_ms"] = mm * 1000;
+        state.counters["memfile_over_fwrite"] = mm / mr;
     }
-    for (const char* name : {"/frame.fit", "/frame.raw", "/samples.fit"})
+    for (const char* name : {"/frame.fit", "/frame.raw", "/samples.fit", "/memfile.fit"})
         QFile::remove(folder().path() + name);
 }
 BENCHMARK(BM_FitsVsFwrite)->Arg(11)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -5,12 +5,13 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QThread>
-#include <QtEndian>
 
 #include <fitsio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -19,6 +20,12 @@
 #include "fitHeader.h"
 #include "ixState.h"
 #include "logging.h"
+
+// fits_register_driver is declared in cfitsio's second header, which has no
+// C++ guard of its own.
+extern "C" {
+#include <fitsio2.h>
+}
 
 namespace {
 
@@ -139,23 +146,296 @@ int writeHeaderRows(fitsfile* f, const FitHeaderRows& rows, const char* writer)
     return rejected;
 }
 
-// Creates the file and writes one image: cfitsio writes the header, then
-// `writeData` the data unit (see DataWriter), then cfitsio its fill.
+// ---------------------------------------------------------------------------
+// Where cfitsio's bytes go
+//
+// cfitsio writes every byte of the file (header, data, fill); this code only
+// decides where they land. cfitsio's own disk driver hands the system one
+// 28800-byte slice per call, about 6000 calls for a 26-megapixel frame, which
+// made a write 5 to 7 times a plain fwrite here (system calls are dear on this
+// kind of VM). Building the whole file in a cfitsio memory file first was
+// measured too: a fresh 52 MB buffer per file costs its page faults (over 200 ms
+// a frame on this VM), and one kept for the whole run still came to 3.5 times
+// fwrite and holds the frame's size in memory for good. So cfitsio writes
+// through a small driver of ours instead: it gathers cfitsio's slices in a
+// staging block of a few MB and hands the file one large write per block;
+// what cfitsio reads back (a record it completes, the fill it checks) comes
+// from the block or the file. The file itself is created and written with
+// QFile, so names are taken literally (cfitsio only ever sees the token
+// "tarvostream://<slot>").
+
+class StagedFile {
+public:
+    static constexpr size_t kStageBytes = size_t(4) << 20;
+
+    explicit StagedFile(QFile& file) : file_(file) {}
+
+    bool allocate()
+    {
+        stage_.reset(new (std::nothrow) char[kStageBytes]);
+        return bool(stage_);
+    }
+    const QString& error() const { return error_; }
+
+    int seek(LONGLONG offset)
+    {
+        if (offset < 0)
+            return SEEK_ERROR;
+        pos_ = offset;
+        return 0;
+    }
+    LONGLONG size() const { return size_; }
+
+    int write(const void* data, long n)
+    {
+        if (n <= 0)
+            return 0;
+        const size_t bytes = size_t(n);
+        const LONGLONG stageEnd = stageStart_ + LONGLONG(stageLen_);
+        if (!(pos_ >= stageStart_ && pos_ <= stageEnd && size_t(pos_ - stageStart_) + bytes <= kStageBytes)) {
+            // Outside the block (a record cfitsio flushes late, or a block full):
+            // the block goes to the file and a new one starts here.
+            if (!flush())
+                return WRITE_ERROR;
+            stageStart_ = pos_;
+            if (bytes >= kStageBytes) {
+                if (!put(pos_, static_cast<const char*>(data), bytes))
+                    return WRITE_ERROR;
+                advance(bytes);
+                stageStart_ = pos_;
+                return 0;
+            }
+        }
+        const size_t at = size_t(pos_ - stageStart_);
+        std::memcpy(stage_.get() + at, data, bytes);
+        stageLen_ = std::max(stageLen_, at + bytes);
+        advance(bytes);
+        return 0;
+    }
+
+    int read(void* data, long n)
+    {
+        if (n <= 0)
+            return 0;
+        const size_t bytes = size_t(n);
+        if (pos_ >= stageStart_ && pos_ + LONGLONG(bytes) <= stageStart_ + LONGLONG(stageLen_)) {
+            std::memcpy(data, stage_.get() + (pos_ - stageStart_), bytes);
+            pos_ += LONGLONG(bytes);
+            return 0;
+        }
+        if (!flush() || !file_.seek(pos_) || file_.read(static_cast<char*>(data), qint64(bytes)) != qint64(bytes)) {
+            note(QStringLiteral("read back failed"));
+            return READ_ERROR;
+        }
+        pos_ += LONGLONG(bytes);
+        return 0;
+    }
+
+    int truncate(LONGLONG size)
+    {
+        if (!flush() || !file_.resize(size))
+            return WRITE_ERROR;
+        size_ = size;
+        return 0;
+    }
+
+    bool flush()
+    {
+        if (stageLen_ == 0)
+            return error_.isEmpty();
+        const bool ok = put(stageStart_, stage_.get(), stageLen_);
+        stageStart_ += LONGLONG(stageLen_);
+        stageLen_ = 0;
+        return ok;
+    }
+
+private:
+    void advance(size_t bytes)
+    {
+        pos_ += LONGLONG(bytes);
+        size_ = std::max(size_, pos_);
+    }
+    bool put(LONGLONG at, const char* data, size_t bytes)
+    {
+        if (!error_.isEmpty())
+            return false;
+        errno = 0;
+        if (!file_.seek(at) || file_.write(data, qint64(bytes)) != qint64(bytes)) {
+            // A short write (full disk, size limit) leaves QFile without an error of its own.
+            const int e = errno;
+            note(file_.error() != QFileDevice::NoError ? file_.errorString()
+                 : e                                   ? QString::fromLocal8Bit(std::strerror(e))
+                                                       : QStringLiteral("incomplete write"));
+            return false;
+        }
+        return true;
+    }
+    void note(const QString& why)
+    {
+        if (error_.isEmpty())
+            error_ = why.isEmpty() ? QStringLiteral("write failed") : why;
+    }
+
+    QFile& file_;
+    std::unique_ptr<char[]> stage_;
+    LONGLONG pos_ = 0;         // where cfitsio reads or writes next
+    LONGLONG size_ = 0;        // the file as cfitsio sees it, staged bytes included
+    LONGLONG stageStart_ = 0;  // file offset of the block's first byte
+    size_t stageLen_ = 0;
+    QString error_;  // the first failure; the file is then discarded
+};
+
+// The driver's open files by slot; writers on several threads each use their own.
+constexpr int kStreamSlots = 64;
+QMutex g_streamLock;
+StagedFile* g_streams[kStreamSlots] = {};
+
+StagedFile* stream(int handle)
+{
+    if (handle < 0 || handle >= kStreamSlots)
+        return nullptr;
+    QMutexLocker lock(&g_streamLock);
+    return g_streams[handle];
+}
+
+int streamSlot(StagedFile* s)
+{
+    QMutexLocker lock(&g_streamLock);
+    for (int i = 0; i < kStreamSlots; ++i) {
+        if (!g_streams[i]) {
+            g_streams[i] = s;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void releaseSlot(int slot)
+{
+    QMutexLocker lock(&g_streamLock);
+    if (slot >= 0 && slot < kStreamSlots)
+        g_streams[slot] = nullptr;
+}
+
+namespace driver {
+int nothing() { return 0; }
+int setOptions(int) { return 0; }
+int getOptions(int* options)
+{
+    *options = 0;
+    return 0;
+}
+int getVersion(int* version)
+{
+    *version = 10;
+    return 0;
+}
+int checkFile(char*, char*, char*) { return 0; }
+int open(char*, int, int*) { return FILE_NOT_OPENED; }  // write-only: readers use the disk driver
+int create(char* name, int* handle)
+{
+    char* end = nullptr;
+    const long slot = std::strtol(name, &end, 10);
+    if (end == name || *end || !stream(int(slot)))
+        return FILE_NOT_CREATED;
+    *handle = int(slot);
+    return 0;
+}
+int truncate(int h, LONGLONG size)
+{
+    StagedFile* s = stream(h);
+    return s ? s->truncate(size) : WRITE_ERROR;
+}
+int close(int h)
+{
+    StagedFile* s = stream(h);
+    return s && s->flush() ? 0 : WRITE_ERROR;
+}
+int remove(char*) { return 0; }  // the writer removes a failed file itself
+int size(int h, LONGLONG* size)
+{
+    StagedFile* s = stream(h);
+    if (!s)
+        return READ_ERROR;
+    *size = s->size();
+    return 0;
+}
+int flush(int h)
+{
+    StagedFile* s = stream(h);
+    return s && s->flush() ? 0 : WRITE_ERROR;
+}
+int seek(int h, LONGLONG offset)
+{
+    StagedFile* s = stream(h);
+    return s ? s->seek(offset) : SEEK_ERROR;
+}
+int read(int h, void* data, long n)
+{
+    StagedFile* s = stream(h);
+    return s ? s->read(data, n) : READ_ERROR;
+}
+int write(int h, void* data, long n)
+{
+    StagedFile* s = stream(h);
+    return s ? s->write(data, n) : WRITE_ERROR;
+}
+}  // namespace driver
+
+constexpr char kStreamPrefix[] = "tarvostream://";
+
+bool registerStreamDriver()
+{
+    static const bool ok = [] {
+        fits_init_cfitsio();  // its own drivers first: a later first use must not reset the table
+        char prefix[sizeof kStreamPrefix];
+        std::memcpy(prefix, kStreamPrefix, sizeof kStreamPrefix);
+        const int status = fits_register_driver(prefix, driver::nothing, driver::nothing, driver::setOptions,
+                                                driver::getOptions, driver::getVersion, driver::checkFile,
+                                                driver::open, driver::create, driver::truncate, driver::close,
+                                                driver::remove, driver::size, driver::flush, driver::seek,
+                                                driver::read, driver::write);
+        if (status)
+            writeLog("TARVOERROR | %s | %s | status = %d", __FILE__, "registerStreamDriver", status);
+        return status == 0;
+    }();
+    return ok;
+}
+
+// Creates the file and writes one image: cfitsio writes the header, then the
+// data as `writeData` hands it samples, then its fill, all through a
+// StagedFile into the new file. A file that exists already is never touched.
 template <typename WriteData>
 FitsWriteResult writeImage(const char* writer, const QString& path, const FitHeaderRows& rows, int bitpix,
                            int naxis, long* naxes, WriteData writeData)
 {
+    QFile out(path);  // QFile::encodeName, names taken literally
+    if (!out.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return failed(writer, path, out.errorString());
+    StagedFile staged(out);
+    const auto discard = [&](const QString& why) {
+        out.close();
+        QFile::remove(path);  // no half-written image left behind under the name
+        return failed(writer, path, why);
+    };
+    if (!registerStreamDriver())
+        return discard(QStringLiteral("cfitsio stream driver not available"));
+    if (!staged.allocate())
+        return discard(QStringLiteral("out of memory"));
+    const int slot = streamSlot(&staged);
+    if (slot < 0)
+        return discard(QStringLiteral("too many files written at once"));
+
     int status = 0;
     fitsfile* f = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    fits_create_diskfile(&f, name.constData(), &status);
-    traceStatus(writer, status);
-    if (status)
-        return failed(writer, path, cfitsioText(status));
-
-    fits_create_img(f, bitpix == 8 ? BYTE_IMG : USHORT_IMG, naxis, naxes, &status);
+    const QByteArray name = kStreamPrefix + QByteArray::number(slot);
+    fits_create_file(&f, name.constData(), &status);
     traceStatus(writer, status);
     int rejected = 0;
+    if (!status) {
+        fits_create_img(f, bitpix == 8 ? BYTE_IMG : USHORT_IMG, naxis, naxes, &status);
+        traceStatus(writer, status);
+    }
     if (!status) {
         rejected = writeHeaderRows(f, rows, writer);
         // The header is complete: fix where the data unit starts.
@@ -166,18 +446,17 @@ FitsWriteResult writeImage(const char* writer, const QString& path, const FitHea
         writeData(f, &status);
         traceStatus(writer, status);
     }
-    if (status) {
-        const QString why = cfitsioText(status);
-        int ignored = 0;
-        fits_delete_file(f, &ignored);  // no half-written image left behind under the name
-        return failed(writer, path, why);
+    if (f) {
+        int closeStatus = 0;
+        fits_close_file(f, status ? &closeStatus : &status);
+        traceStatus(writer, status);
     }
-    fits_close_file(f, &status);
-    traceStatus(writer, status);
-    if (status) {
-        QFile::remove(path);
-        return failed(writer, path, cfitsioText(status));
-    }
+    releaseSlot(slot);
+    if (status || !staged.error().isEmpty())
+        return discard(staged.error().isEmpty() ? cfitsioText(status) : staged.error());
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return discard(out.errorString());
     FitsWriteResult r;
     r.ok = true;
     r.path = path;
@@ -185,75 +464,97 @@ FitsWriteResult writeImage(const char* writer, const QString& path, const FitHea
     return r;
 }
 
-// An unsigned 16-bit sample as FITS stores it under BZERO 32768: signed,
-// big-endian. Bytes are stored as they are.
-inline uint16_t fitsSample(uint16_t v) { return qToBigEndian<uint16_t>(uint16_t(v ^ 0x8000u)); }
-inline uint8_t fitsSample(uint8_t v) { return v; }
-
-// out[k] = fitsSample(in[k * Step]) for k < n. Written as blocks of a fixed
-// length, which the compiler turns into vector code at -O2 (a plain loop runs
-// about ten times slower here).
-template <size_t Step, typename T>
-void encode(const T* __restrict in, T* __restrict out, size_t n)
+// out[k] = in[k * Step] moved into the signed range (v - 32768, the sign bit
+// flipped), which cfitsio then stores as it is under the header's BZERO
+// 32768. Written as runs of a fixed length, which the compiler turns into
+// vector code at -O2 (a plain loop runs several times slower).
+template <size_t Step>
+void offsetSamples(const uint16_t* __restrict in, int16_t* __restrict out, size_t n)
 {
-    constexpr size_t kBlock = 32;
+    constexpr size_t kRun = 32;
     size_t k = 0;
-    for (; k + kBlock <= n; k += kBlock) {
-        for (size_t j = 0; j < kBlock; ++j)
-            out[k + j] = fitsSample(in[(k + j) * Step]);
+    for (; k + kRun <= n; k += kRun) {
+        for (size_t j = 0; j < kRun; ++j)
+            out[k + j] = int16_t(in[(k + j) * Step] ^ 0x8000u);
     }
     for (; k < n; ++k)
-        out[k] = fitsSample(in[k * Step]);
+        out[k] = int16_t(in[k * Step] ^ 0x8000u);
 }
 
-// Hands the data unit to cfitsio as the file stores it, in blocks of about
-// 2 MB encoded in a buffer that stays in the cache. Handing cfitsio samples
-// instead (fits_write_img, also as offset signed samples with scaling switched
-// off) makes it convert and write in slices of 28800 bytes, thousands of
-// system calls per frame: 5 to 7 times a plain fwrite on the machines
-// measured, against about 1.5 times this way (bench/bench_fits.cpp).
+template <size_t Step>
+void gatherBytes(const uint8_t* __restrict in, uint8_t* __restrict out, size_t n)
+{
+    for (size_t k = 0; k < n; ++k)
+        out[k] = in[k * Step];
+}
+
+// Hands the image to cfitsio sample by sample (fits_write_img); cfitsio orders
+// the bytes and writes the file. Only reordering (the overscan cut, the colour
+// planes) and the offset of 16-bit samples happen here, in blocks that stay in
+// the cache: cfitsio's own unsigned 16-bit conversion costs about as much as
+// the rest of the write together, so it gets signed samples with its scaling
+// switched off.
 class DataWriter {
 public:
-    static constexpr size_t kBlockBytes = size_t(1) << 21;
+    static constexpr size_t kBlockElements = size_t(1) << 16;
 
-    explicit DataWriter(fitsfile* f, int* status) : f_(f), status_(status) {}
+    DataWriter(fitsfile* f, int* status) : f_(f), status_(status) {}
 
-    // Bytes that need no encoding go as they are, in one block.
-    void raw(const void* data, size_t bytes)
+    // n samples src[0], src[step], ... as the elements from `first` on.
+    void samples16(size_t first, const uint16_t* src, size_t step, size_t n)
     {
-        fits_write_ext(f_, 0, LONGLONG(bytes), const_cast<void*>(data), status_);
+        int16_t* block = buffer<int16_t>(std::min(n, kBlockElements));
+        if (!block)
+            return;
+        if (!scalingOff_) {
+            fits_set_bscale(f_, 1.0, 0.0, status_);
+            scalingOff_ = true;
+        }
+        for (size_t done = 0; done < n && !*status_; done += kBlockElements) {
+            const size_t m = std::min(kBlockElements, n - done);
+            if (step == 1)
+                offsetSamples<1>(src + done, block, m);
+            else
+                offsetSamples<3>(src + 3 * done, block, m);
+            put(TSHORT, first + done, m, block);
+        }
+    }
+
+    void bytes(size_t first, const uint8_t* src, size_t step, size_t n)
+    {
+        if (step == 1) {
+            put(TBYTE, first, n, src);  // bytes are stored as they are
+            return;
+        }
+        uint8_t* block = buffer<uint8_t>(std::min(n, kBlockElements));
+        for (size_t done = 0; block && done < n && !*status_; done += kBlockElements) {
+            const size_t m = std::min(kBlockElements, n - done);
+            gatherBytes<3>(src + 3 * done, block, m);
+            put(TBYTE, first + done, m, block);
+        }
     }
 
     // Rows y0..y0+h, columns x0..x0+w of a 16-bit frame `stride` samples wide.
     void rect16(const uint16_t* src, size_t stride, size_t x0, size_t y0, size_t w, size_t h)
     {
-        const size_t rowsPerBlock = std::max<size_t>(1, kBlockBytes / 2 / w);
-        uint16_t* out = buffer<uint16_t>(rowsPerBlock * w);
-        if (!out)
+        if (x0 == 0 && w == stride) {  // whole rows
+            samples16(0, src + y0 * stride, 1, w * h);
             return;
-        for (size_t y = 0; y < h && !*status_; y += rowsPerBlock) {
-            const size_t rows = std::min(rowsPerBlock, h - y);
-            for (size_t r = 0; r < rows; ++r)
-                encode<1>(src + (y0 + y + r) * stride + x0, out + r * w, w);
-            put(y * w, rows * w, out);
         }
+        for (size_t y = 0; y < h && !*status_; ++y)
+            samples16(y * w, src + (y0 + y) * stride + x0, 1, w);
     }
 
     // Interleaved B, G, R samples -> planes R, G, B.
     template <typename T>
     void planes(const T* src, size_t pixels)
     {
-        const size_t perBlock = kBlockBytes / sizeof(T);
-        T* out = buffer<T>(std::min(perBlock, pixels));
-        if (!out)
-            return;
-        for (size_t plane = 0; plane < 3; ++plane) {
-            const size_t channel = 2 - plane;  // R is the third value of a pixel
-            for (size_t i = 0; i < pixels && !*status_; i += perBlock) {
-                const size_t n = std::min(perBlock, pixels - i);
-                encode<3>(src + 3 * i + channel, out, n);
-                put(plane * pixels + i, n, out);
-            }
+        for (size_t plane = 0; plane < 3 && !*status_; ++plane) {
+            const T* in = src + (2 - plane);  // R is the third value of a pixel
+            if constexpr (sizeof(T) == 2)
+                samples16(plane * pixels, in, 3, pixels);
+            else
+                bytes(plane * pixels, in, 3, pixels);
         }
     }
 
@@ -261,21 +562,24 @@ private:
     template <typename T>
     T* buffer(size_t n)
     {
-        block_.reset(new (std::nothrow) uint8_t[n * sizeof(T)]);
-        if (!block_)
-            *status_ = MEMORY_ALLOCATION;
+        if (blockBytes_ < n * sizeof(T)) {
+            block_.reset(new (std::nothrow) uint8_t[n * sizeof(T)]);
+            blockBytes_ = block_ ? n * sizeof(T) : 0;
+            if (!block_)
+                *status_ = MEMORY_ALLOCATION;
+        }
         return reinterpret_cast<T*>(block_.get());
     }
-    template <typename T>
-    void put(size_t firstElement, size_t n, const T* data)
+    void put(int type, size_t firstElement, size_t n, const void* data)
     {
-        fits_write_ext(f_, LONGLONG(firstElement * sizeof(T)), LONGLONG(n * sizeof(T)),
-                       const_cast<T*>(data), status_);
+        fits_write_img(f_, type, LONGLONG(firstElement) + 1, LONGLONG(n), const_cast<void*>(data), status_);
     }
 
     fitsfile* f_;
     int* status_;
+    bool scalingOff_ = false;
     std::unique_ptr<uint8_t[]> block_;
+    size_t blockBytes_ = 0;
 };
 
 bool sizeOk(int width, int height) { return width > 0 && height > 0; }
@@ -380,7 +684,7 @@ FitsWriteResult FITwrite_Live(const FitHeaderRows& rows, QString path, int width
     return writeImage(writer, path, rows, bitsPerPixel, naxis, naxes, [&](fitsfile* f, int* status) {
         DataWriter out(f, status);
         if (channels == 1)
-            out.raw(data, elements);  // bytes go to the file as they are
+            out.bytes(0, static_cast<const uint8_t*>(data), 1, elements);
         else if (bitsPerPixel == 8)
             out.planes(static_cast<const uint8_t*>(data), pixels);
         else

@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 
 #include <fitsio.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -187,13 +190,100 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, FitsRoundTrip,
                          [](const auto& info) {
                              return std::to_string(info.param.bits) + "bit" + std::to_string(info.param.channels) + "ch";
                          });
-// Frames larger than the writer's 2 MB blocks, with sizes that do not divide them.
+// Frames larger than the writer's 4 MB staging blocks, with sizes that divide neither them nor
+// cfitsio's 28800-byte slices.
 INSTANTIATE_TEST_SUITE_P(LargeFrames, FitsRoundTrip,
                          ::testing::Values(Format{8, 1, 2503, 1001}, Format{16, 1, 2503, 1001},
                                            Format{8, 3, 2503, 1001}, Format{16, 3, 1301, 907}),
                          [](const auto& info) {
                              return std::to_string(info.param.bits) + "bit" + std::to_string(info.param.channels) + "ch";
                          });
+
+// cfitsio writes every byte of our files: each must equal, byte for byte, the
+// file cfitsio's own disk driver makes of the same image (planes R, G, B,
+// unsigned 16-bit samples through its BZERO 32768). Sizes cross the writer's
+// staging blocks and cfitsio's 28800-byte slices without dividing them.
+TEST_F(FitsTest, FilesAreByteForByteWhatCfitsioWritesItself)
+{
+    struct Case {
+        int bits, channels, width, height;
+    };
+    const Case cases[] = {{8, 1, 41, 17},     {16, 1, 41, 17},    {8, 3, 41, 17},    {16, 3, 41, 17},
+                          {16, 1, 2503, 1001}, {8, 3, 2503, 1001}, {16, 3, 1301, 907}, {16, 1, 1, 1}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.channels << " channels, " << c.width << " x "
+                                        << c.height);
+        const size_t pixels = size_t(c.width) * size_t(c.height), samples = pixels * size_t(c.channels);
+        const auto wide = ramp16(samples, uint32_t(31 + n));
+        std::vector<uint8_t> narrow(samples);
+        for (size_t i = 0; i < samples; ++i)
+            narrow[i] = uint8_t(wide[i] * 7);
+        const void* data = c.bits == 16 ? static_cast<const void*>(wide.data()) : narrow.data();
+        const QString ours = path(QString("ours%1.fit").arg(n)), theirs = path(QString("theirs%1.fit").arg(n));
+        ++n;
+        const FitsWriteResult r = FITwrite_Live(FitHeaderRows(), ours, c.width, c.height, c.bits, c.channels, data);
+        ASSERT_TRUE(r.ok) << qPrintable(r.error);
+
+        // The reference: planes in file order, handed to cfitsio in one call.
+        std::vector<uint16_t> planes16(samples);
+        std::vector<uint8_t> planes8(samples);
+        for (size_t p = 0; p < size_t(c.channels); ++p) {
+            const size_t channel = size_t(c.channels) - 1 - p;
+            for (size_t i = 0; i < pixels; ++i) {
+                planes16[p * pixels + i] = wide[i * size_t(c.channels) + channel];
+                planes8[p * pixels + i] = narrow[i * size_t(c.channels) + channel];
+            }
+        }
+        fitsfile* f = nullptr;
+        int status = 0;
+        long axes[3] = {c.width, c.height, 3};
+        fits_create_diskfile(&f, QFile::encodeName(theirs).constData(), &status);
+        fits_create_img(f, c.bits == 8 ? BYTE_IMG : USHORT_IMG, c.channels == 3 ? 3 : 2, axes, &status);
+        if (c.bits == 8)
+            fits_write_img(f, TBYTE, 1, LONGLONG(samples), planes8.data(), &status);
+        else
+            fits_write_img(f, TUSHORT, 1, LONGLONG(samples), planes16.data(), &status);
+        fits_close_file(f, &status);
+        ASSERT_EQ(status, 0);
+
+        const QByteArray a = fileBytes(ours), b = fileBytes(theirs);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(a.size() % 2880, 0);
+        EXPECT_TRUE(a == b) << "first difference at byte "
+                            << std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+    }
+}
+
+// A file whose data cannot all be written (here the process's file size
+// limit, as a full disk would) is reported, and no part of it is left.
+TEST_F(FitsTest, AWriteThatFailsHalfWayIsReportedAndLeavesNoFile)
+{
+    const int w = 2503, h = 1001;  // 5 MB: the first 4 MB block reaches the file, the rest does not
+    const auto data = ramp16(size_t(w) * h);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    struct rlimit limit = saved;
+    limit.rlim_cur = rlim_t(4.5 * 1024 * 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const FitsWriteResult common = FITwrite_Common(FitHeaderRows(), path("big.fit"), w, h, data.data());
+    const FitsWriteResult live = FITwrite_Live(FitHeaderRows(), path("live.fit"), w, h, 16, 1, data.data());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    for (const FitsWriteResult& r : {common, live}) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_NE(r.error, "Unknown error");  // the user is told why
+        EXPECT_FALSE(QFile::exists(r.path)) << qPrintable(r.path);
+    }
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_TRUE(notices[0].startsWith("Error:") && notices[0].contains("big.fit")) << qPrintable(notices[0]);
+
+    // The limit lifted, the same name is written in full.
+    EXPECT_TRUE(FITwrite_Common(FitHeaderRows(), path("big.fit"), w, h, data.data()).ok);
+}
 
 TEST_F(FitsTest, FrameAndCommonWritersReadBackWithBothReaders)
 {
@@ -223,7 +313,7 @@ TEST_F(FitsTest, FrameAndCommonWritersReadBackWithBothReaders)
 
 TEST_F(FitsTest, OverscanCutIsClippedToTheFrame)
 {
-    // Tall enough that the cut spans several of the writer's blocks.
+    // Tall: a cut goes to cfitsio row by row, here thousands of rows across its 28800-byte slices.
     const uint32_t w = 200, h = 9000;
     std::vector<uint16_t> frame(size_t(w) * h);
     for (uint32_t y = 0; y < h; ++y)

@@ -172,7 +172,8 @@ int main(int argc, char** argv)
         ix.IgnoreOverScanArea = 0;
     }
 
-    // Larger than the writer's 2 MB blocks, in sizes that do not divide them.
+    // Many of cfitsio's 28800-byte slices and, in colour, more than one of the writer's 4 MB
+    // staging blocks, in sizes that divide neither.
     {
         const int lw = 1301, lh = 907;
         const size_t lpx = size_t(lw) * lh;
