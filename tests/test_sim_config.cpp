@@ -61,6 +61,22 @@ TEST(SimConfig, OverridesMergeIntoTheProfile)
     EXPECT_NE(cfg.cameras[0].seed, cfg.cameras[1].seed) << "two cameras do not see the same sky";
 }
 
+TEST(SimConfig, TyposAnywhereAreReported)
+{
+    const char* bad[] = {
+        R"([{"profle": "cooled-mono"}])",
+        R"([{"readModes": [{"name": "a", "width": 8, "height": 8, "effectve": [0, 0, 8, 8]}]}])",
+        R"([{"controls": {"6": {"maxx": 3}}}])",
+        R"({"camera": []})",
+    };
+    for (const char* text : bad) {
+        SimConfig cfg;
+        std::string error;
+        EXPECT_FALSE(parseConfig(text, &cfg, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
 TEST(SimConfig, ProfilesRoundTripThroughJson)
 {
     for (const std::string& name : builtinProfileNames()) {

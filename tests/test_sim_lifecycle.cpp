@@ -22,6 +22,8 @@ struct ProfileCase {
     bool colour;
 };
 
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.profile; }
+
 class SimProfiles : public Sim, public ::testing::WithParamInterface<ProfileCase> {};
 
 }  // namespace
