@@ -148,4 +148,6 @@ private:
     // Opens or closes one work-mode section and, when opening, closes the other
     // two and switches the work mode to `mode`.
     void workModeHeadClicked(int mode, bool checked);
+    // Moves a stretch marker and its caption over the histogram to a point value.
+    void placeStretchMarker(QWidget* line, QWidget* caption, int value);
 };
