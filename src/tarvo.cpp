@@ -30,7 +30,8 @@
 #include "darkFrameTool.h"
 #include "executeCFWOrder.h"
 #include "favorite.h"
-//TMPFIT #include "fitHeader.h"
+#include "fitHeader.h"
+#include "fitsFile.h"
 #include "frameToolCal.h"
 #include "frameToolCapCal.h"
 #include "gpsTool.h"
@@ -50,7 +51,7 @@
 About* aboutDlg = nullptr;
 Favorite* favorite = nullptr;
 gpsTool* gpsToolDlg = nullptr;
-//TMPFIT FitHeader* fitHeader = nullptr;
+FitHeader* fitHeader = nullptr;
 Planner* planner = nullptr;
 TempControl* tempControl = nullptr;
 PHDLink* phdLink = nullptr;
@@ -100,11 +101,14 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     TRACE_CTOR("TARVO    TARVO    START-----------");
     writeLog("TARVO | %s | %s | macro date before convert = %s", __FILE__, "TARVO", __DATE__);
 
-    // 6: the dialog and panel singletons, in this order.
+    // 6: the dialog and panel singletons, in this order. The planner, the
+    // calibration-capture dialog and the camera chooser reach the window
+    // through mainWindow from their construction on.
+    mainWindow = this;
     aboutDlg = new About(this, buildDate, versionText);
     favorite = new Favorite(this);
     gpsToolDlg = new gpsTool(this);
-//TMPFIT     fitHeader = new FitHeader(this);
+    fitHeader = new FitHeader(this);
     planner = new Planner(this);
     tempControl = new TempControl(this, 0);
     phdLink = new PHDLink(this);
@@ -117,7 +121,6 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     cfwControl = new CFWControl(this);
     cfwSetup = new CFWSetup(cfwControl);
     ::technicalSupport = new TechnicalSupport(this);
-    mainWindow = this;
 
     // 7-8: menu bar; the side panel inside its scroll area.
     setMenuBar(mainMenu);
@@ -225,7 +228,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     connect(this, SIGNAL(changeLanguage()), aboutDlg, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), cameraChooser, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), favorite, SLOT(resetUI()));
-//TMPFIT     connect(this, SIGNAL(changeLanguage()), fitHeader, SLOT(resetUI()));
+    connect(this, SIGNAL(changeLanguage()), fitHeader, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), mainMenu, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), mgrMenu, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), planner, SLOT(resetUI()));
@@ -261,16 +264,16 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
         // The chooser reaches the menu bar first, the window the panel first.
         QList<QObject*> receivers;
         if (sender == cameraChooser)
-            receivers = {mainMenu, mgrMenu, planner, this, cfwControl, favorite};  //TMPFIT fitHeader
+            receivers = {mainMenu, mgrMenu, planner, this, cfwControl, favorite, fitHeader};
         else
-            receivers = {mgrMenu, mainMenu, planner, this, cfwControl, favorite};  //TMPFIT fitHeader
+            receivers = {mgrMenu, mainMenu, planner, this, cfwControl, favorite, fitHeader};
         for (QObject* r : receivers)
             connect(sender, SIGNAL(connect_camera()), r, SLOT(camera_connected()));
     }
     connect(this, SIGNAL(disconnect_camera()), mainMenu, SLOT(camera_disconnected()));
     connect(this, SIGNAL(disconnect_camera()), mgrMenu, SLOT(camera_disconnected()));
     connect(this, SIGNAL(disconnect_camera()), this, SLOT(camera_disconnected()));
-//TMPFIT     connect(this, SIGNAL(change_fitHeaderInfo()), fitHeader, SLOT(fitHeaderInfo_changed()));
+    connect(this, SIGNAL(change_fitHeaderInfo()), fitHeader, SLOT(fitHeaderInfo_changed()));
     connect(this, SIGNAL(updateGPSInfo()), gpsToolDlg, SLOT(updateGPSInfo()));
     connect(favorite->ui->pBtn_calibrateFrame, SIGNAL(clicked()), this, SLOT(favorite_pBtn_calibrateFrame_clicked()));
     connect(favorite->ui->pBtn_getRealTemp, SIGNAL(clicked()), this, SLOT(favorite_pBtn_getRealTemp_clicked()));
@@ -342,13 +345,16 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
     // 18-19: the FITS header list, and SaveTHPFile (the rest of the settings
     // are read at the first show).
-//TMPFIT     fitHeader->loadCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
+    fitHeader->loadCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
     TRACE_CTOR("MID20");
     if (QFileInfo::exists(iniPath())) {
         QSettings ini(iniPath(), QSettings::IniFormat);
         ix.SaveTHPFile = ini.value(QStringLiteral("SoftSetting/SaveTHPFile"), false).toBool();
         TRACE_CTOR("MID2");
     }
+
+    // File writers report renames and failures in the status bar.
+    setFitsUserNotifier([this](const QString& text) { statusExposure->setText(text); });
 
     // 20-22: SDK events, title, debug pane.
     registerSdkEventCallbacks();
@@ -374,6 +380,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
 TARVO::~TARVO()
 {
+    setFitsUserNotifier(nullptr);
     releaseCameraSdk();
     delete scrollArea_ImgShow;
     scrollArea_ImgShow = nullptr;
@@ -472,6 +479,12 @@ void TARVO::closeEvent(QCloseEvent* event)
     if (sdk::ReleaseKAVRINResource() != 0)
         writeLog("TARVOWARNING | %s | %s | ReleaseKAVRINResource() Failed!", __FILE__, "closeEvent");
     saveParasAsIni();
+    fitHeader->saveCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
+    for (QWidget* dlg : {static_cast<QWidget*>(planner), static_cast<QWidget*>(fitHeader),
+                         static_cast<QWidget*>(aboutDlg), static_cast<QWidget*>(favorite),
+                         static_cast<QWidget*>(tempControl), static_cast<QWidget*>(phdLink),
+                         static_cast<QWidget*>(cfwControl)})
+        dlg->close();
     event->accept();
 }
 

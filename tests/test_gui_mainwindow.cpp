@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <memory>
@@ -46,11 +47,21 @@ struct MainWindowTest : ::testing::Test {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
+    // With TARVO_SCREENSHOT_DIR set, the window is drawn as the program draws
+    // it (Fusion and the style sheet) and saved there.
     void saveShot(const char* name)
     {
         const QByteArray folder = qgetenv("TARVO_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
-            window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
+        if (folder.isEmpty())
+            return;
+        if (qApp->styleSheet().isEmpty()) {
+            qApp->setStyle(QStyleFactory::create("Fusion"));
+            QFile qss(":/qss/style.qss");
+            if (qss.open(QIODevice::ReadOnly))
+                qApp->setStyleSheet(QString::fromLatin1(qss.readAll()));
+            QCoreApplication::processEvents();
+        }
+        window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
     }
 
     QTemporaryDir dir;
@@ -82,6 +93,10 @@ TEST_F(MainWindowTest, StartStateOfMenusAndPanel)
     EXPECT_EQ(window->focusCentreY, 300);
     EXPECT_TRUE(window->windowTitle().startsWith("TARVO[" + window->buildDate + "] Cam-ID: [-]"));
     EXPECT_TRUE(window->windowTitle().endsWith("] USB[-] Conn[-] Build[0]"));
+    // The false-colour table is the linear one from the start.
+    EXPECT_EQ(ix.palette[128][0], 128);
+    EXPECT_EQ(ix.palette[255][2], 255);
+    EXPECT_EQ(mainWindow, window.get());
 }
 
 TEST_F(MainWindowTest, HeadsDoNothingBeforeAConnect)
@@ -146,6 +161,7 @@ TEST_F(MainWindowTest, EachSectionOpensInsideThePanelColumn)
         head->setCheckable(true);  // as a connect does
     const char* names[] = {"preview", "focus", "capture", "save", "imageformat", "camerasetup", "imagesetup",
                            "screenview", "histogram"};
+    EXPECT_EQ(window->size(), QSize(1250, 800));
     int i = 0;
     for (QPushButton* head : mgrMenu->heads()) {
         head->click();
@@ -156,6 +172,14 @@ TEST_F(MainWindowTest, EachSectionOpensInsideThePanelColumn)
         EXPECT_EQ(head->height(), 20);
         EXPECT_GE(box->height(), 20 + 80) << "the section's content shows below its head";
         EXPECT_GE(window->ui->scrollArea_manager->widget()->width(), 261);
+        // Sections stack without gaps: the open one pushes the ones below it down.
+        const QList<QPushButton*> heads = mgrMenu->heads();
+        for (int k = 1; k < heads.size(); ++k)
+            EXPECT_NEAR(heads[k]->parentWidget()->y(), heads[k - 1]->parentWidget()->geometry().bottom() + 1, 1)
+                << heads[k]->objectName().toStdString();
+        // The panel column keeps its place in the border layout.
+        EXPECT_EQ(window->ui->scrollArea_manager->x(), 0);
+        EXPECT_EQ(window->scrollArea_ImgShow->x(), window->ui->scrollArea_manager->geometry().right() + 2);
         saveShot((std::string("section-") + names[i] + ".png").c_str());
         head->click();
         ++i;
