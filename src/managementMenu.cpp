@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QComboBox>
+#include <QCursor>
+#include <QMenu>
+#include <QSlider>
 #include <QListView>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -12,6 +16,7 @@
 #include "ixState.h"
 #include "logging.h"
 #include "ui_managementMenu.h"
+#include "cameraSdk.h"
 
 namespace {
 
@@ -194,6 +199,8 @@ void ManagementMenu::attachValidators()
 void ManagementMenu::resetUI()
 {
     ui->retranslateUi(this);
+    // The form's text is "ms"; the button shows the unit actually in force.
+    setCaptureExpUnit(captureExpUnit_);
 }
 
 void ManagementMenu::camera_connected()
@@ -267,47 +274,332 @@ void ManagementMenu::on_head_hist_clicked(bool checked)
 }
 
 // --- Preview, Focus and Capture -------------------------------------------------
-// filled in with the single-frame section handlers
+// Gain, offset and the preview and focus exposures go to the camera as they
+// change; the capture exposure, binning, speed and colour are only stored and
+// go with the next exposure.
 
-void ManagementMenu::on_hSlider_gain_preview_valueChanged(int) {}
-void ManagementMenu::on_hSlider_offset_preview_valueChanged(int) {}
-void ManagementMenu::on_hSlider_gain_focus_valueChanged(int) {}
-void ManagementMenu::on_hSlider_offset_focus_valueChanged(int) {}
-void ManagementMenu::on_hSlider_gain_capture_valueChanged(int) {}
-void ManagementMenu::on_hSlider_offset_capture_valueChanged(int) {}
-void ManagementMenu::on_lineEdit_gain_preview_textChanged(const QString&) {}
-void ManagementMenu::on_lineEdit_offset_preview_textChanged(const QString&) {}
-void ManagementMenu::on_lineEdit_gain_focus_textChanged(const QString&) {}
-void ManagementMenu::on_lineEdit_offset_focus_textChanged(const QString&) {}
-void ManagementMenu::on_lineEdit_gain_capture_textChanged(const QString&) {}
-void ManagementMenu::on_lineEdit_offset_capture_textChanged(const QString&) {}
-void ManagementMenu::on_hSlider_exposure_preview_valueChanged(int) {}
-void ManagementMenu::on_hSlider_exposure_focus_valueChanged(int) {}
-void ManagementMenu::on_hSlider_exposure_capture_valueChanged(int) {}
-void ManagementMenu::on_lineEdit_exposure_preview_textChanged(const QString&) {}
-void ManagementMenu::on_lineEdit_exposure_focus_textChanged(const QString&) {}
-void ManagementMenu::on_lineEdit_exposure_capture_textChanged(const QString&) {}
-void ManagementMenu::on_pBtn_expUnit_capture_clicked() {}
-void ManagementMenu::on_hSlider_exposure_capture_customContextMenuRequested(const QPoint&) {}
-void ManagementMenu::setCaptureExp1s() {}
-void ManagementMenu::setCaptureExp5s() {}
-void ManagementMenu::setCaptureExp10s() {}
-void ManagementMenu::setCaptureExp30s() {}
-void ManagementMenu::setCaptureExp60s() {}
-void ManagementMenu::setCaptureExp120s() {}
-void ManagementMenu::setCaptureExp180s() {}
-void ManagementMenu::setCaptureExp240s() {}
-void ManagementMenu::setCaptureExp5min() {}
-void ManagementMenu::setCaptureExp10min() {}
-void ManagementMenu::setCaptureExp15min() {}
-void ManagementMenu::setCaptureExp30min() {}
-void ManagementMenu::setCaptureExp0s() {}
-void ManagementMenu::on_bin1x1_toggled(bool) {}
-void ManagementMenu::on_bin2x2_toggled(bool) {}
-void ManagementMenu::on_bin3x3_toggled(bool) {}
-void ManagementMenu::on_bin4x4_toggled(bool) {}
-void ManagementMenu::on_comboBox_color_capture_currentIndexChanged(const QString&) {}
-void ManagementMenu::on_checkBox_highSpeed_toggled(bool) {}
+void ManagementMenu::sendControl(CameraControl& control, uint32_t controlId, bool captureSection,
+                                 const char* handler)
+{
+    if (!control.needsSend())
+        return;
+    if (sdk::SetKAVRINParam(camHandle, controlId, control.value) == KAVRIN_SUCCESS) {
+        control.lastApplied = control.value;
+        return;
+    }
+    // lastApplied stays, so the next change or the next entry into preview
+    // sends the value again.
+    const bool gain = controlId == CONTROL_GAIN;
+    if (captureSection) {
+        if (gain)
+            writeLog("TARVOWARNING | %s | %s | SetKAVRINParam() CONTROL_GAIN Failed!", __FILE__, handler);
+        else
+            writeLog("TARVOWARNING | %s | %s | SetKAVRINParam() CONTROL_OFFSET Failed!", __FILE__, handler);
+    } else if (gain) {
+        qCritical("SetKAVRINParam CONTROL_GAIN failure");
+    } else {
+        qCritical("SetKAVRINParam CONTROL_OFFSET failure");
+    }
+}
+
+void ManagementMenu::controlSliderMoved(CameraControl& control, uint32_t controlId, QLineEdit* edit, int value,
+                                        bool captureSection, const char* handler)
+{
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setText(QString::number(value));
+    }
+    control.value = value;
+    sendControl(control, controlId, captureSection, handler);
+}
+
+std::optional<double> ManagementMenu::takeEditValue(QSlider* slider, QLineEdit* edit, const QString& text)
+{
+    const std::optional<double> v = singleframe::editValue(text, slider->minimum(), slider->maximum());
+    if (!v)
+        return std::nullopt;
+    if (text.toDouble() != *v) {
+        // A number beyond the range: the edit shows the bound it was held to.
+        const QSignalBlocker quiet(edit);
+        edit->setText(QString::number(int(*v)));
+    }
+    const QSignalBlocker quiet(slider);
+    slider->setValue(int(*v));
+    return v;
+}
+
+void ManagementMenu::controlEditChanged(CameraControl& control, uint32_t controlId, QSlider* slider,
+                                        QLineEdit* edit, const QString& text, bool captureSection,
+                                        const char* handler)
+{
+    const std::optional<double> v = takeEditValue(slider, edit, text);
+    if (!v)
+        return;
+    control.value = *v;
+    sendControl(control, controlId, captureSection, handler);
+}
+
+void ManagementMenu::on_hSlider_gain_preview_valueChanged(int value)
+{
+    controlSliderMoved(ix.Gain, CONTROL_GAIN, ui->lineEdit_gain_preview, value, false, __func__);
+}
+
+void ManagementMenu::on_hSlider_offset_preview_valueChanged(int value)
+{
+    controlSliderMoved(ix.Offset, CONTROL_OFFSET, ui->lineEdit_offset_preview, value, false, __func__);
+}
+
+void ManagementMenu::on_hSlider_gain_focus_valueChanged(int value)
+{
+    controlSliderMoved(ix.Gain, CONTROL_GAIN, ui->lineEdit_gain_focus, value, false, __func__);
+}
+
+void ManagementMenu::on_hSlider_offset_focus_valueChanged(int value)
+{
+    controlSliderMoved(ix.Offset, CONTROL_OFFSET, ui->lineEdit_offset_focus, value, false, __func__);
+}
+
+void ManagementMenu::on_hSlider_gain_capture_valueChanged(int value)
+{
+    controlSliderMoved(ix.Gain, CONTROL_GAIN, ui->lineEdit_gain_capture, value, true, __func__);
+}
+
+void ManagementMenu::on_hSlider_offset_capture_valueChanged(int value)
+{
+    controlSliderMoved(ix.Offset, CONTROL_OFFSET, ui->lineEdit_offset_capture, value, true, __func__);
+}
+
+void ManagementMenu::on_lineEdit_gain_preview_textChanged(const QString& arg1)
+{
+    controlEditChanged(ix.Gain, CONTROL_GAIN, ui->hSlider_gain_preview, ui->lineEdit_gain_preview, arg1, false,
+                       __func__);
+}
+
+void ManagementMenu::on_lineEdit_offset_preview_textChanged(const QString& arg1)
+{
+    controlEditChanged(ix.Offset, CONTROL_OFFSET, ui->hSlider_offset_preview, ui->lineEdit_offset_preview, arg1,
+                       false, __func__);
+}
+
+void ManagementMenu::on_lineEdit_gain_focus_textChanged(const QString& arg1)
+{
+    controlEditChanged(ix.Gain, CONTROL_GAIN, ui->hSlider_gain_focus, ui->lineEdit_gain_focus, arg1, false,
+                       __func__);
+}
+
+void ManagementMenu::on_lineEdit_offset_focus_textChanged(const QString& arg1)
+{
+    controlEditChanged(ix.Offset, CONTROL_OFFSET, ui->hSlider_offset_focus, ui->lineEdit_offset_focus, arg1, false,
+                       __func__);
+}
+
+void ManagementMenu::on_lineEdit_gain_capture_textChanged(const QString& arg1)
+{
+    writeLog("TARVOWARNING | %s | %s | arg1 = %s", __FILE__, __func__, qUtf8Printable(arg1));
+    controlEditChanged(ix.Gain, CONTROL_GAIN, ui->hSlider_gain_capture, ui->lineEdit_gain_capture, arg1, true,
+                       __func__);
+}
+
+void ManagementMenu::on_lineEdit_offset_capture_textChanged(const QString& arg1)
+{
+    controlEditChanged(ix.Offset, CONTROL_OFFSET, ui->hSlider_offset_capture, ui->lineEdit_offset_capture, arg1,
+                       true, __func__);
+}
+
+// Preview and focus expose for a moment only: the slider sends at every
+// change, whatever the camera had, and a failure just leaves lastApplied for
+// the next exposure to retry.
+static void sendExposureNow()
+{
+    if (sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value) == KAVRIN_SUCCESS)
+        ix.ExpTime.lastApplied = ix.ExpTime.value;
+}
+
+void ManagementMenu::on_hSlider_exposure_preview_valueChanged(int value)
+{
+    {
+        const QSignalBlocker quiet(ui->lineEdit_exposure_preview);
+        ui->lineEdit_exposure_preview->setText(QString::number(value));
+    }
+    ix.ExpTime.value = value * 1000.0;
+    sendExposureNow();
+}
+
+void ManagementMenu::on_hSlider_exposure_focus_valueChanged(int value)
+{
+    {
+        const QSignalBlocker quiet(ui->lineEdit_exposure_focus);
+        ui->lineEdit_exposure_focus->setText(QString::number(value));
+    }
+    ix.ExpTime.value = value * 1000.0;
+    sendExposureNow();
+}
+
+void ManagementMenu::on_hSlider_exposure_capture_valueChanged(int value)
+{
+    ix.ExpTime.value = value * singleframe::unitFactor(captureExpUnit_);
+    const QSignalBlocker quiet(ui->lineEdit_exposure_capture);
+    ui->lineEdit_exposure_capture->setText(QString::number(value));
+}
+
+void ManagementMenu::on_lineEdit_exposure_preview_textChanged(const QString& arg1)
+{
+    if (const auto v = takeEditValue(ui->hSlider_exposure_preview, ui->lineEdit_exposure_preview, arg1))
+        ix.ExpTime.value = *v * 1000.0;
+}
+
+void ManagementMenu::on_lineEdit_exposure_focus_textChanged(const QString& arg1)
+{
+    if (const auto v = takeEditValue(ui->hSlider_exposure_focus, ui->lineEdit_exposure_focus, arg1))
+        ix.ExpTime.value = *v * 1000.0;
+}
+
+void ManagementMenu::on_lineEdit_exposure_capture_textChanged(const QString& arg1)
+{
+    if (const auto v = takeEditValue(ui->hSlider_exposure_capture, ui->lineEdit_exposure_capture, arg1))
+        ix.ExpTime.value = *v * singleframe::unitFactor(captureExpUnit_);
+}
+
+void ManagementMenu::setCaptureExpUnit(singleframe::ExpUnit unit)
+{
+    captureExpUnit_ = unit;
+    ui->pBtn_expUnit_capture->setText(unit == singleframe::ExpUnit::Seconds ? tr("s") : tr("ms"));
+}
+
+void ManagementMenu::setCaptureExposure(singleframe::ExpUnit unit, int value)
+{
+    setCaptureExpUnit(unit);
+    QSlider* slider = ui->hSlider_exposure_capture;
+    {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(value);
+    }
+    on_hSlider_exposure_capture_valueChanged(slider->value());
+}
+
+void ManagementMenu::on_pBtn_expUnit_capture_clicked()
+{
+    const QSignalBlocker quietSlider(ui->hSlider_exposure_capture);
+    const QSignalBlocker quietEdit(ui->lineEdit_exposure_capture);
+    // Only the widgets show the whole number of the new unit; the exposure
+    // keeps its fraction unless it had to be raised or cut.
+    const singleframe::UnitSwitch s = singleframe::toggleUnit(captureExpUnit_, ix.ExpTime.value);
+    setCaptureExpUnit(s.unit);
+    ix.ExpTime.value = s.exposureUs;
+    ui->hSlider_exposure_capture->setValue(s.shown);
+    ui->lineEdit_exposure_capture->setText(QString::number(s.shown));
+}
+
+void ManagementMenu::on_hSlider_exposure_capture_customContextMenuRequested(const QPoint&)
+{
+    using Slot = void (ManagementMenu::*)();
+    static const Slot presetSlots[singleframe::kPresetCount] = {
+        &ManagementMenu::setCaptureExp1s,   &ManagementMenu::setCaptureExp5s,
+        &ManagementMenu::setCaptureExp10s,  &ManagementMenu::setCaptureExp30s,
+        &ManagementMenu::setCaptureExp60s,  &ManagementMenu::setCaptureExp120s,
+        &ManagementMenu::setCaptureExp180s, &ManagementMenu::setCaptureExp240s,
+        &ManagementMenu::setCaptureExp5min, &ManagementMenu::setCaptureExp10min,
+        &ManagementMenu::setCaptureExp15min, &ManagementMenu::setCaptureExp30min,
+        &ManagementMenu::setCaptureExp0s,
+    };
+    delete presetMenu;
+    presetMenu = new QMenu(ui->hSlider_exposure_capture);
+    for (int i = 0; i < singleframe::kPresetCount; ++i) {
+        QAction* a = presetMenu->addAction(QString::fromLatin1(singleframe::kExposurePresets[i].menuText));
+        connect(a, &QAction::triggered, this, presetSlots[i]);
+    }
+    presetMenu->exec(QCursor::pos());
+}
+
+void ManagementMenu::applyExposurePreset(int index)
+{
+    const singleframe::ExposurePreset& p = singleframe::kExposurePresets[index];
+    setCaptureExpUnit(singleframe::ExpUnit::Seconds);
+    // The slider's handler stores its (range-held) value in seconds; the exact
+    // preset follows, so "0s" gives a bias frame while the slider rests at 1.
+    ui->hSlider_exposure_capture->setValue(p.seconds);
+    ui->label_exposure_capture->setText(QString::fromLatin1(p.caption));
+    ix.ExpTime.value = p.seconds * 1.0e6;
+}
+
+void ManagementMenu::setCaptureExp1s() { applyExposurePreset(0); }
+void ManagementMenu::setCaptureExp5s() { applyExposurePreset(1); }
+void ManagementMenu::setCaptureExp10s() { applyExposurePreset(2); }
+void ManagementMenu::setCaptureExp30s() { applyExposurePreset(3); }
+void ManagementMenu::setCaptureExp60s() { applyExposurePreset(4); }
+void ManagementMenu::setCaptureExp120s() { applyExposurePreset(5); }
+void ManagementMenu::setCaptureExp180s() { applyExposurePreset(6); }
+void ManagementMenu::setCaptureExp240s() { applyExposurePreset(7); }
+void ManagementMenu::setCaptureExp5min() { applyExposurePreset(8); }
+void ManagementMenu::setCaptureExp10min() { applyExposurePreset(9); }
+void ManagementMenu::setCaptureExp15min() { applyExposurePreset(10); }
+void ManagementMenu::setCaptureExp30min() { applyExposurePreset(11); }
+void ManagementMenu::setCaptureExp0s() { applyExposurePreset(12); }
+
+void ManagementMenu::binningChosen(uint32_t bin, bool checked)
+{
+    if (!checked)
+        return;
+    if (ix.isColor) {
+        QComboBox* colour = ui->comboBox_color_capture;
+        if (bin == 1) {
+            // Back at full resolution the user's last colour choice returns,
+            // through the combo's own handler.
+            colour->setCurrentText(lastBayer);
+            colour->setEnabled(true);
+        } else {
+            // A binned frame mixes the Bayer cells: no software debayer.
+            {
+                const QSignalBlocker quiet(colour);
+                colour->setCurrentText(QStringLiteral("OFF"));
+            }
+            colour->setEnabled(false);
+            ix.ConvertColor = 0;
+        }
+    }
+    ix.binx = ix.biny = bin;
+    ix.roi = singleframe::fullFrameAt(ix.minWidth, ix.minHeight, bin, bin);
+}
+
+void ManagementMenu::on_bin1x1_toggled(bool checked)
+{
+    writeLog("TARVO | %s | %s | checked = %d lastBayer = %s", __FILE__, __func__, int(checked),
+             qUtf8Printable(lastBayer));
+    binningChosen(1, checked);
+}
+
+void ManagementMenu::on_bin2x2_toggled(bool checked)
+{
+    writeLog("TARVO | %s | %s | checked = %d", __FILE__, __func__, int(checked));
+    binningChosen(2, checked);
+}
+
+void ManagementMenu::on_bin3x3_toggled(bool checked)
+{
+    writeLog("TARVO | %s | %s | checked = %d", __FILE__, __func__, int(checked));
+    binningChosen(3, checked);
+}
+
+void ManagementMenu::on_bin4x4_toggled(bool checked)
+{
+    writeLog("TARVO | %s | %s | checked = %d", __FILE__, __func__, int(checked));
+    binningChosen(4, checked);
+}
+
+void ManagementMenu::on_comboBox_color_capture_currentIndexChanged(const QString& arg1)
+{
+    lastBayer = arg1;
+    // Only later frames are shown differently; nothing goes to the camera.
+    if (const auto choice = singleframe::debayerChoice(arg1, ix.camBayerPattern)) {
+        ix.ConvertColor = choice->convert ? 1 : 0;
+        ix.bayerPattern = choice->pattern;
+    }
+}
+
+void ManagementMenu::on_checkBox_highSpeed_toggled(bool checked)
+{
+    ix.DownloadSpeed.value = checked ? 1.0 : 0.0;
+}
 
 // --- Image Format, Camera Setup and Image Setup -----------------------------------
 // filled in with the live section handlers

@@ -9,8 +9,12 @@
 #include <QString>
 #include <QWidget>
 
+#include "singleFrameSettings.h"
+
+class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSlider;
 
 namespace Ui {
 class ManagementMenu;
@@ -36,6 +40,16 @@ public:
     bool imageSetupWasOpen = false;
     bool screenViewWasOpen = false;
     bool histWasOpen = false;
+
+    // The capture exposure unit. This is the one place that changes it, and it
+    // sets the unit button's text with it; the exposure handlers read the unit,
+    // never the (translated) text.
+    void setCaptureExpUnit(singleframe::ExpUnit unit);
+    singleframe::ExpUnit captureExpUnit() const { return captureExpUnit_; }
+    // Capture exposure in a unit, as the plan executor sets it: the unit, then
+    // the slider, and the exposure stored from the slider even when the slider
+    // already showed that number in the other unit.
+    void setCaptureExposure(singleframe::ExpUnit unit, int value);
 
     // The nine section heads, top to bottom.
     QList<QPushButton*> heads() const;
@@ -142,6 +156,20 @@ public slots:
     void on_cBox_autoStretchList_currentIndexChanged(int index);
 
 private:
+    singleframe::ExpUnit captureExpUnit_ = singleframe::ExpUnit::Milliseconds;
+    // The gain and offset rows of the three sections: the slider or the line
+    // edit changed, the partner follows quietly, the record takes the value and
+    // the camera gets it when it differs from what was last applied.
+    void controlSliderMoved(CameraControl& control, uint32_t controlId, QLineEdit* edit, int value,
+                            bool captureSection, const char* handler);
+    void controlEditChanged(CameraControl& control, uint32_t controlId, QSlider* slider, QLineEdit* edit,
+                            const QString& text, bool captureSection, const char* handler);
+    void sendControl(CameraControl& control, uint32_t controlId, bool captureSection, const char* handler);
+    // A typed value held to the slider's range: the edit shows the held value,
+    // the slider follows quietly. Nothing for empty or non-numeric text.
+    std::optional<double> takeEditValue(QSlider* slider, QLineEdit* edit, const QString& text);
+    void applyExposurePreset(int index);
+    void binningChosen(uint32_t bin, bool checked);
     void layOutHistogram();
     void layOutPanel();
     void attachValidators();

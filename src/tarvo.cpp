@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -40,6 +41,7 @@
 #include "managementMenu.h"
 #include "phdLink.h"
 #include "planner.h"
+#include "readMode.h"
 #include "sdkEvents.h"
 #include "technicalSupport.h"
 #include "tempControl.h"
@@ -380,24 +382,49 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
 TARVO::~TARVO()
 {
-    setFitsUserNotifier(nullptr);
+    // The SDK goes first: nothing may call into it while the window dies.
     releaseCameraSdk();
+    setFitsUserNotifier(nullptr);
+    // No frame thread may write into the buffers freed below.
+    if (liveCapThread && liveCapThread->isRunning()) {
+        liveCapThread->stopFlag.store(true);
+        liveCapThread->wait(10000);
+    }
+    if (videoShowThread) {
+        videoShowThread->stopAndWait();
+        delete videoShowThread;
+        videoShowThread = nullptr;
+    }
+    delete mainMenu;
+    mainMenu = nullptr;
     delete scrollArea_ImgShow;
     scrollArea_ImgShow = nullptr;
+    auto drop = [](auto*& dialog) {
+        delete dialog;
+        dialog = nullptr;
+    };
+    drop(aboutDlg);
+    drop(favorite);
+    drop(gpsToolDlg);
+    drop(phdLink);
+    drop(darkFrameTool);
+    drop(frameToolCapCal);
+    drop(frameToolCal);
+    drop(fitHeader);
+    drop(planner);
+    drop(tempControl);
+    drop(cameraChooser);
+    drop(readModeDlg);
     for (QLabel** l : {&statusImageSize, &statusCursorPos, &statusPixelValue, &statusTemperature,
                        &statusHumidity, &statusPressure, &statusExposure, &statusEvents,
-                       &statusDevices, &statusCount, &statusMean}) {
-        delete *l;
-        *l = nullptr;
-    }
-    for (QTimer** t : {&tempTimer, &cfwTimer, &PumpTimer, &liveDisplayTimer, &frameCountTimer, &histogramTimer}) {
-        delete *t;
-        *t = nullptr;
-    }
-    delete ditherTimer;
-    ditherTimer = nullptr;
-    delete discoverySocket;
-    discoverySocket = nullptr;
+                       &statusDevices, &statusCount, &statusMean})
+        drop(*l);
+    for (QTimer** t : {&tempTimer, &cfwTimer, &PumpTimer, &liveDisplayTimer, &frameCountTimer, &histogramTimer})
+        drop(*t);
+    drop(ditherTimer);
+    drop(discoverySocket);
+    drop(panelLayout);
+    drop(borderLayout);
     ix.displayBuffer.release();
     ix.rawBuffer.release();
     ix.frameHeader.release();
@@ -408,8 +435,13 @@ TARVO::~TARVO()
     ix.saveBuffer.release();
     ix.histBuffer.release();
     ix.darkFrame.release();
-    delete ui;
-    ui = nullptr;
+    drop(cfwOrderThread);
+    drop(ui);
+    // The rest dies with the window as its children; their pointers go now.
+    mgrMenu = nullptr;
+    cfwControl = nullptr;
+    cfwSetup = nullptr;
+    ::technicalSupport = nullptr;
     if (mainWindow == this)
         mainWindow = nullptr;
 }
@@ -464,6 +496,15 @@ void TARVO::resizeEvent(QResizeEvent* event)
 
 void TARVO::closeEvent(QCloseEvent* event)
 {
+    const char* fn = "closeEvent";
+    if (ix.expState != ExpIdle) {
+        if (QMessageBox::question(nullptr, tr("Close TARVO"), tr("Warning: A task is running,Are you sure wanted to exit?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
     tempTimer->stop();
     if (ix.cfwMoving == 1) {
         ix.cfwMoving = 0;
@@ -472,12 +513,34 @@ void TARVO::closeEvent(QCloseEvent* event)
     if (ix.planState == PlanRunning)
         ix.planState = PlanStopRequested;
     if (camHandle) {
+        if (ix.camStreamMode == StreamSingle) {
+            if (ix.expState != ExpIdle && sdk::CancelKAVRINExposingAndReadout(camHandle) != 0)
+                writeLog("TARVOWARNING | %s | %s | CancelKAVRINExposingAndReadout() Failed!", __FILE__, fn);
+            ix.abortRequested = 1;
+            ix.loopOn = 0;
+            ix.expState = ExpIdle;
+        } else if (ix.camStreamMode == StreamLive) {
+            if (liveCapThread && liveCapThread->isRunning()) {
+                liveCapThread->stopFlag.store(true);
+                liveCapThread->wait(10000);
+            }
+            if (sdk::StopKAVRINLive(camHandle) == KAVRIN_FAILURE)
+                writeLog("TARVOWARNING | %s | %s | StopKAVRINLive() Failed!", __FILE__, fn);
+            liveDisplayTimer->stop();
+            frameCountTimer->stop();
+            histogramTimer->stop();
+        } else {
+            writeLog("TARVOERROR | %s | %s | camStreamMode Value Error!", __FILE__, fn);
+        }
+        // A download thread of the cancelled exposure ends before the handle goes.
+        waitForFrameThreads(10000);
         if (sdk::CloseKAVRIN(camHandle) != 0)
-            writeLog("TARVOWARNING | %s | %s | CloseKAVRIN() Failed!", __FILE__, "closeEvent");
+            writeLog("TARVOWARNING | %s | %s | CloseKAVRIN() Failed!", __FILE__, fn);
         camHandle = nullptr;
+        ix.camConnected = 0;
     }
     if (sdk::ReleaseKAVRINResource() != 0)
-        writeLog("TARVOWARNING | %s | %s | ReleaseKAVRINResource() Failed!", __FILE__, "closeEvent");
+        writeLog("TARVOWARNING | %s | %s | ReleaseKAVRINResource() Failed!", __FILE__, fn);
     saveParasAsIni();
     fitHeader->saveCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
     for (QWidget* dlg : {static_cast<QWidget*>(planner), static_cast<QWidget*>(fitHeader),

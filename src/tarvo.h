@@ -4,6 +4,7 @@
 //   tarvo_settings.cpp TARVO.ini
 //   tarvo_connect.cpp  camera connect, disconnect, title, connection slots
 //   tarvo_capture.cpp  preview, focus, capture handlers and their waits
+//   tarvo_workmode.cpp the work-mode switch
 //   tarvo_display.cpp  stretch, rendering, zoom, overlays, histograms, live display
 //   tarvo_files.cpp    save-as routes, snapshots, calibration frames, video
 //   tarvo_devices.cpp  filter wheel, cooler, pump and sensor timers, service slots
@@ -133,6 +134,7 @@ public:
     void startTempTimer();
     void stopTempTimer();
     void stopSensorChamberPump();
+    void startPumpTimer();
 
     // Window title with the camera's identity, and the flash check of a connect.
     void updateWindowsTitle();
@@ -219,6 +221,15 @@ public:
     int pumpTicks = 0;
     bool askBeforeDisconnect = true;
     bool ditherSettled = false;
+
+    // --- single-frame capture ---
+    // Renderers of a fetched single frame (filled in with the display code).
+    void displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX,
+                             int centreY, const uint8_t* data);
+    void displayFocusImage(uint32_t width, uint32_t height, const uint8_t* data);
+    void renderCaptureImageData(uint32_t width, uint32_t height, const uint8_t* data);
+    void drawHistogram(uint32_t width, uint32_t height, const uint8_t* data);
+    void drawScreenViewBox(int width, int height, int centreX, int centreY);
 
 signals:
     void changeLanguage();

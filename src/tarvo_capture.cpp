@@ -1,4 +1,4 @@
-// Preview, focus and capture handlers, their waits, and the work-mode switch.
+// Preview, focus and capture handlers and their waits.
 #include "tarvo.h"
 
 // Not built yet: these bodies are filled in with their features.
@@ -8,4 +8,3 @@ void TARVO::mgrMenu_pBtn_focus_clicked() {}
 void TARVO::mgrMenu_pBtn_live_focus_clicked() {}
 void TARVO::mgrMenu_pBtn_capture_clicked() {}
 void TARVO::mgrMenu_pBtn_stop_clicked() {}
-void TARVO::currentWorkingModeChanged(int) {}

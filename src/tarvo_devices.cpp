@@ -42,6 +42,13 @@ void TARVO::stopTempTimer()
     tempTimer->stop();
 }
 
+void TARVO::startPumpTimer()
+{
+    PumpTimer->start();
+    pumpTicks = 0;
+    pumpOn = 1;
+}
+
 void TARVO::PumpTimer_timeout()
 {
     ++pumpTicks;

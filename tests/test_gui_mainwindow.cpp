@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -191,4 +194,36 @@ TEST_F(MainWindowTest, ClosesCleanlyWithoutACamera)
     showAtStartSize();
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(QFile::exists(TARVO::iniPath())) << "the settings are written at close";
+}
+
+TEST_F(MainWindowTest, DiscoveryRequestIsTheIndentedCommand)
+{
+    const QJsonObject request = QJsonDocument::fromJson(discoveryRequest()).object();
+    EXPECT_EQ(request.value("cmd_code").toInt(), 1010);
+    EXPECT_EQ(request.value("cmd_name").toString(), "discovery server");
+    EXPECT_EQ(request.value("cmd_status").toInt(), 10);
+    EXPECT_TRUE(discoveryRequest().contains("\n    \"cmd_code\": 1010,\n")) << discoveryRequest().toStdString();
+}
+
+TEST_F(MainWindowTest, PumpSwitchesItselfOffAfterFiveMinutesOfTicks)
+{
+    window->startPumpTimer();
+    EXPECT_TRUE(window->PumpTimer->isActive());
+    EXPECT_EQ(pumpOn, 1);
+    for (int i = 0; i < 299; ++i)
+        window->PumpTimer_timeout();
+    EXPECT_EQ(pumpOn, 1);
+    window->PumpTimer_timeout();
+    EXPECT_EQ(pumpOn, 0);
+    EXPECT_FALSE(window->PumpTimer->isActive());
+}
+
+TEST_F(MainWindowTest, SecondShowKeepsUnsavedSettings)
+{
+    showAtStartSize();
+    window->previewWPos = 1234;  // changed during the run, not saved
+    window->hide();
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->previewWPos, 1234);
 }
