@@ -222,15 +222,6 @@ public:
     bool askBeforeDisconnect = true;
     bool ditherSettled = false;
 
-    // --- single-frame capture ---
-    // Renderers of a fetched single frame (filled in with the display code).
-    void displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX,
-                             int centreY, const uint8_t* data);
-    void displayFocusImage(uint32_t width, uint32_t height, const uint8_t* data);
-    void renderCaptureImageData(uint32_t width, uint32_t height, const uint8_t* data);
-    void drawHistogram(uint32_t width, uint32_t height, const uint8_t* data);
-    void drawScreenViewBox(int width, int height, int centreX, int centreY);
-
 signals:
     void changeLanguage();
     void connect_camera();

@@ -149,9 +149,3 @@ void TARVO::mgrMenu_pBtn_auto_histogram_clicked()
     applyStretchSlider(true, true);
 }
 
-// Single-frame renderers: not built yet.
-void TARVO::displayPreviewImage(uint32_t, uint32_t, int, int, int, int, const uint8_t*) {}
-void TARVO::displayFocusImage(uint32_t, uint32_t, const uint8_t*) {}
-void TARVO::renderCaptureImageData(uint32_t, uint32_t, const uint8_t*) {}
-void TARVO::drawHistogram(uint32_t, uint32_t, const uint8_t*) {}
-void TARVO::drawScreenViewBox(int, int, int, int) {}
