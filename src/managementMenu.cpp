@@ -1281,10 +1281,51 @@ void ManagementMenu::on_lineEdit_startx_screenView_textChanged(const QString&) {
 void ManagementMenu::on_lineEdit_starty_screenView_textChanged(const QString&) {}
 void ManagementMenu::on_lineEdit_sizex_screenView_textChanged(const QString&) {}
 void ManagementMenu::on_lineEdit_sizey_screenView_textChanged(const QString&) {}
-void ManagementMenu::on_hSlider_bPos_valueChanged(int) {}
-void ManagementMenu::on_hSlider_wPos_valueChanged(int) {}
-void ManagementMenu::on_pBtn_coarse_clicked() {}
-void ManagementMenu::on_cBox_autoStretchList_currentIndexChanged(int) {}
+
+// The markers stand over the histogram picture at the point's share of the
+// 16-bit range; the picture and the markers share one parent.
+void ManagementMenu::placeStretchMarker(QWidget* line, QWidget* caption, int value)
+{
+    const int x = ui->img_hist->x() + int(int64_t(value) * ui->img_hist->width() / 65536);
+    line->move(x, line->y());
+    caption->move(x - caption->width() / 2 + 1, caption->y());
+}
+
+void ManagementMenu::on_hSlider_bPos_valueChanged(int value)
+{
+    placeStretchMarker(ui->lineB, ui->label_B, value);
+    // Black stays below white; the white slider's own handler then runs too.
+    if (ui->hSlider_wPos->value() < ui->hSlider_bPos->value())
+        ui->hSlider_wPos->setValue(ui->hSlider_bPos->value() + 1);
+}
+
+void ManagementMenu::on_hSlider_wPos_valueChanged(int value)
+{
+    placeStretchMarker(ui->lineW, ui->label_W, value);
+    if (ui->hSlider_wPos->value() < ui->hSlider_bPos->value())
+        ui->hSlider_bPos->setValue(ui->hSlider_wPos->value() - 1);
+}
+
+void ManagementMenu::on_pBtn_coarse_clicked()
+{
+    const bool fine = ui->pBtn_coarse->isChecked();
+    ix.stretchStep = fine ? 16 : 256;
+    ui->pBtn_coarse->setText(fine ? tr("Fine") : tr("Coarse"));
+    const QString down = fine ? QStringLiteral("<") : QStringLiteral("<<");
+    const QString up = fine ? QStringLiteral(">") : QStringLiteral(">>");
+    ui->pBtn_stretchMinusB->setText(down);
+    ui->pBtn_stretchPlusB->setText(up);
+    ui->pBtn_stretchMinusW->setText(down);
+    ui->pBtn_stretchPlusW->setText(up);
+}
+
+void ManagementMenu::on_cBox_autoStretchList_currentIndexChanged(int index)
+{
+    // A new mode applies at once: the main window's automatic stretch runs on
+    // the button's click.
+    ix.AutoStretchMode = index;
+    ui->pBtn_auto_histogram->click();
+}
 
 QList<QPushButton*> ManagementMenu::heads() const
 {

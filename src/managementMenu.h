@@ -194,6 +194,8 @@ private:
     void showFullFrameRegion();
     // Clicks a head only when its section is open, so that the click closes it.
     static bool closeIfOpen(QPushButton* head);
+    // Moves a stretch marker and its caption over the histogram to a point value.
+    void placeStretchMarker(QWidget* line, QWidget* caption, int value);
 };
 
 // Slider and edit values of the single-frame exposure rows for an exposure

@@ -116,6 +116,24 @@ public:
     // Display look-up table from black and white points.
     void buildStretchLut(uint16_t black, uint16_t white);
 
+    // Single-frame renderers. Each reads a width x height frame of
+    // little-endian 16-bit samples and draws it into the image view; the
+    // capture renderer also refreshes the screen-view thumbnail.
+    void displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX,
+                             int centreY, const uint8_t* data);
+    void displayFocusImage(uint32_t width, uint32_t height, const uint8_t* data);
+    void renderCaptureImageData(uint32_t width, uint32_t height, const uint8_t* data);
+    // Counts the frame's high bytes into ix.histogram and shows the bar image.
+    void drawHistogram(uint32_t width, uint32_t height, const uint8_t* data);
+    // The thumbnail with the view box (thumbnail pixels) in img_screenView.
+    void drawScreenViewBox(int width, int height, int centreX, int centreY);
+    // View box from the current widget sizes, drawn, and the view scrolled to it.
+    void screenViewBoxResize();
+    // The capture renderer's images: the stretched grey frame and its colour
+    // conversion, which captureImage shows.
+    cv::Mat greyView;
+    cv::Mat colorView;
+
     // Device timers used by the panel's re-open and reset.
     void stopCfwTimer();
     void startTempTimer();
@@ -208,15 +226,6 @@ public:
     int pumpTicks = 0;
     bool askBeforeDisconnect = true;
     bool ditherSettled = false;
-
-    // --- single-frame capture ---
-    // Renderers of a fetched single frame (filled in with the display code).
-    void displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX,
-                             int centreY, const uint8_t* data);
-    void displayFocusImage(uint32_t width, uint32_t height, const uint8_t* data);
-    void renderCaptureImageData(uint32_t width, uint32_t height, const uint8_t* data);
-    void drawHistogram(uint32_t width, uint32_t height, const uint8_t* data);
-    void drawScreenViewBox(int width, int height, int centreX, int centreY);
 
 signals:
     void changeLanguage();
@@ -343,6 +352,13 @@ private:
     QList<int> pendingConnections_;
     void runStartupActions();
     bool startupDone_ = false;
+    // Stores one stretch slider's value as a point of the active pair and
+    // rebuilds the table; re-renders the buffered frame when asked and allowed.
+    void applyStretchSlider(bool whitePoint, bool rerender);
+    void rerenderBufferedFrame();
+    // Pixels of the renderers' work images when the shared work buffers are
+    // too small for the frame (no camera connected yet).
+    cv::Mat ownGrey_, ownBgr_;
 };
 
 // The dialog and panel singletons, valid from their step of the constructor
