@@ -276,7 +276,10 @@ TEST_F(Connect, SingleConnectOfTheMonoCameraFillsTheStateRecord)
     for (int k = 0; k < 4; ++k)
         EXPECT_TRUE(ix.canBin[k]) << k;
     EXPECT_EQ(ix.maxBinX, 4u);
-    EXPECT_EQ(ix.binx, 1u);
+    // The read-out resets the wanted binning to 1x1; the panel then opens
+    // Preview, which bins at the largest binning.
+    EXPECT_EQ(ix.workMode, int(WorkPreview));
+    EXPECT_EQ(ix.binx, ix.maxBinX);
     EXPECT_EQ(ix.Bits, 16);
     EXPECT_FALSE(ix.isColor);
     // Ranges come from the camera, values from the defaults (no settings group).
@@ -803,8 +806,9 @@ TEST_F(Connect, SingleFramePanelShowsTheCameraRanges)
     EXPECT_FALSE(p->bin4x4->isHidden());
     EXPECT_TRUE(p->comboBox_readmode_capture->isHidden());
     EXPECT_TRUE(p->comboBox_color_capture->isHidden()) << "monochrome";
-    EXPECT_EQ(ix.roi.sizex, 640u);
+    // The edits show the full frame; opening Preview then set its binned region.
     EXPECT_EQ(p->lineEdit_sizex_screenView->text(), "640");
+    EXPECT_EQ(ix.roi.sizex, 640u / ix.binx);
     EXPECT_TRUE(p->lineEdit_sizex_screenView->isHidden());
     EXPECT_EQ(ix.appliedBits, 16);
 

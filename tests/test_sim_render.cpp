@@ -62,10 +62,10 @@ struct SimRender : Sim {
     // download thread leaves it (8-bit samples widened into the high byte).
     void bufferCameraFrame(int mode)
     {
-        // A full, unbinned frame of a two-second exposure with the shutter open.
+        // A full, unbinned frame of a ten-second exposure with the shutter open.
         ASSERT_EQ(sdk::SetKAVRINBinMode(camHandle, 1, 1), uint32_t(KAVRIN_SUCCESS));
         ASSERT_EQ(sdk::SetKAVRINResolution(camHandle, 0, 0, ix.maxWidth, ix.maxHeight), uint32_t(KAVRIN_SUCCESS));
-        ASSERT_EQ(sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, 2e6), uint32_t(KAVRIN_SUCCESS));
+        ASSERT_EQ(sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, 10e6), uint32_t(KAVRIN_SUCCESS));
         if (ix.canShutter)
             sdk::ControlKAVRINShutter(camHandle, 0);
         const Frame f = grab(camHandle);
