@@ -442,6 +442,9 @@ TARVO::~TARVO()
     ix.histBuffer.release();
     ix.darkFrame.release();
     drop(cfwOrderThread);
+    // Preview and capture take the focus assistant out of the window.
+    if (ui && !ui->widgetFocusAssistant->parent())
+        delete ui->widgetFocusAssistant;
     drop(ui);
     // The rest dies with the window as its children; their pointers go now.
     mgrMenu = nullptr;
