@@ -302,6 +302,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     m->actionOpenVideo->setEnabled(true);
     TRACE_CTOR("MID7");
     ui->widgetFocusAssistant->hide();
+    focusAssistantWidget = ui->widgetFocusAssistant;
     QImage chart(QStringLiteral(":/image/black.bmp"));
     drawChartGrid(&chart);
     ui->image2_focusAssistant->setPixmap(QPixmap::fromImage(chart));
@@ -443,8 +444,8 @@ TARVO::~TARVO()
     ix.darkFrame.release();
     drop(cfwOrderThread);
     // Preview and capture take the focus assistant out of the window.
-    if (ui && !ui->widgetFocusAssistant->parent())
-        delete ui->widgetFocusAssistant;
+    if (focusAssistantWidget && !focusAssistantWidget->parent())
+        delete focusAssistantWidget.data();
     drop(ui);
     // The rest dies with the window as its children; their pointers go now.
     mgrMenu = nullptr;

@@ -153,6 +153,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Ui::TARVO* ui = nullptr;
+    // The focus assistant moves in and out of the window with the work mode.
+    QPointer<QWidget> focusAssistantWidget;
 
     QString buildDate;
     QString buildDateAlt;
