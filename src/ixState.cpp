@@ -30,6 +30,17 @@ void IxState::reset()
     std::memcpy(palette, keep, sizeof keep);
 }
 
+void IxState::forgetConnection()
+{
+    appliedBinX = appliedBinY = 0;
+    for (CameraControl* c : {&ExpTime, &Gain, &Offset, &DownloadSpeed})
+        c->clearApplied();
+    appliedShutterMode = 0;
+    workMode = WorkNone;
+    frameMode = 0;
+    camConnected = 0;
+}
+
 void setCamIdBuf(const QByteArray& id)
 {
     std::memset(camIdBuf, 0, sizeof camIdBuf);

@@ -118,6 +118,9 @@ struct IxState {
 
     // Back to the start values (run by the main window's constructor).
     void reset();
+    // A disconnect or panel reset: what was applied to the camera is forgotten
+    // (so the next connection sends it again), no work mode, no frame, not connected.
+    void forgetConnection();
 
     // --- persisted application settings (group SoftSetting) ---
     QString Language = QStringLiteral("EN");

@@ -819,13 +819,7 @@ int ManagementMenu::ResetParameters()
 
 void ManagementMenu::resetCameraAndSave()
 {
-    ix.appliedBinX = ix.appliedBinY = 0;
-    for (CameraControl* c : {&ix.ExpTime, &ix.Gain, &ix.Offset, &ix.DownloadSpeed})
-        c->clearApplied();
-    ix.appliedShutterMode = 0;
-    ix.workMode = WorkNone;
-    ix.frameMode = 0;
-    ix.camConnected = 0;
+    ix.forgetConnection();
     TARVO* window = mainWindow;
     if (ix.cfwMoving == 1) {
         if (window)

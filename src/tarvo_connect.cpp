@@ -192,13 +192,7 @@ void TARVO::disconnectCamera()
             != QMessageBox::Yes)
             return;
     }
-    ix.appliedBinX = ix.appliedBinY = 0;
-    for (CameraControl* c : {&ix.ExpTime, &ix.Gain, &ix.Offset, &ix.DownloadSpeed})
-        c->clearApplied();
-    ix.appliedShutterMode = 0;
-    ix.workMode = WorkNone;
-    ix.frameMode = 0;
-    ix.camConnected = 0;
+    ix.forgetConnection();
     if (ix.cfwMoving == 1) {
         cfwTimer->stop();
         ix.cfwMoving = 0;
