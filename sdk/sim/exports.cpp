@@ -11,6 +11,9 @@
 #include <cstring>
 
 #include "kavrin.h"
+
+#include <chrono>
+#include <thread>
 #include "simLibrary.h"
 
 using kavrin_sim::Camera;
@@ -400,14 +403,31 @@ KAVRIN_EXPORT uint32_t StopKAVRINLive(KavrinHandle h)
     return c.done(cam->stopLive());
 }
 
-KAVRIN_EXPORT uint32_t GetKAVRINLiveFrame(KavrinHandle h, uint32_t* width, uint32_t* height, uint32_t* bpp,
-                                          uint32_t* channels, uint8_t* buf)
+static uint32_t liveFrameOnce(KavrinHandle h, uint32_t* width, uint32_t* height, uint32_t* bpp, uint32_t* channels,
+                              uint8_t* buf)
 {
     EntryCall c("GetKAVRINLiveFrame", "%p", h);
     CAMERA_OR(FAIL);
     if (!width || !height || !bpp || !channels || !buf)
         return c.done(FAIL);
     return c.done(cam->getLiveFrame(width, height, bpp, channels, buf));
+}
+
+KAVRIN_EXPORT uint32_t GetKAVRINLiveFrame(KavrinHandle h, uint32_t* width, uint32_t* height, uint32_t* bpp,
+                                          uint32_t* channels, uint8_t* buf)
+{
+    // Callers ask again at once after "no frame"; every such answer (no stream,
+    // a closed or unplugged camera, an injected failure) takes a little while,
+    // so they never spin a core.
+    constexpr auto kNoFrameAnswer = std::chrono::milliseconds(10);
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t r = liveFrameOnce(h, width, height, bpp, channels, buf);
+    if (r != KAVRIN_SUCCESS) {
+        const auto spent = std::chrono::steady_clock::now() - start;
+        if (spent < kNoFrameAnswer)
+            std::this_thread::sleep_for(kNoFrameAnswer - spent);
+    }
+    return r;
 }
 
 KAVRIN_EXPORT uint32_t ControlKAVRINShutter(KavrinHandle h, uint8_t mode)

@@ -359,16 +359,37 @@ uint32_t Camera::setResolution(uint32_t x, uint32_t y, uint32_t w, uint32_t h)
     return KAVRIN_SUCCESS;
 }
 
+// An area of the read mode (unbinned pixels) as it lies in the frame now
+// delivered: binned (whole binned pixels only), cut to the region and counted
+// from the region's corner. Unchanged at binning 1 with the full frame.
+Rect deliveredArea(const Rect& a, const Roi& roi, uint32_t binX, uint32_t binY)
+{
+    if (binX == 0 || binY == 0)
+        return Rect{};
+    const uint64_t x0 = (uint64_t(a.x) + binX - 1) / binX, x1 = (uint64_t(a.x) + a.w) / binX;
+    const uint64_t y0 = (uint64_t(a.y) + binY - 1) / binY, y1 = (uint64_t(a.y) + a.h) / binY;
+    const uint64_t cx0 = std::max<uint64_t>(x0, roi.x), cx1 = std::min<uint64_t>(x1, uint64_t(roi.x) + roi.w);
+    const uint64_t cy0 = std::max<uint64_t>(y0, roi.y), cy1 = std::min<uint64_t>(y1, uint64_t(roi.y) + roi.h);
+    if (cx1 <= cx0 || cy1 <= cy0)
+        return Rect{};
+    Rect r;
+    r.x = uint32_t(cx0 - roi.x);
+    r.y = uint32_t(cy0 - roi.y);
+    r.w = uint32_t(cx1 - cx0);
+    r.h = uint32_t(cy1 - cy0);
+    return r;
+}
+
 void Camera::effectiveArea(Rect* r)
 {
     std::lock_guard<std::mutex> lock(m_);
-    *r = mode().effective;
+    *r = deliveredArea(mode().effective, roi_, binX_, binY_);
 }
 
 void Camera::overscanArea(Rect* r)
 {
     std::lock_guard<std::mutex> lock(m_);
-    *r = mode().overscan;
+    *r = deliveredArea(mode().overscan, roi_, binX_, binY_);
 }
 
 uint32_t Camera::setDebayer(bool on)

@@ -416,7 +416,8 @@ bool parseConfig(const std::string& text, SimConfig* out, std::string* error)
                 throw std::runtime_error("camera " + std::to_string(i) + ": no profile \"" + name + "\"");
             // Cameras of one profile differ by serial and by star field unless told otherwise.
             if (i > 0) {
-                base.serial += "-" + std::to_string(i);
+                // No '-' in the serial: the model is the id up to its last '-'.
+                base.serial += "_" + std::to_string(i);
                 base.seed += i;
             }
             if (haveSeed)
