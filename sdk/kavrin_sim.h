@@ -1,0 +1,59 @@
+/*
+ * kavrin_sim.h - test functions of the simulated KAVRIN SDK.
+ *
+ * Only the simulated libkavrin.so exports these; a program resolves them by
+ * name (the real SDK lacks them). Cameras are named by their id text as
+ * GetKAVRINId reports it ("MODEL-SERIAL"). Results: 0 success, -1 failure
+ * (no such camera, nothing to change, malformed argument).
+ *
+ * Events raised here reach the registered callbacks on the library's event
+ * thread, and only while the library's resources are initialised.
+ */
+#ifndef KAVRIN_SIM_H
+#define KAVRIN_SIM_H
+
+#include <stdint.h>
+
+#include "kavrin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Plugs a known, unplugged camera back in: it shows in the next scan and the
+ * plug-in callbacks fire. */
+KAVRIN_EXPORT int kavrinSimPlug(const char* id);
+
+/* Unplugs a camera: handles open on it fail from now on (a waiting frame read
+ * returns at once), the live stream ends, the unplug callbacks fire. */
+KAVRIN_EXPORT int kavrinSimUnplug(const char* id);
+
+/* Plugs in a new camera described like one entry of the KAVRIN_SIM_CONFIG
+ * list, e.g. {"profile":"colour-cmos","serial":"X2"}; its id is copied to
+ * idOut (64 bytes) when idOut is not null. */
+KAVRIN_EXPORT int kavrinSimAttach(const char* cameraJson, char* idOut);
+
+/* Raises the transfer-error callback with this code; the next dropFrames
+ * frames of the camera (single or live) are lost as well. */
+KAVRIN_EXPORT int kavrinSimTransferError(const char* id, uint32_t code, int dropFrames);
+
+/* Holds the sensor at this temperature (degrees Celsius) whatever the cooler
+ * does; hold = 0 hands the temperature back to the cooler model. */
+KAVRIN_EXPORT int kavrinSimSetTemperature(const char* id, double celsius, int hold);
+
+/* Pauses (1) or resumes (0) frame delivery: single frames stay in read-out
+ * and live frames stop coming until resumed. */
+KAVRIN_EXPORT int kavrinSimPauseFrames(const char* id, int paused);
+
+/* Moves the simulated focuser: 0 is sharp, larger magnitudes widen the stars. */
+KAVRIN_EXPORT int kavrinSimSetFocus(const char* id, double focusOffset);
+
+/* Number of threads of the library running now (0 before the first
+ * InitKAVRINResource and after ReleaseKAVRINResource). */
+KAVRIN_EXPORT int kavrinSimThreadCount(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KAVRIN_SIM_H */

@@ -1,0 +1,53 @@
+// The simulator's own test functions (kavrin_sim.h), exported beside the SDK entries.
+#include "kavrin_sim.h"
+
+#include <cmath>
+
+#include "simLibrary.h"
+
+using kavrin_sim::lib;
+
+extern "C" {
+
+KAVRIN_EXPORT int kavrinSimPlug(const char* id) { return lib().plug(id); }
+
+KAVRIN_EXPORT int kavrinSimUnplug(const char* id) { return lib().unplug(id); }
+
+KAVRIN_EXPORT int kavrinSimAttach(const char* cameraJson, char* idOut) { return lib().attach(cameraJson, idOut); }
+
+KAVRIN_EXPORT int kavrinSimTransferError(const char* id, uint32_t code, int dropFrames)
+{
+    return lib().raiseTransferError(id, code, dropFrames);
+}
+
+KAVRIN_EXPORT int kavrinSimSetTemperature(const char* id, double celsius, int hold)
+{
+    auto d = lib().device(id);
+    if (!d || (hold && !std::isfinite(celsius)))
+        return -1;
+    d->tempOverride = celsius;
+    d->hasTempOverride = hold != 0;
+    return 0;
+}
+
+KAVRIN_EXPORT int kavrinSimPauseFrames(const char* id, int paused)
+{
+    auto d = lib().device(id);
+    if (!d)
+        return -1;
+    d->paused = paused != 0;
+    return 0;
+}
+
+KAVRIN_EXPORT int kavrinSimSetFocus(const char* id, double focusOffset)
+{
+    auto d = lib().device(id);
+    if (!d || !std::isfinite(focusOffset))
+        return -1;
+    d->focusOffset = focusOffset;
+    return 0;
+}
+
+KAVRIN_EXPORT int kavrinSimThreadCount(void) { return kavrin_sim::libraryThreadCount().load(); }
+
+}  // extern "C"

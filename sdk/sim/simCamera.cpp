@@ -1,0 +1,724 @@
+#include "simCamera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "kavrin.h"
+
+namespace kavrin_sim {
+
+std::atomic<int>& libraryThreadCount()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+namespace {
+
+// Waiting for a live frame must never hold the caller long: the program's
+// live thread asks again at once, and a stop waits for that thread.
+constexpr std::chrono::milliseconds kLiveWait{50};
+
+std::chrono::steady_clock::duration seconds(double s)
+{
+    if (!(s > 0))
+        return std::chrono::steady_clock::duration::zero();
+    s = std::min(s, 1e7);  // far beyond any exposure, and safe from overflow
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
+}
+
+double trafficFactor(const Profile& p, double traffic)
+{
+    auto it = p.controls.find(CONTROL_USBTRAFFIC);
+    if (it == p.controls.end() || it->second.max <= it->second.min)
+        return 1.0;
+    // Higher traffic values throttle the link, as the camera's own setting does.
+    const double t = std::clamp((traffic - it->second.min) / (it->second.max - it->second.min), 0.0, 1.0);
+    return 1.0 - 0.8 * t;
+}
+
+double linkBytesPerSecond(const Profile& p, double traffic)
+{
+    const double usb = p.superSpeed ? 1.0 : 0.125;
+    return p.bandwidthMBps * 1e6 * usb * trafficFactor(p, traffic);
+}
+
+}  // namespace
+
+std::array<uint8_t, 64> makeFlashBlock(FlashContent content, bool coolingLimited)
+{
+    std::array<uint8_t, 64> b{};
+    switch (content) {
+    case FlashContent::Valid:
+        b[0] = 'c';
+        b[1] = 'f';
+        b[2] = 'g';
+        for (size_t i = 3; i < b.size(); ++i)
+            b[i] = uint8_t(i * 7);
+        break;
+    case FlashContent::Empty00:
+        break;
+    case FlashContent::EmptyFF:
+        b.fill(0xFF);
+        break;
+    case FlashContent::Corrupt:
+        b[0] = 'x';
+        b[1] = 0x13;
+        b[2] = 0x37;
+        break;
+    }
+    b[15] = coolingLimited ? 1 : 0;
+    return b;
+}
+
+Roi binnedFullFrame(const ReadModeSpec& mode, uint32_t binX, uint32_t binY)
+{
+    Roi r;
+    r.w = binX ? mode.width / binX : 0;
+    r.h = binY ? mode.height / binY : 0;
+    return r;
+}
+
+bool roiFits(const Roi& roi, const ReadModeSpec& mode, uint32_t binX, uint32_t binY)
+{
+    const Roi full = binnedFullFrame(mode, binX, binY);
+    return roi.w > 0 && roi.h > 0 && uint64_t(roi.x) + roi.w <= full.w && uint64_t(roi.y) + roi.h <= full.h;
+}
+
+uint32_t maxFrameLength(const Profile& p)
+{
+    uint64_t px = 0;
+    for (const ReadModeSpec& m : p.readModes)
+        px = std::max<uint64_t>(px, uint64_t(m.width) * m.height);
+    return uint32_t(std::min<uint64_t>(px * 2 * 3, UINT32_MAX));
+}
+
+double liveFrameInterval(const Profile& p, double exposureUs, double trafficValue, size_t bytes, double timeScale)
+{
+    const double exposure = exposureUs / 1e6 / timeScale;
+    const double transfer = double(bytes) / linkBytesPerSecond(p, trafficValue) / timeScale;
+    return std::max({exposure, transfer, 1.0 / p.maxFps});
+}
+
+double readoutSeconds(const Profile& p, bool highSpeed, double trafficValue, size_t pixels, size_t bytes,
+                      double timeScale)
+{
+    const double sensor = double(pixels) / (p.readoutMpixPerS[highSpeed ? 1 : 0] * 1e6);
+    const double link = double(bytes) / linkBytesPerSecond(p, trafficValue);
+    return std::max(sensor, link) / timeScale;
+}
+
+Camera::Camera(std::shared_ptr<DeviceState> device, double timeScale, FrameNotifier notifier)
+    : device_(std::move(device)), timeScale_(timeScale > 0 ? timeScale : 1.0), notifier_(std::move(notifier))
+{
+    controls_ = device_->profile.controls;
+    roi_ = binnedFullFrame(mode(), 1, 1);
+}
+
+Camera::~Camera() { shutdown(); }
+
+void Camera::shutdown()
+{
+    std::thread worker, producer;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        stopped_ = true;
+        live_ = false;
+        ++gen_;
+        single_ = SingleState::Idle;
+        worker = std::move(worker_);
+        producer = std::move(producer_);
+    }
+    cv_.notify_all();
+    if (worker.joinable())
+        worker.join();
+    if (producer.joinable())
+        producer.join();
+}
+
+void Camera::unplugged()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        lost_ = true;
+        live_ = false;
+    }
+    cv_.notify_all();
+}
+
+// --- controls ------------------------------------------------------------------
+
+double Camera::value(uint32_t id) const
+{
+    auto it = controls_.find(id);
+    return it == controls_.end() ? 0.0 : it->second.value;
+}
+
+uint32_t Camera::controlAvailable(uint32_t id) const
+{
+    const int bayer = device_->profile.bayerPattern;
+    if (id == CAM_COLOR)
+        return bayer ? uint32_t(bayer) : KAVRIN_FAILURE;
+    if (id == CAM_IS_COLOR)
+        return bayer ? KAVRIN_SUCCESS : KAVRIN_FAILURE;
+    std::lock_guard<std::mutex> lock(m_);
+    return controls_.count(id) ? KAVRIN_SUCCESS : KAVRIN_FAILURE;
+}
+
+double Camera::sensorTemperatureLocked() const
+{
+    if (device_->hasTempOverride)
+        return device_->tempOverride;
+    const Profile& p = device_->profile;
+    if (coolerMode_ == 2)
+        return std::max(value(CONTROL_TARGET_TEMPERATURE), p.ambientC - p.coolingDeltaC);
+    if (coolerMode_ == 1)
+        return p.ambientC - p.coolingDeltaC * value(CONTROL_MANULPWM) / 255.0;
+    return p.ambientC;
+}
+
+double Camera::coolerPowerLocked() const
+{
+    const Profile& p = device_->profile;
+    if (coolerMode_ == 1)
+        return value(CONTROL_MANULPWM);
+    if (coolerMode_ == 2) {
+        const double need = (p.ambientC - sensorTemperatureLocked()) / p.coolingDeltaC * 255.0;
+        return std::round(std::clamp(need, 0.0, 255.0));
+    }
+    return 0;
+}
+
+double Camera::sensorTemperature()
+{
+    std::lock_guard<std::mutex> lock(m_);
+    return sensorTemperatureLocked();
+}
+
+double Camera::coolerPower()
+{
+    std::lock_guard<std::mutex> lock(m_);
+    return coolerPowerLocked();
+}
+
+double Camera::getParam(uint32_t id)
+{
+    const int bayer = device_->profile.bayerPattern;
+    if (id == CAM_COLOR)
+        return bayer ? double(bayer) : KAVRIN_PARAM_FAILURE;
+    if (id == CAM_IS_COLOR)
+        return bayer ? 1.0 : KAVRIN_PARAM_FAILURE;
+    std::lock_guard<std::mutex> lock(m_);
+    if (!controls_.count(id))
+        return KAVRIN_PARAM_FAILURE;
+    switch (id) {
+    case CONTROL_TEMPERATURE_READING:
+        return std::round(sensorTemperatureLocked() * 10.0) / 10.0;
+    case CONTROL_PWM_READING:
+        return coolerPowerLocked();
+    case CONTROL_CFWPORT:
+        return 48.0 + cfwSlot_;
+    default:
+        return value(id);
+    }
+}
+
+uint32_t Camera::getRange(uint32_t id, double* min, double* max, double* step) const
+{
+    std::lock_guard<std::mutex> lock(m_);
+    auto it = controls_.find(id);
+    if (it == controls_.end())
+        return KAVRIN_FAILURE;
+    *min = it->second.min;
+    *max = it->second.max;
+    *step = it->second.step;
+    return KAVRIN_SUCCESS;
+}
+
+uint32_t Camera::setParam(uint32_t id, double v)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    auto it = controls_.find(id);
+    if (it == controls_.end() || it->second.readOnly || !std::isfinite(v))
+        return KAVRIN_FAILURE;
+    ControlSpec& c = it->second;
+    const double tolerance = 1e-12 * std::max({1.0, std::fabs(c.min), std::fabs(c.max)});
+    if (v < c.min - tolerance || v > c.max + tolerance)
+        return KAVRIN_FAILURE;
+    switch (id) {
+    case CONTROL_TRANSFERBIT:
+        if (!((v == 8 && controls_.count(CAM_8BITS)) || (v == 16 && controls_.count(CAM_16BITS))))
+            return KAVRIN_FAILURE;
+        break;
+    case CONTROL_CFWPORT: {
+        const uint32_t slot = uint32_t(v) - 48;
+        if (!device_->profile.cfwPlugged || v != std::floor(v) || slot >= uint32_t(value(CONTROL_CFWSLOTSNUM)))
+            return KAVRIN_FAILURE;
+        cfwSlot_ = slot;
+        break;
+    }
+    case CONTROL_TARGET_TEMPERATURE:
+        coolerMode_ = 2;
+        break;
+    case CONTROL_MANULPWM:
+        coolerMode_ = v > 0 ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+    c.value = v;
+    return KAVRIN_SUCCESS;
+}
+
+// --- geometry ------------------------------------------------------------------
+
+uint32_t Camera::chipInfo(double* wmm, double* hmm, uint32_t* w, uint32_t* h, double* pw, double* ph, uint32_t* bpp)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    const Profile& p = device_->profile;
+    const ReadModeSpec& m = mode();
+    *wmm = m.effective.w * p.pixelWidthUm / 1000.0;
+    *hmm = m.effective.h * p.pixelHeightUm / 1000.0;
+    *w = m.width;
+    *h = m.height;
+    *pw = p.pixelWidthUm;
+    *ph = p.pixelHeightUm;
+    *bpp = p.chipBpp;
+    return KAVRIN_SUCCESS;
+}
+
+uint32_t Camera::readModeResolution(uint32_t index, uint32_t* w, uint32_t* h) const
+{
+    const auto& modes = device_->profile.readModes;
+    if (index >= modes.size())
+        return KAVRIN_FAILURE;
+    *w = modes[index].width;
+    *h = modes[index].height;
+    return KAVRIN_SUCCESS;
+}
+
+uint32_t Camera::currentReadMode() const
+{
+    std::lock_guard<std::mutex> lock(m_);
+    return readMode_;
+}
+
+bool Camera::busyLocked() const
+{
+    return single_ == SingleState::Exposing || single_ == SingleState::Reading;
+}
+
+uint32_t Camera::setReadMode(uint32_t m)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    if (m >= device_->profile.readModes.size() || live_ || busyLocked())
+        return KAVRIN_FAILURE;
+    readMode_ = m;
+    roi_ = binnedFullFrame(mode(), binX_, binY_);
+    return KAVRIN_SUCCESS;
+}
+
+uint32_t Camera::setStreamMode(uint8_t m)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    if (m > 1 || live_ || busyLocked())
+        return KAVRIN_FAILURE;
+    streamMode_ = m;
+    return KAVRIN_SUCCESS;
+}
+
+uint32_t Camera::init()
+{
+    std::lock_guard<std::mutex> lock(m_);
+    if (live_ || busyLocked())
+        return KAVRIN_FAILURE;
+    initialised_ = true;
+    return KAVRIN_SUCCESS;
+}
+
+uint32_t Camera::setBinMode(uint32_t bx, uint32_t by)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    auto offered = [&](uint32_t b) { return b >= 1 && b <= 4 && controls_.count(CAM_BIN1X1MODE + b - 1); };
+    if (!offered(bx) || !offered(by) || busyLocked())
+        return KAVRIN_FAILURE;
+    binX_ = bx;
+    binY_ = by;
+    roi_ = binnedFullFrame(mode(), bx, by);
+    return KAVRIN_SUCCESS;
+}
+
+uint32_t Camera::setResolution(uint32_t x, uint32_t y, uint32_t w, uint32_t h)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    const Roi r{x, y, w, h};
+    if (!roiFits(r, mode(), binX_, binY_) || busyLocked())
+        return KAVRIN_FAILURE;
+    roi_ = r;
+    return KAVRIN_SUCCESS;
+}
+
+void Camera::effectiveArea(Rect* r)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    *r = mode().effective;
+}
+
+void Camera::overscanArea(Rect* r)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    *r = mode().overscan;
+}
+
+uint32_t Camera::setDebayer(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    if (on && device_->profile.bayerPattern == 0)
+        return KAVRIN_FAILURE;
+    debayer_ = on;
+    return KAVRIN_SUCCESS;
+}
+
+uint32_t Camera::setShutter(uint8_t m)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    if (!controls_.count(CAM_MECH_SHUTTER) || m > 1)
+        return KAVRIN_FAILURE;
+    shutterMode_ = m;
+    return KAVRIN_SUCCESS;
+}
+
+// --- frames ------------------------------------------------------------------
+
+SensorDescription Camera::sensorLocked() const
+{
+    const Profile& p = device_->profile;
+    const ReadModeSpec& m = mode();
+    SensorDescription s;
+    s.fullWidth = m.width;
+    s.fullHeight = m.height;
+    s.effectiveX = m.effective.x;
+    s.effectiveY = m.effective.y;
+    s.effectiveW = m.effective.w;
+    s.effectiveH = m.effective.h;
+    s.bayerPattern = p.bayerPattern;
+    s.fwhmPixels = p.fwhmPixels;
+    s.readNoiseE = p.readNoiseE;
+    s.fullWellE = p.fullWellE;
+    s.darkCurrentE = p.darkCurrentE;
+    s.skyRateE = p.skyRateE;
+    s.starCount = p.starCount;
+    s.hotPixelCount = p.hotPixelCount;
+    s.seed = p.seed;
+    return s;
+}
+
+ExposureSettings Camera::settingsLocked(bool live)
+{
+    ExposureSettings e;
+    e.exposureUs = value(CONTROL_EXPOSURE);
+    e.gain = value(CONTROL_GAIN);
+    e.offset = value(CONTROL_OFFSET);
+    e.temperatureC = sensorTemperatureLocked();
+    e.focusOffset = device_->profile.focusOffset + device_->focusOffset.load();
+    e.shutterClosed = shutterMode_ == 1;
+    e.binX = binX_;
+    e.binY = binY_;
+    e.roiX = roi_.x;
+    e.roiY = roi_.y;
+    e.roiW = roi_.w;
+    e.roiH = roi_.h;
+    e.bits = value(CONTROL_TRANSFERBIT) == 8 ? 8 : 16;
+    // The single-frame path of the program takes mosaic frames only; the
+    // library's colour conversion serves the live stream.
+    e.debayer = live && debayer_ && device_->profile.bayerPattern != 0;
+    e.frameIndex = frameCounter_++;
+    return e;
+}
+
+ExposureSettings Camera::exposureSettings(bool live)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    return settingsLocked(live);
+}
+
+SensorDescription Camera::sensorDescription()
+{
+    std::lock_guard<std::mutex> lock(m_);
+    return sensorLocked();
+}
+
+uint32_t Camera::startExposure()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (!alive() || !initialised_ || streamMode_ != 0 || live_ || busyLocked())
+            return KAVRIN_FAILURE;
+        ++gen_;
+        single_ = SingleState::Exposing;
+        lastProgress_ = 0;
+        pendingSettings_ = settingsLocked(false);
+        pendingSensor_ = sensorLocked();
+        const Clock::time_point now = Clock::now();
+        expEnd_ = now + seconds(pendingSettings_.exposureUs / 1e6 / timeScale_);
+        readStart_ = readEnd_ = expEnd_;
+        if (!worker_.joinable())
+            worker_ = countedThread([this] { exposureWorker(); });
+    }
+    cv_.notify_all();
+    return device_->profile.expStartResult;
+}
+
+double Camera::readingProgress()
+{
+    std::lock_guard<std::mutex> lock(m_);
+    switch (single_) {
+    case SingleState::Exposing:
+        return 0;
+    case SingleState::Reading: {
+        const Clock::time_point now = Clock::now();
+        if (readEnd_ <= readStart_ || now <= readStart_)
+            return lastProgress_;
+        const double f = std::chrono::duration<double>(now - readStart_).count() /
+                         std::chrono::duration<double>(readEnd_ - readStart_).count();
+        lastProgress_ = std::max(lastProgress_, std::min(99.0, std::floor(f * 100.0)));
+        return lastProgress_;
+    }
+    case SingleState::Ready:
+        return 100;
+    case SingleState::Idle:
+    case SingleState::Failed:
+        break;
+    }
+    return lastProgress_;
+}
+
+uint32_t Camera::cancel()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (single_ != SingleState::Idle) {
+            ++gen_;
+            single_ = SingleState::Idle;
+            lastProgress_ = 0;
+        }
+    }
+    cv_.notify_all();
+    return KAVRIN_SUCCESS;
+}
+
+bool Camera::waitWhilePaused(std::unique_lock<std::mutex>& lock, uint64_t gen)
+{
+    while (device_->paused && !stopped_ && gen_ == gen)
+        cv_.wait_for(lock, std::chrono::milliseconds(10));
+    return !stopped_ && gen_ == gen;
+}
+
+void Camera::exposureWorker()
+{
+    SceneRenderer renderer;
+    std::vector<uint8_t> work;
+    uint64_t handled = 0;
+    std::unique_lock<std::mutex> lock(m_);
+    while (!stopped_) {
+        cv_.wait(lock, [&] { return stopped_ || (single_ == SingleState::Exposing && gen_ != handled); });
+        if (stopped_)
+            break;
+        const uint64_t gen = gen_;
+        handled = gen;
+        cv_.wait_until(lock, expEnd_, [&] { return stopped_ || gen_ != gen; });
+        if (stopped_ || gen_ != gen)
+            continue;
+
+        const ExposureSettings settings = pendingSettings_;
+        const SensorDescription sensor = pendingSensor_;
+        const bool highSpeed = value(CONTROL_SPEED) > 0;
+        const double traffic = value(CONTROL_USBTRAFFIC);
+        single_ = SingleState::Reading;
+        readStart_ = readEnd_ = Clock::now();
+        lock.unlock();
+
+        renderer.configure(sensor);
+        FrameGeometry g = renderer.geometry(settings);
+        const double readout =
+            readoutSeconds(device_->profile, highSpeed, traffic, size_t(g.width) * g.height, g.bytes(), timeScale_);
+        {
+            std::lock_guard<std::mutex> relock(m_);
+            if (gen_ == gen)
+                readEnd_ = readStart_ + seconds(readout);
+        }
+        work.resize(g.bytes());
+        const bool rendered = g.bytes() > 0 && renderer.render(settings, work.data(), work.size(), &g);
+
+        lock.lock();
+        cv_.wait_until(lock, readEnd_, [&] { return stopped_ || gen_ != gen; });
+        if (!waitWhilePaused(lock, gen))
+            continue;
+        bool dropped = false;
+        for (int d = device_->dropFrames.load(); d > 0 && !dropped;)
+            dropped = device_->dropFrames.compare_exchange_weak(d, d - 1);
+        if (!rendered || dropped || lost_) {
+            single_ = SingleState::Failed;
+            cv_.notify_all();
+            continue;
+        }
+        singleFrame_.swap(work);
+        singleGeom_ = g;
+        single_ = SingleState::Ready;
+        lastProgress_ = 100;
+        // Queued under the lock, so the event is raised before anything the
+        // reader of this frame does next.
+        if (notifier_)
+            notifier_(false, uint32_t(g.bytes()));
+        cv_.notify_all();
+    }
+}
+
+uint32_t Camera::getSingleFrame(uint32_t* w, uint32_t* h, uint32_t* bpp, uint32_t* ch, uint8_t* buf)
+{
+    std::unique_lock<std::mutex> lock(m_);
+    if (!alive() || single_ == SingleState::Idle)
+        return KAVRIN_FAILURE;
+    const uint64_t gen = gen_;
+    cv_.wait(lock, [&] {
+        return stopped_ || gen_ != gen || lost_ || single_ == SingleState::Ready ||
+               single_ == SingleState::Failed;
+    });
+    if (stopped_ || gen_ != gen || single_ != SingleState::Ready) {
+        if (gen_ == gen && single_ == SingleState::Failed)
+            single_ = SingleState::Idle;
+        return KAVRIN_FAILURE;
+    }
+    std::memcpy(buf, singleFrame_.data(), singleGeom_.bytes());
+    *w = singleGeom_.width;
+    *h = singleGeom_.height;
+    *bpp = singleGeom_.bpp;
+    *ch = singleGeom_.channels;
+    single_ = SingleState::Idle;
+    return KAVRIN_SUCCESS;
+}
+
+uint32_t Camera::beginLive()
+{
+    std::lock_guard<std::mutex> lock(m_);
+    if (!alive() || !initialised_ || streamMode_ != 1 || busyLocked())
+        return KAVRIN_FAILURE;
+    if (live_)
+        return KAVRIN_SUCCESS;
+    if (producer_.joinable())
+        return KAVRIN_FAILURE;  // a stop is still joining the previous stream
+    live_ = true;
+    liveSeq_ = liveDelivered_ = 0;
+    producer_ = countedThread([this] { liveProducer(); });
+    return KAVRIN_SUCCESS;
+}
+
+uint32_t Camera::stopLive()
+{
+    std::thread producer;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        live_ = false;
+        producer = std::move(producer_);
+    }
+    cv_.notify_all();
+    if (producer.joinable())
+        producer.join();
+    return KAVRIN_SUCCESS;
+}
+
+void Camera::liveProducer()
+{
+    SceneRenderer renderer;
+    std::vector<uint8_t> back;
+    Clock::time_point due = Clock::now();
+    std::unique_lock<std::mutex> lock(m_);
+    while (!stopped_ && live_ && !lost_) {
+        const ExposureSettings settings = settingsLocked(true);
+        const SensorDescription sensor = sensorLocked();
+        const double traffic = value(CONTROL_USBTRAFFIC);
+        lock.unlock();
+
+        renderer.configure(sensor);
+        FrameGeometry g = renderer.geometry(settings);
+        back.resize(g.bytes());
+        const bool rendered = g.bytes() > 0 && renderer.render(settings, back.data(), back.size(), &g);
+        const double interval = liveFrameInterval(device_->profile, settings.exposureUs, traffic, g.bytes(), timeScale_);
+        due = std::max(due + seconds(interval), Clock::now());
+
+        lock.lock();
+        cv_.wait_until(lock, due, [&] { return stopped_ || !live_; });
+        if (stopped_ || !live_)
+            break;
+        if (!rendered || device_->paused)
+            continue;
+        int d = device_->dropFrames.load();
+        if (d > 0 && device_->dropFrames.compare_exchange_strong(d, d - 1))
+            continue;
+        back.swap(liveFront_);
+        liveGeom_ = g;
+        ++liveSeq_;
+        if (notifier_)
+            notifier_(true, uint32_t(g.bytes()));
+        cv_.notify_all();
+    }
+}
+
+uint32_t Camera::getLiveFrame(uint32_t* w, uint32_t* h, uint32_t* bpp, uint32_t* ch, uint8_t* buf)
+{
+    std::unique_lock<std::mutex> lock(m_);
+    if (!alive() || !live_)
+        return KAVRIN_FAILURE;
+    auto ready = [&] { return stopped_ || !live_ || lost_ || liveSeq_ != liveDelivered_; };
+    if (!ready())
+        cv_.wait_for(lock, kLiveWait, ready);
+    if (stopped_ || !live_ || lost_ || liveSeq_ == liveDelivered_)
+        return KAVRIN_FAILURE;
+    std::memcpy(buf, liveFront_.data(), liveGeom_.bytes());
+    *w = liveGeom_.width;
+    *h = liveGeom_.height;
+    *bpp = liveGeom_.bpp;
+    *ch = liveGeom_.channels;
+    liveDelivered_ = liveSeq_;
+    return KAVRIN_SUCCESS;
+}
+
+// --- accessories ---------------------------------------------------------------
+
+uint32_t Camera::cfwOrder(const char* order, uint32_t length)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    if (!controls_.count(CONTROL_CFWPORT) || !device_->profile.cfwPlugged || length < 1)
+        return KAVRIN_FAILURE;
+    const int slot = order[0] - '0';
+    if (slot < 0 || slot >= int(value(CONTROL_CFWSLOTSNUM)))
+        return KAVRIN_FAILURE;
+    cfwSlot_ = uint32_t(slot);
+    return KAVRIN_SUCCESS;
+}
+
+uint32_t Camera::cfwStatus(char* status)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    if (!controls_.count(CONTROL_CFWPORT) || !device_->profile.cfwPlugged)
+        return KAVRIN_FAILURE;
+    status[0] = char('0' + cfwSlot_);
+    status[1] = 0;
+    return KAVRIN_SUCCESS;
+}
+
+void Camera::i2cWrite(uint16_t address, uint16_t v)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    i2c_[address] = v;
+}
+
+uint16_t Camera::i2cRead(uint16_t address)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    auto it = i2c_.find(address);
+    return it == i2c_.end() ? 0 : it->second;
+}
+
+}  // namespace kavrin_sim

@@ -1,0 +1,45 @@
+#pragma once
+// Failure injection: KAVRIN_SIM_FAIL names entries that then answer with their
+// failure value, so that every failure path of a caller can be driven.
+//
+//   Name            every call fails
+//   Name:N          the first N calls fail, later ones work
+//   Name:after=N    the first N calls work, every later one fails
+//   Name:after=N:M  the first N calls work, the next M fail, later ones work
+//
+// Items are separated by commas; spaces around them are ignored.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace kavrin_sim {
+
+struct FailRule {
+    uint64_t passFirst = 0;          // calls that work before failing starts
+    uint64_t failCount = UINT64_MAX; // calls that fail after that (UINT64_MAX: all)
+    uint64_t calls = 0;              // calls seen so far
+};
+
+// Parses a specification; false with a reason when an item is malformed.
+bool parseFailSpec(const std::string& spec, std::map<std::string, FailRule>* rules, std::string* error);
+
+// Counts one call of a rule and tells whether this call fails.
+bool failRuleHit(FailRule& rule);
+
+class FailInjector {
+public:
+    // Replaces the rules (counters start again). A malformed spec leaves no rules.
+    bool configure(const std::string& spec, std::string* error);
+    std::string spec();
+    // Counts the call and tells whether it is to fail.
+    bool shouldFail(const char* entry);
+
+private:
+    std::mutex mutex_;
+    std::string spec_;
+    std::map<std::string, FailRule> rules_;
+};
+
+}  // namespace kavrin_sim

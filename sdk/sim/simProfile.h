@@ -1,0 +1,114 @@
+#pragma once
+// Camera profiles of the simulator: everything that makes one simulated camera
+// model differ from another (identity, read modes, controls, accessories,
+// timing, sensor physics). Profiles are plain data; the built-in ones can be
+// combined and overridden field by field through the JSON configuration.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace kavrin_sim {
+
+struct Rect {
+    uint32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+struct ReadModeSpec {
+    std::string name;
+    uint32_t width = 0;   // full read-out at binning 1, overscan included
+    uint32_t height = 0;
+    Rect effective;       // light-sensitive area inside the full frame
+    Rect overscan;        // reported overscan area (may be empty on CMOS)
+};
+
+// One control: a numeric range with a current value. A control that is not in
+// a profile's map does not exist on that camera.
+struct ControlSpec {
+    double min = 0, max = 1, step = 1, value = 0;
+    bool readOnly = false;
+};
+
+enum class FlashContent { Valid, Empty00, EmptyFF, Corrupt };
+
+struct Profile {
+    std::string profile;      // built-in name this one started from
+    std::string model;
+    std::string serial;
+
+    std::vector<uint8_t> fwVersion;  // date bytes: year nibble and month nibble, day
+    std::array<uint8_t, 4> fpgaVersionA{{1, 2, 3, 4}};
+    std::array<uint8_t, 4> fpgaVersionB{{1, 0, 0, 7}};
+    std::array<uint32_t, 4> sdkVersion{{2024, 6, 18, 1}};
+    uint32_t buildNumber = 240618;
+    bool superSpeed = true;        // USB 3
+    uint32_t connectionStatus = 1;
+    uint32_t expStartResult = 0;   // 0 or KAVRIN_EXP_STARTED_NOWAIT
+
+    FlashContent flash = FlashContent::Valid;
+    bool coolingLimited = false;   // flash byte 15 = 1
+
+    double pixelWidthUm = 3.76, pixelHeightUm = 3.76;
+    uint32_t chipBpp = 16;
+    int bayerPattern = 0;          // 0 mono, 1 GBRG, 2 GRBG, 3 BGGR, 4 RGGB
+
+    std::vector<ReadModeSpec> readModes;
+    std::map<uint32_t, ControlSpec> controls;
+
+    double ambientC = 20.0;        // sensor temperature with the cooler off
+    double coolingDeltaC = 40.0;   // how far below ambient full cooler power reaches
+    double humidity = 34.5;        // percent, when the sensor exists (id 62)
+    double pressure = 1013.2;      // millibar, when the sensor exists (id 63)
+    bool cfwPlugged = true;        // a wheel sits on the port (id 17)
+    std::vector<std::string> triggerInterfaces;
+
+    // Timing
+    double maxFps = 30;                       // live frame-rate cap
+    std::array<double, 2> readoutMpixPerS{{8.0, 24.0}};  // single-frame read-out, normal and high speed
+    double bandwidthMBps = 320;               // USB payload rate at traffic 0
+
+    // Sensor physics handed to the scene renderer
+    double fwhmPixels = 2.5;
+    double readNoiseE = 3.0;
+    double fullWellE = 50000;
+    double darkCurrentE = 0.02;
+    double skyRateE = 5.0;
+    uint32_t starCount = 400;
+    uint32_t hotPixelCount = 60;
+    double focusOffset = 0;
+    uint64_t seed = 1;
+
+    std::string id() const;   // "MODEL-SERIAL", cut to 63 characters
+    bool has(uint32_t control) const { return controls.count(control) != 0; }
+};
+
+// Names of the built-in profiles, in a stable order.
+const std::vector<std::string>& builtinProfileNames();
+// A built-in profile by name; false when there is none of that name.
+bool builtinProfile(const std::string& name, Profile* out);
+
+void to_json(nlohmann::json& j, const Profile& p);
+void from_json(const nlohmann::json& j, Profile& p);
+
+// Control id from a name such as "CONTROL_GAIN" or a decimal id; -1 when unknown.
+int controlIdFromName(const std::string& name);
+
+struct SimConfig {
+    std::vector<Profile> cameras;
+    bool phd2Running = false;  // a guider answers Connect2PHD2
+};
+
+// Parses a configuration text: a list of cameras (or an object with "cameras")
+// each naming a built-in profile and overriding any of its fields. Returns
+// false with a reason in *error on any fault, so a typo never goes unnoticed.
+bool parseConfig(const std::string& text, SimConfig* out, std::string* error);
+// Reads and parses the file; a missing path gives the default configuration.
+bool loadConfigFile(const std::string& path, SimConfig* out, std::string* error);
+// One camera of the cooled monochrome profile.
+SimConfig defaultConfig();
+
+}  // namespace kavrin_sim

@@ -1,0 +1,111 @@
+// Plain functions of the simulator: the failure list, the configuration merge
+// and the timing model.
+#include <gtest/gtest.h>
+
+#include "kavrin.h"
+#include "simCamera.h"
+#include "simFailures.h"
+#include "simProfile.h"
+
+using namespace kavrin_sim;
+
+TEST(SimFailSpec, ParsesEveryFormAndRejectsMalformedItems)
+{
+    std::map<std::string, FailRule> rules;
+    std::string error;
+    ASSERT_TRUE(parseFailSpec("A, B:3 ,C:after=2, D:after 1:4,E:after5", &rules, &error)) << error;
+    ASSERT_EQ(rules.size(), 5u);
+    EXPECT_EQ(rules["A"].passFirst, 0u);
+    EXPECT_EQ(rules["A"].failCount, UINT64_MAX);
+    EXPECT_EQ(rules["B"].failCount, 3u);
+    EXPECT_EQ(rules["C"].passFirst, 2u);
+    EXPECT_EQ(rules["D"].passFirst, 1u);
+    EXPECT_EQ(rules["D"].failCount, 4u);
+    EXPECT_EQ(rules["E"].passFirst, 5u);
+    EXPECT_TRUE(parseFailSpec("", &rules, &error));
+    EXPECT_TRUE(rules.empty());
+    for (const char* bad : {"A:", "A:x", "A:after=", "A:1:2", "Bad Name", "A:after=1:", "A:-1", ":3"})
+        EXPECT_FALSE(parseFailSpec(bad, &rules, &error)) << bad;
+}
+
+TEST(SimFailSpec, RuleCountsCalls)
+{
+    FailRule r;
+    r.passFirst = 2;
+    r.failCount = 2;
+    std::vector<bool> hits;
+    for (int i = 0; i < 6; ++i)
+        hits.push_back(failRuleHit(r));
+    EXPECT_EQ(hits, std::vector<bool>({false, false, true, true, false, false}));
+}
+
+TEST(SimConfig, OverridesMergeIntoTheProfile)
+{
+    SimConfig cfg;
+    std::string error;
+    ASSERT_TRUE(parseConfig(R"([{"profile": "colour-cmos", "bayerPattern": 3,
+                                  "controls": {"CONTROL_WBR": {"value": 40}, "6": {"max": 900}}},
+                                 {"profile": "colour-cmos"}])",
+                            &cfg, &error))
+        << error;
+    ASSERT_EQ(cfg.cameras.size(), 2u);
+    const Profile& p = cfg.cameras[0];
+    EXPECT_EQ(p.bayerPattern, 3);
+    EXPECT_EQ(p.controls.at(CONTROL_WBR).value, 40.0);
+    EXPECT_EQ(p.controls.at(CONTROL_WBR).max, 255.0);
+    EXPECT_EQ(p.controls.at(CONTROL_GAIN).max, 900.0);
+    EXPECT_EQ(p.readModes.size(), 3u);
+    EXPECT_NE(cfg.cameras[0].id(), cfg.cameras[1].id());
+    EXPECT_NE(cfg.cameras[0].seed, cfg.cameras[1].seed) << "two cameras do not see the same sky";
+}
+
+TEST(SimConfig, ProfilesRoundTripThroughJson)
+{
+    for (const std::string& name : builtinProfileNames()) {
+        Profile p;
+        ASSERT_TRUE(builtinProfile(name, &p));
+        SimConfig cfg;
+        std::string error;
+        ASSERT_TRUE(parseConfig("[{\"profile\": \"" + name + "\"}]", &cfg, &error)) << error;
+        const Profile& q = cfg.cameras[0];
+        EXPECT_EQ(q.id(), p.id());
+        EXPECT_EQ(q.controls.size(), p.controls.size());
+        EXPECT_EQ(q.readModes.size(), p.readModes.size());
+        EXPECT_EQ(q.expStartResult, p.expStartResult);
+    }
+}
+
+TEST(SimTiming, LiveIntervalIsTheSlowestOfExposureTransferAndCap)
+{
+    Profile p;
+    ASSERT_TRUE(builtinProfile("colour-cmos", &p));  // 60 fps cap, 320 MB/s at traffic 0
+    EXPECT_NEAR(liveFrameInterval(p, 100000, 0, 1000, 1), 0.1, 1e-9);
+    EXPECT_NEAR(liveFrameInterval(p, 1000, 0, 1000, 1), 1.0 / 60, 1e-9);
+    EXPECT_NEAR(liveFrameInterval(p, 1000, 0, 32000000, 1), 0.1, 1e-9);
+    EXPECT_GT(liveFrameInterval(p, 1000, 100, 32000000, 1), 0.4) << "traffic throttles the link";
+    EXPECT_NEAR(liveFrameInterval(p, 100000, 0, 1000, 10), 1.0 / 60, 1e-9) << "the cap is the camera's own";
+    EXPECT_NEAR(readoutSeconds(p, false, 0, 2000000, 4000000, 2), 0.00625, 1e-9);
+}
+
+TEST(SimGeometry, RegionsAndFrameLength)
+{
+    Profile p;
+    ASSERT_TRUE(builtinProfile("cooled-mono", &p));
+    const ReadModeSpec& m = p.readModes[2];  // 2072 x 2064
+    EXPECT_TRUE(roiFits(Roi{0, 0, 1036, 1032}, m, 2, 2));
+    EXPECT_FALSE(roiFits(Roi{1, 0, 1036, 1032}, m, 2, 2));
+    EXPECT_FALSE(roiFits(Roi{0xFFFFFFFFu, 0, 2, 2}, m, 1, 1));
+    EXPECT_TRUE(roiFits(Roi{690 - 1, 0, 1, 1}, m, 3, 3));
+    EXPECT_EQ(maxFrameLength(p), 4144u * 4128u * 6u);
+}
+
+TEST(SimFlash, BlocksCarryTheMarkerOrTheEmptyPattern)
+{
+    auto valid = makeFlashBlock(FlashContent::Valid, false);
+    EXPECT_EQ(std::string(valid.begin(), valid.begin() + 3), "cfg");
+    EXPECT_EQ(valid[15], 0);
+    EXPECT_EQ(makeFlashBlock(FlashContent::EmptyFF, true)[0], 0xFF);
+    EXPECT_EQ(makeFlashBlock(FlashContent::EmptyFF, true)[15], 1);
+    EXPECT_EQ(makeFlashBlock(FlashContent::Empty00, false)[0], 0);
+    EXPECT_NE(makeFlashBlock(FlashContent::Corrupt, false)[0], 'c');
+}

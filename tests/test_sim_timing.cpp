@@ -1,0 +1,258 @@
+// Timing of the simulated SDK: exposures take their time (scaled), read-out
+// progress, cancelling, the live producer's rate and its bounded frame wait,
+// paused delivery and unplugging during a wait.
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <future>
+#include <thread>
+
+#include "sim/simFixture.h"
+
+using namespace simtest;
+
+namespace {
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+}  // namespace
+
+TEST_F(Sim, ExposureTimeIsHonouredWithTimeScale)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "10");
+    loadAndInit();
+    KavrinHandle h = connect(0, 0, 2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 64, 64), KAVRIN_SUCCESS);  // read-out becomes negligible
+    for (double exposureS : {0.5, 3.0}) {
+        ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, exposureS * 1e6), KAVRIN_SUCCESS);
+        const auto t0 = Clock::now();
+        Frame f = grab(h);
+        const double took = secondsSince(t0);
+        ASSERT_EQ(f.status, KAVRIN_SUCCESS);
+        EXPECT_GE(took, exposureS / 10 - 0.005) << exposureS;
+        EXPECT_LT(took, exposureS / 10 + 0.4) << exposureS;
+    }
+}
+
+TEST_F(Sim, ProgressRisesMonotonicallyToHundred)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "10");
+    loadAndInit();
+    KavrinHandle h = connect(0, 0, 0);  // full 17-megapixel frame: about 0.2 s of read-out at this scale
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 500000), KAVRIN_SUCCESS);
+    EXPECT_EQ(sdk::GetKAVRINReadingProgress(h), 0.0);
+    std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
+    ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
+    EXPECT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_FAILURE) << "one exposure at a time";
+    std::atomic<bool> done{false};
+    uint32_t status = KAVRIN_FAILURE;
+    std::thread download([&] {
+        uint32_t w, hh, b, c;
+        status = sdk::GetKAVRINSingleFrame(h, &w, &hh, &b, &c, buf.data());
+        done = true;
+    });
+    std::vector<double> seen;
+    while (!done) {
+        seen.push_back(sdk::GetKAVRINReadingProgress(h));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    download.join();
+    ASSERT_EQ(status, KAVRIN_SUCCESS);
+    EXPECT_EQ(sdk::GetKAVRINReadingProgress(h), 100.0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0.0) << "no read-out progress while exposing";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double p) { return p > 0 && p < 100; }));
+}
+
+TEST_F(Sim, CancelEndsALongExposureAndThePendingReadPromptly)
+{
+    loadAndInit();  // real time
+    KavrinHandle h = connect(0, 0, 2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 30e6), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
+    std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
+    auto pending = std::async(std::launch::async, [&] {
+        uint32_t w, hh, b, c;
+        return sdk::GetKAVRINSingleFrame(h, &w, &hh, &b, &c, buf.data());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto t0 = Clock::now();
+    EXPECT_EQ(sdk::CancelKAVRINExposingAndReadout(h), KAVRIN_SUCCESS);
+    ASSERT_EQ(pending.wait_for(std::chrono::milliseconds(500)), std::future_status::ready);
+    EXPECT_LT(secondsSince(t0), 0.5);
+    EXPECT_EQ(pending.get(), KAVRIN_FAILURE) << "the focus path counts only this value as failure";
+    // The camera is free for the next exposure at once.
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 1000), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 32, 32), KAVRIN_SUCCESS);
+    EXPECT_EQ(grab(h).status, KAVRIN_SUCCESS);
+    EXPECT_EQ(sdk::CancelKAVRINExposingAndReadout(h), KAVRIN_SUCCESS) << "cancel when idle is harmless";
+}
+
+TEST_F(Sim, CloseDuringAWaitingReadReturnsAtOnce)
+{
+    loadAndInit();
+    KavrinHandle h = connect(0, 0, 2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 30e6), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
+    std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
+    auto pending = std::async(std::launch::async, [&] {
+        uint32_t w, hh, b, c;
+        return sdk::GetKAVRINSingleFrame(h, &w, &hh, &b, &c, buf.data());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(sdk::CloseKAVRIN(h), KAVRIN_SUCCESS);
+    ASSERT_EQ(pending.wait_for(std::chrono::milliseconds(500)), std::future_status::ready);
+    EXPECT_EQ(pending.get(), KAVRIN_FAILURE);
+}
+
+TEST_F(Sim, StartResultFollowsTheProfile)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    useConfig(configOf("{\"expStartResult\": 8193}"));
+    loadAndInit();
+    KavrinHandle h = connect(0, 0, 2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 32, 32), KAVRIN_SUCCESS);
+    EXPECT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_EXP_STARTED_NOWAIT);
+    std::vector<uint8_t> buf(4096);
+    uint32_t w, hh, b, c;
+    EXPECT_EQ(sdk::GetKAVRINSingleFrame(h, &w, &hh, &b, &c, buf.data()), KAVRIN_SUCCESS);
+}
+
+namespace {
+
+struct RateCase {
+    double exposureUs;
+    double expectedFps;  // exposure-limited, or the profile's cap
+};
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << "exposure " << c.exposureUs << " us"; }
+
+class SimLiveRate : public Sim, public ::testing::WithParamInterface<RateCase> {};
+
+}  // namespace
+
+TEST_P(SimLiveRate, ProducerDeliversAtTheExpectedRateAndStopsCleanly)
+{
+    const RateCase& rc = GetParam();
+    useConfig(configOf("{\"profile\": \"colour-cmos\"}"));
+    loadAndInit();
+    auto threads = hook<int (*)()>("kavrinSimThreadCount");
+    KavrinHandle h = connect(0, 1, 2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TRANSFERBIT, 8), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 320, 240), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, rc.exposureUs), KAVRIN_SUCCESS);
+    const int before = threads();
+    ASSERT_EQ(sdk::BeginKAVRINLive(h), KAVRIN_SUCCESS);
+    EXPECT_EQ(threads(), before + 1);
+    ASSERT_EQ(grabLive(h).status, KAVRIN_SUCCESS);  // let the stream settle
+
+    std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
+    int frames = 0;
+    const auto t0 = Clock::now();
+    while (secondsSince(t0) < 1.5) {
+        uint32_t w, hh, b, c;
+        if (sdk::GetKAVRINLiveFrame(h, &w, &hh, &b, &c, buf.data()) == KAVRIN_SUCCESS)
+            ++frames;
+    }
+    const double fps = frames / secondsSince(t0);
+    EXPECT_NEAR(fps, rc.expectedFps, rc.expectedFps * 0.2);
+
+    const auto s0 = Clock::now();
+    EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
+    EXPECT_LT(secondsSince(s0), 0.2);
+    EXPECT_EQ(threads(), before) << "the producer is joined";
+    uint32_t w, hh, b, c;
+    EXPECT_EQ(sdk::GetKAVRINLiveFrame(h, &w, &hh, &b, &c, buf.data()), KAVRIN_FAILURE);
+    EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS) << "a second stop is harmless";
+}
+
+INSTANTIATE_TEST_SUITE_P(ExposureAndCap, SimLiveRate,
+                         ::testing::Values(RateCase{100000, 10}, RateCase{40000, 25}, RateCase{1000, 60}));
+
+TEST_F(Sim, LiveFrameWaitIsBoundedAndDoesNotSpin)
+{
+    useConfig(configOf("{\"profile\": \"colour-cmos\"}"));
+    loadAndInit();
+    KavrinHandle h = connect(0, 1, 2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 10e6), KAVRIN_SUCCESS);  // no frame for 10 s
+    ASSERT_EQ(sdk::BeginKAVRINLive(h), KAVRIN_SUCCESS);
+    std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
+    const double cpu0 = cpuSeconds();
+    const auto t0 = Clock::now();
+    double longest = 0;
+    for (int i = 0; i < 6; ++i) {
+        const auto c0 = Clock::now();
+        uint32_t w, hh, b, c;
+        EXPECT_NE(sdk::GetKAVRINLiveFrame(h, &w, &hh, &b, &c, buf.data()), KAVRIN_SUCCESS);
+        longest = std::max(longest, secondsSince(c0));
+    }
+    const double wall = secondsSince(t0);
+    EXPECT_LT(longest, 0.12);
+    EXPECT_GT(wall, 0.1) << "the call waits a little instead of returning at once";
+    EXPECT_LT(cpuSeconds() - cpu0, wall * 0.5) << "waiting must not burn the caller's core";
+    // A stop from another thread ends a waiting read.
+    EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
+}
+
+TEST_F(Sim, PausedDeliveryHoldsFramesUntilResumed)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    loadAndInit();
+    KavrinHandle h = connect(0, 0, 2);
+    ASSERT_NE(h, nullptr);
+    auto pause = hook<int (*)(const char*, int)>("kavrinSimPauseFrames");
+    ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 32, 32), KAVRIN_SUCCESS);
+    ASSERT_EQ(pause(id_.c_str(), 1), 0);
+    ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
+    std::vector<uint8_t> buf(4096);
+    auto pending = std::async(std::launch::async, [&] {
+        uint32_t w, hh, b, c;
+        return sdk::GetKAVRINSingleFrame(h, &w, &hh, &b, &c, buf.data());
+    });
+    EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    EXPECT_LT(sdk::GetKAVRINReadingProgress(h), 100.0);
+    ASSERT_EQ(pause(id_.c_str(), 0), 0);
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_EQ(pending.get(), KAVRIN_SUCCESS);
+    EXPECT_EQ(pause("no such camera", 1), -1);
+}
+
+TEST_F(Sim, UnplugFailsTheWaitingReadAndTheHandle)
+{
+    loadAndInit();
+    KavrinHandle h = connect(0, 0, 2);
+    ASSERT_NE(h, nullptr);
+    auto unplug = hook<int (*)(const char*)>("kavrinSimUnplug");
+    auto plug = hook<int (*)(const char*)>("kavrinSimPlug");
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 30e6), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
+    std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
+    auto pending = std::async(std::launch::async, [&] {
+        uint32_t w, hh, b, c;
+        return sdk::GetKAVRINSingleFrame(h, &w, &hh, &b, &c, buf.data());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(unplug(id_.c_str()), 0);
+    ASSERT_EQ(pending.wait_for(std::chrono::milliseconds(500)), std::future_status::ready);
+    EXPECT_EQ(pending.get(), KAVRIN_FAILURE);
+    EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_GAIN), KAVRIN_PARAM_FAILURE);
+    EXPECT_EQ(sdk::ScanKAVRIN(), 0);
+    EXPECT_EQ(unplug(id_.c_str()), -1) << "already out";
+    ASSERT_EQ(plug(id_.c_str()), 0);
+    EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_GAIN), KAVRIN_PARAM_FAILURE) << "an old handle stays dead";
+    EXPECT_EQ(sdk::CloseKAVRIN(h), KAVRIN_SUCCESS);
+    EXPECT_NE(connect(0, 0), nullptr);
+}
