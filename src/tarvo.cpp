@@ -3,6 +3,8 @@
 #include "ui_tarvo.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
+#include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVBoxLayout>
@@ -374,6 +377,16 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
 TARVO::~TARVO()
 {
+    // A download thread is a child of the window: it must not be destroyed
+    // while it still reads a frame.
+    for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread}) {
+        if (t && t->isRunning()) {
+            if (camHandle)
+                sdk::CancelKAVRINExposingAndReadout(camHandle);
+            if (!t->wait(10000))
+                t->setParent(nullptr);  // left to run out rather than destroyed under its caller
+        }
+    }
     releaseCameraSdk();
     delete scrollArea_ImgShow;
     scrollArea_ImgShow = nullptr;
@@ -463,6 +476,21 @@ void TARVO::closeEvent(QCloseEvent* event)
     }
     if (ix.planState == PlanRunning)
         ix.planState = PlanStopRequested;
+    ix.loopOn = 0;
+    if (camHandle && (ix.expState != ExpIdle || downloadThreadAlive())) {
+        // The exposure is cancelled and its frame read given time to return
+        // before the camera goes away under it.
+        if (sdk::CancelKAVRINExposingAndReadout(camHandle) == KAVRIN_FAILURE)
+            writeLog("TARVOWARNING | %s | %s | CancelKAVRINExposingAndReadout() Failed!", __FILE__, "closeEvent");
+        ix.abortRequested = 1;
+        ix.expState = ExpIdle;
+        QElapsedTimer clock;
+        clock.start();
+        while (downloadThreadAlive() && clock.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+    }
     if (camHandle) {
         if (sdk::CloseKAVRIN(camHandle) != 0)
             writeLog("TARVOWARNING | %s | %s | CloseKAVRIN() Failed!", __FILE__, "closeEvent");

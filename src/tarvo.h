@@ -201,6 +201,26 @@ public:
     bool askBeforeDisconnect = true;
     bool ditherSettled = false;
 
+    // --- single-frame capture ---
+    // Renderers of a fetched single frame (filled in with the display code).
+    void displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX,
+                             int centreY, const uint8_t* data);
+    void displayFocusImage(uint32_t width, uint32_t height, const uint8_t* data);
+    void renderCaptureImageData(uint32_t width, uint32_t height, const uint8_t* data);
+    void drawHistogram(uint32_t width, uint32_t height, const uint8_t* data);
+    void drawScreenViewBox(int width, int height, int centreX, int centreY);
+    void getOverScanBlack(const uint8_t* data, uint32_t width, uint32_t height);
+    void calibrateOverscan(uint8_t* data, uint32_t width, uint32_t height, uint32_t startX, uint32_t startY,
+                           uint32_t sizeX, uint32_t sizeY);
+    // A download thread of an earlier exposure still runs.
+    bool downloadThreadAlive() const;
+    // A preview, focus or capture handler (or one of the two loops) is running,
+    // also after Stop has set expState back to idle.
+    bool singleFrameRunning() const { return singleFrameKind_ >= 0; }
+    // How long a frame read may take beyond the exposure before the exposure is
+    // cancelled as lost.
+    int readoutAllowanceMs = 60000;
+
 signals:
     void changeLanguage();
     void connect_camera();
@@ -326,6 +346,8 @@ private:
     QList<int> pendingConnections_;
     void runStartupActions();
     bool startupDone_ = false;
+    friend class SingleFrameRun;
+    int singleFrameKind_ = -1;  // the running single-frame mode, -1 when none
 };
 
 // The dialog and panel singletons, valid from their step of the constructor
@@ -374,3 +396,6 @@ QString translationFileFor(const QString& code);
 
 // The relay discovery datagram (indented JSON).
 QByteArray discoveryRequest();
+
+// Frames delivered by live preview since the program started; never reset.
+extern uint32_t livePreviewCount;

@@ -33,3 +33,12 @@ void TARVO::buildStretchLut(uint16_t black, uint16_t white)
     Q_UNUSED(black);
     Q_UNUSED(white);
 }
+
+// Single-frame renderers: not built yet.
+void TARVO::displayPreviewImage(uint32_t, uint32_t, int, int, int, int, const uint8_t*) {}
+void TARVO::displayFocusImage(uint32_t, uint32_t, const uint8_t*) {}
+void TARVO::renderCaptureImageData(uint32_t, uint32_t, const uint8_t*) {}
+void TARVO::drawHistogram(uint32_t, uint32_t, const uint8_t*) {}
+void TARVO::drawScreenViewBox(int, int, int, int) {}
+void TARVO::getOverScanBlack(const uint8_t*, uint32_t, uint32_t) {}
+void TARVO::calibrateOverscan(uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
