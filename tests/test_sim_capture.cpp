@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -634,6 +636,31 @@ TEST_F(SimCapture, DisconnectDuringAPreviewEndsItWithoutAnotherCallOnTheClosedCa
         EXPECT_FALSE(window_->singleFrameRunning());
         stop();
     }
+}
+
+TEST_F(SimCapture, ClosingTheWindowWaitsForTheFrameReadBeforeClosingTheCamera)
+{
+    start();
+    ASSERT_EQ(hook<int (*)(const char*, int)>("kavrinSimPauseFrames")(camIdBuf, 1), 0);
+    bool downloading = false;
+    QTimer::singleShot(400, [&] {
+        downloading = ix.expState == ExpDownloading && window_->downloadThreadAlive();
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window_.get(), &close);
+    });
+    const int from = mark();
+    run(Preview);
+    EXPECT_TRUE(downloading);
+    const QStringList names = calls(from);
+    const int cancelAt = names.indexOf("CancelKAVRINExposingAndReadout");
+    const int readAt = names.indexOf("GetKAVRINSingleFrame");
+    const int closeAt = names.indexOf("CloseKAVRIN");
+    ASSERT_GE(cancelAt, 0) << names.join(" ").toStdString();
+    ASSERT_GE(readAt, 0);
+    EXPECT_LT(readAt, closeAt);  // the cancelled read returned before the camera was closed
+    EXPECT_FALSE(window_->downloadThreadAlive());
+    EXPECT_EQ(goodFrames_, 0);
+    EXPECT_FALSE(window_->singleFrameRunning());
 }
 
 }  // namespace
