@@ -31,6 +31,17 @@
 #include "testSupport.h"
 #include "ui_managementMenu.h"
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with TSan: its QMutex and its QThread start and finish
+// hand-overs are invisible to it, so the thread objects' own teardown would be
+// reported. Accesses made inside such libraries are left out; every access
+// from the program's code is still checked.
+extern "C" const char* __tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
+}
+#endif
+
 namespace {
 
 // A cooled monochrome camera with one small read mode, so that a connect asks
