@@ -2,6 +2,8 @@
 // without a camera.
 #include <gtest/gtest.h>
 
+#include <opencv2/core/utility.hpp>
+
 #include <cstring>
 #include <vector>
 
@@ -108,19 +110,25 @@ TEST_F(FrameStoreTest, EightBitColourFrameIsWidenedInFull)
 
 TEST_F(FrameStoreTest, LargeFramesTakeTheParallelPathWithTheSameResult)
 {
+#if defined(__SANITIZE_THREAD__)
+    // OpenCV's thread pool is not built with TSan, which then cannot see its
+    // hand-overs (and crawls through its spinning workers): the chunks run on
+    // this thread.
+    cv::setNumThreads(1);
+#endif
     allocate(1536, 1024, false);  // beyond the single-thread limit in both depths
     const size_t n = 1536 * 1024;
     std::vector<uint8_t> frame(n);
     for (size_t i = 0; i < n; ++i)
         frame[i] = uint8_t((i * 2654435761u) >> 13);
+    std::vector<uint8_t> widened(2 * n);
+    for (size_t i = 0; i < n; ++i)
+        widened[2 * i + 1] = frame[i];
     deliver(1536, 1024, 8, 1, frame);
     ASSERT_EQ(storeSingleFrame(s, false), FrameStore::Stored);
-    for (size_t i = 0; i < n; ++i) {
-        const uint16_t want = uint16_t(frame[i] << 8);
-        ASSERT_EQ(sampleAt(s.rawBuffer.get(), i), want) << i;
-        ASSERT_EQ(sampleAt(s.saveBuffer.get(), i), want) << i;
-    }
-    EXPECT_EQ(std::memcmp(s.displayBuffer.get(), s.rawBuffer.get(), 2 * n), 0);
+    EXPECT_EQ(std::memcmp(s.rawBuffer.get(), widened.data(), widened.size()), 0);
+    EXPECT_EQ(std::memcmp(s.displayBuffer.get(), widened.data(), widened.size()), 0);
+    EXPECT_EQ(std::memcmp(s.saveBuffer.get(), widened.data(), widened.size()), 0);
 
     std::vector<uint8_t> wide(2 * n);
     for (size_t i = 0; i < wide.size(); ++i)
