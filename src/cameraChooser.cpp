@@ -1,4 +1,5 @@
 #include "cameraChooser.h"
+#include "tarvo.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -14,8 +15,8 @@ CameraChooser::CameraChooser(QWidget* parent) : QDialog(parent), ui(new Ui::Came
     ui->setupUi(this);
     setFixedSize(size());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    // The parent is the main window; storing it in mainWindow needs the TARVO
-    // type and comes with it.
+    if (auto* window = qobject_cast<TARVO*>(parent))
+        mainWindow = window;
 }
 
 CameraChooser::~CameraChooser()

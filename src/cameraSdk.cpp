@@ -20,8 +20,11 @@ class SdkCall {
 public:
     explicit SdkCall(SdkEntry e)
     {
-        g_inFlight.fetch_add(1, std::memory_order_acq_rel);
-        CameraSdk* t = cameraSdk.load(std::memory_order_acquire);
+        // Sequentially consistent on both sides: the release swaps the table
+        // and then reads the count, a call counts itself and then reads the
+        // table; with weaker orders both could miss the other's write.
+        g_inFlight.fetch_add(1, std::memory_order_seq_cst);
+        CameraSdk* t = cameraSdk.load(std::memory_order_seq_cst);
         fn_ = t ? t->entry(e) : nullptr;
     }
     ~SdkCall() { g_inFlight.fetch_sub(1, std::memory_order_acq_rel); }
@@ -78,12 +81,12 @@ void createCameraSdk(const QString& libraryPath)
 
 void releaseCameraSdk(int timeoutMs)
 {
-    CameraSdk* t = cameraSdk.exchange(nullptr, std::memory_order_acq_rel);
+    CameraSdk* t = cameraSdk.exchange(nullptr, std::memory_order_seq_cst);
     if (!t)
         return;
     QElapsedTimer clock;
     clock.start();
-    while (g_inFlight.load(std::memory_order_acquire) > 0) {
+    while (g_inFlight.load(std::memory_order_seq_cst) > 0) {
         if (clock.elapsed() > timeoutMs) {
             qWarning("SDK release: calls still in progress after %d ms, library left loaded", timeoutMs);
             return;  // the table is leaked on purpose: unloading it would pull code from under a caller

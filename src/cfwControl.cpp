@@ -1,5 +1,7 @@
 #include "cfwControl.h"
 
+#include "cfwSetup.h"
+#include "tarvo.h"
 #include "ui_cfwControl.h"
 
 CFWControl::CFWControl(QWidget* parent) : QDialog(parent), ui(new Ui::CFWControl)
@@ -9,9 +11,12 @@ CFWControl::CFWControl(QWidget* parent) : QDialog(parent), ui(new Ui::CFWControl
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 
-// The setup dialog is made with this dialog as its parent, so it goes with it.
 CFWControl::~CFWControl()
 {
+    // The setup dialog is this dialog's child; it goes first, and its
+    // process-wide pointer with it.
+    delete cfwSetup;
+    cfwSetup = nullptr;
     delete ui;
 }
 

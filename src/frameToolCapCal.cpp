@@ -1,4 +1,5 @@
 #include "frameToolCapCal.h"
+#include "tarvo.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -12,8 +13,8 @@
 FrameToolCapCal::FrameToolCapCal(QWidget* parent) : QDialog(parent), ui(new Ui::FrameToolCapCal)
 {
     ui->setupUi(this);
-    // The parent is the main window; storing it in mainWindow needs the TARVO
-    // type and comes with it.
+    if (auto* window = qobject_cast<TARVO*>(parent))
+        mainWindow = window;
 }
 
 FrameToolCapCal::~FrameToolCapCal()

@@ -22,7 +22,12 @@ IxState::~IxState() = default;
 
 void IxState::reset()
 {
+    // The palette is the false-colour table the window loaded at start; it is
+    // not a start value and survives the reset.
+    uint8_t keep[256][3];
+    std::memcpy(keep, palette, sizeof keep);
     *this = IxState();
+    std::memcpy(palette, keep, sizeof keep);
 }
 
 void setCamIdBuf(const QByteArray& id)

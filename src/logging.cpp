@@ -77,9 +77,12 @@ void writeLog(const char* format, ...)
 
 double fontFactorForDpiQuotient(float quotient)
 {
-    if (quotient < 1.1f) return 1.0;
-    if (quotient < 1.4f) return 1.25;
-    if (quotient < 1.6f) return 1.5;
-    if (quotient < 1.8f) return 1.75;
+    // The quotient is single precision, the thresholds are not: 134.4 dpi
+    // (1.39999998f) still counts as below 1.4.
+    const double q = quotient;
+    if (q < 1.1) return 1.0;
+    if (q < 1.4) return 1.25;
+    if (q < 1.6) return 1.5;
+    if (q < 1.8) return 1.75;
     return 2.0;
 }

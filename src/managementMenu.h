@@ -9,8 +9,12 @@
 #include <QString>
 #include <QWidget>
 
+#include "singleFrameSettings.h"
+
+class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSlider;
 
 namespace Ui {
 class ManagementMenu;
@@ -37,8 +41,29 @@ public:
     bool screenViewWasOpen = false;
     bool histWasOpen = false;
 
+    // The capture exposure unit. This is the one place that changes it, and it
+    // sets the unit button's text with it; the exposure handlers read the unit,
+    // never the (translated) text.
+    void setCaptureExpUnit(singleframe::ExpUnit unit);
+    singleframe::ExpUnit captureExpUnit() const { return captureExpUnit_; }
+    // Capture exposure in a unit, as the plan executor sets it: the unit, then
+    // the slider, and the exposure stored from the slider even when the slider
+    // already showed that number in the other unit.
+    void setCaptureExposure(singleframe::ExpUnit unit, int value);
+
     // The nine section heads, top to bottom.
     QList<QPushButton*> heads() const;
+
+    // Closes the camera and opens it again with the wanted read mode, binning
+    // and bit depth (the callers have stopped the live stream or the
+    // exposure); 0 when it is open and set up, 1 when a step failed.
+    int SwitchReadmodeBinFormat();
+    // Sends every stored control value again after a re-open; 0, or 1 at the
+    // first value the camera refuses.
+    int ResetParameters();
+    // Clean-up of a failed live switch before the disconnect: forgets what was
+    // applied, stops what runs, closes the camera and writes the settings.
+    void resetCameraAndSave();
 
 signals:
     void switchWorkMode(int workmode);
@@ -142,10 +167,55 @@ public slots:
     void on_cBox_autoStretchList_currentIndexChanged(int index);
 
 private:
+    singleframe::ExpUnit captureExpUnit_ = singleframe::ExpUnit::Milliseconds;
+    // The gain and offset rows of the three sections: the slider or the line
+    // edit changed, the partner follows quietly, the record takes the value and
+    // the camera gets it when it differs from what was last applied.
+    void controlSliderMoved(CameraControl& control, uint32_t controlId, QLineEdit* edit, int value,
+                            bool captureSection, const char* handler);
+    void controlEditChanged(CameraControl& control, uint32_t controlId, QSlider* slider, QLineEdit* edit,
+                            const QString& text, bool captureSection, const char* handler);
+    void sendControl(CameraControl& control, uint32_t controlId, bool captureSection, const char* handler);
+    // A typed value held to the slider's range: the edit shows the held value,
+    // the slider follows quietly. Nothing for empty or non-numeric text.
+    std::optional<double> takeEditValue(QSlider* slider, QLineEdit* edit, const QString& text);
+    void applyExposurePreset(int index);
+    void binningChosen(uint32_t bin, bool checked);
     void layOutHistogram();
     void layOutPanel();
     void attachValidators();
     // Opens or closes one work-mode section and, when opening, closes the other
     // two and switches the work mode to `mode`.
     void workModeHeadClicked(int mode, bool checked);
+    // The panel for the camera just opened, by stream mode.
+    void singleFrameConnected();
+    void liveConnected();
+    // Region edits of Screen View from ix.roi, then the region rows hidden.
+    void showFullFrameRegion();
+    // Clicks a head only when its section is open, so that the click closes it.
+    static bool closeIfOpen(QPushButton* head);
+    // Moves a stretch marker and its caption over the histogram to a point value.
+    void placeStretchMarker(QWidget* line, QWidget* caption, int value);
 };
+
+// Slider and edit values of the single-frame exposure rows for an exposure
+// in microseconds (raised to 1000 first: storedUs is what the record keeps).
+struct SingleExposureView {
+    double storedUs;
+    int preview;   // milliseconds, at most 10000
+    int focus;     // milliseconds, at most 3600
+    int capture;   // in the unit below
+    bool captureInSeconds;
+};
+SingleExposureView singleExposureView(double exposureUs);
+
+// Unit, slider range and value of the live exposure row for an exposure in
+// microseconds (kept within 1000 us .. 60 min: storedUs is what the record keeps).
+struct LiveExposureView {
+    double storedUs;
+    int unitIndex;  // 0 ms, 1 s, 2 min
+    int minimum;
+    int maximum;
+    int value;
+};
+LiveExposureView liveExposureView(double exposureUs);

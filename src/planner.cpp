@@ -1,4 +1,5 @@
 #include "planner.h"
+#include "tarvo.h"
 
 #include "ixState.h"
 #include "ui_planner.h"
@@ -8,8 +9,8 @@ Planner::Planner(QWidget* parent) : QDialog(parent), ui(new Ui::Planner)
     ui->setupUi(this);
     setFixedSize(size());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    // The parent is the main window; storing it in mainWindow and clearing the
-    // window's executor pointer need the TARVO type and come with it.
+    if (auto* window = qobject_cast<TARVO*>(parent))
+        mainWindow = window;
 }
 
 Planner::~Planner()

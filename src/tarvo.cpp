@@ -3,13 +3,12 @@
 #include "ui_tarvo.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -33,7 +32,8 @@
 #include "darkFrameTool.h"
 #include "executeCFWOrder.h"
 #include "favorite.h"
-//TMPFIT #include "fitHeader.h"
+#include "fitHeader.h"
+#include "fitsFile.h"
 #include "frameToolCal.h"
 #include "frameToolCapCal.h"
 #include "gpsTool.h"
@@ -42,6 +42,7 @@
 #include "managementMenu.h"
 #include "phdLink.h"
 #include "planner.h"
+#include "readMode.h"
 #include "sdkEvents.h"
 #include "technicalSupport.h"
 #include "tempControl.h"
@@ -53,7 +54,7 @@
 About* aboutDlg = nullptr;
 Favorite* favorite = nullptr;
 gpsTool* gpsToolDlg = nullptr;
-//TMPFIT FitHeader* fitHeader = nullptr;
+FitHeader* fitHeader = nullptr;
 Planner* planner = nullptr;
 TempControl* tempControl = nullptr;
 PHDLink* phdLink = nullptr;
@@ -103,11 +104,14 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     TRACE_CTOR("TARVO    TARVO    START-----------");
     writeLog("TARVO | %s | %s | macro date before convert = %s", __FILE__, "TARVO", __DATE__);
 
-    // 6: the dialog and panel singletons, in this order.
+    // 6: the dialog and panel singletons, in this order. The planner, the
+    // calibration-capture dialog and the camera chooser reach the window
+    // through mainWindow from their construction on.
+    mainWindow = this;
     aboutDlg = new About(this, buildDate, versionText);
     favorite = new Favorite(this);
     gpsToolDlg = new gpsTool(this);
-//TMPFIT     fitHeader = new FitHeader(this);
+    fitHeader = new FitHeader(this);
     planner = new Planner(this);
     tempControl = new TempControl(this, 0);
     phdLink = new PHDLink(this);
@@ -120,7 +124,6 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     cfwControl = new CFWControl(this);
     cfwSetup = new CFWSetup(cfwControl);
     ::technicalSupport = new TechnicalSupport(this);
-    mainWindow = this;
 
     // 7-8: menu bar; the side panel inside its scroll area.
     setMenuBar(mainMenu);
@@ -228,7 +231,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     connect(this, SIGNAL(changeLanguage()), aboutDlg, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), cameraChooser, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), favorite, SLOT(resetUI()));
-//TMPFIT     connect(this, SIGNAL(changeLanguage()), fitHeader, SLOT(resetUI()));
+    connect(this, SIGNAL(changeLanguage()), fitHeader, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), mainMenu, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), mgrMenu, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), planner, SLOT(resetUI()));
@@ -264,16 +267,16 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
         // The chooser reaches the menu bar first, the window the panel first.
         QList<QObject*> receivers;
         if (sender == cameraChooser)
-            receivers = {mainMenu, mgrMenu, planner, this, cfwControl, favorite};  //TMPFIT fitHeader
+            receivers = {mainMenu, mgrMenu, planner, this, cfwControl, favorite, fitHeader};
         else
-            receivers = {mgrMenu, mainMenu, planner, this, cfwControl, favorite};  //TMPFIT fitHeader
+            receivers = {mgrMenu, mainMenu, planner, this, cfwControl, favorite, fitHeader};
         for (QObject* r : receivers)
             connect(sender, SIGNAL(connect_camera()), r, SLOT(camera_connected()));
     }
     connect(this, SIGNAL(disconnect_camera()), mainMenu, SLOT(camera_disconnected()));
     connect(this, SIGNAL(disconnect_camera()), mgrMenu, SLOT(camera_disconnected()));
     connect(this, SIGNAL(disconnect_camera()), this, SLOT(camera_disconnected()));
-//TMPFIT     connect(this, SIGNAL(change_fitHeaderInfo()), fitHeader, SLOT(fitHeaderInfo_changed()));
+    connect(this, SIGNAL(change_fitHeaderInfo()), fitHeader, SLOT(fitHeaderInfo_changed()));
     connect(this, SIGNAL(updateGPSInfo()), gpsToolDlg, SLOT(updateGPSInfo()));
     connect(favorite->ui->pBtn_calibrateFrame, SIGNAL(clicked()), this, SLOT(favorite_pBtn_calibrateFrame_clicked()));
     connect(favorite->ui->pBtn_getRealTemp, SIGNAL(clicked()), this, SLOT(favorite_pBtn_getRealTemp_clicked()));
@@ -345,13 +348,16 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
     // 18-19: the FITS header list, and SaveTHPFile (the rest of the settings
     // are read at the first show).
-//TMPFIT     fitHeader->loadCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
+    fitHeader->loadCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
     TRACE_CTOR("MID20");
     if (QFileInfo::exists(iniPath())) {
         QSettings ini(iniPath(), QSettings::IniFormat);
         ix.SaveTHPFile = ini.value(QStringLiteral("SoftSetting/SaveTHPFile"), false).toBool();
         TRACE_CTOR("MID2");
     }
+
+    // File writers report renames and failures in the status bar.
+    setFitsUserNotifier([this](const QString& text) { statusExposure->setText(text); });
 
     // 20-22: SDK events, title, debug pane.
     registerSdkEventCallbacks();
@@ -387,23 +393,55 @@ TARVO::~TARVO()
                 t->setParent(nullptr);  // left to run out rather than destroyed under its caller
         }
     }
+    // No frame thread may call the SDK or write into the buffers freed below.
+    if (liveCapThread && liveCapThread->isRunning()) {
+        liveCapThread->stopFlag.store(true);
+        liveCapThread->wait(10000);
+    }
+    // The live thread object waiting for the next start has no owner but us;
+    // one that still runs is left alone rather than destroyed under its thread.
+    if (liveCapThread && !liveCapThread->isRunning()) {
+        delete liveCapThread;
+        liveCapThread = nullptr;
+    }
+    if (videoShowThread) {
+        videoShowThread->stopAndWait();
+        delete videoShowThread;
+        videoShowThread = nullptr;
+    }
+    // Then the SDK: nothing may call into it while the window dies.
     releaseCameraSdk();
+    setFitsUserNotifier(nullptr);
+    delete mainMenu;
+    mainMenu = nullptr;
     delete scrollArea_ImgShow;
     scrollArea_ImgShow = nullptr;
+    auto drop = [](auto*& dialog) {
+        delete dialog;
+        dialog = nullptr;
+    };
+    drop(aboutDlg);
+    drop(favorite);
+    drop(gpsToolDlg);
+    drop(phdLink);
+    drop(darkFrameTool);
+    drop(frameToolCapCal);
+    drop(frameToolCal);
+    drop(fitHeader);
+    drop(planner);
+    drop(tempControl);
+    drop(cameraChooser);
+    drop(readModeDlg);
     for (QLabel** l : {&statusImageSize, &statusCursorPos, &statusPixelValue, &statusTemperature,
                        &statusHumidity, &statusPressure, &statusExposure, &statusEvents,
-                       &statusDevices, &statusCount, &statusMean}) {
-        delete *l;
-        *l = nullptr;
-    }
-    for (QTimer** t : {&tempTimer, &cfwTimer, &PumpTimer, &liveDisplayTimer, &frameCountTimer, &histogramTimer}) {
-        delete *t;
-        *t = nullptr;
-    }
-    delete ditherTimer;
-    ditherTimer = nullptr;
-    delete discoverySocket;
-    discoverySocket = nullptr;
+                       &statusDevices, &statusCount, &statusMean})
+        drop(*l);
+    for (QTimer** t : {&tempTimer, &cfwTimer, &PumpTimer, &liveDisplayTimer, &frameCountTimer, &histogramTimer})
+        drop(*t);
+    drop(ditherTimer);
+    drop(discoverySocket);
+    drop(panelLayout);
+    drop(borderLayout);
     ix.displayBuffer.release();
     ix.rawBuffer.release();
     ix.frameHeader.release();
@@ -414,8 +452,13 @@ TARVO::~TARVO()
     ix.saveBuffer.release();
     ix.histBuffer.release();
     ix.darkFrame.release();
-    delete ui;
-    ui = nullptr;
+    drop(cfwOrderThread);
+    drop(ui);
+    // The rest dies with the window as its children; their pointers go now.
+    mgrMenu = nullptr;
+    cfwControl = nullptr;
+    cfwSetup = nullptr;
+    ::technicalSupport = nullptr;
     if (mainWindow == this)
         mainWindow = nullptr;
 }
@@ -443,8 +486,9 @@ void TARVO::runStartupActions()
             sdkInitFailed();
     }
     if (softSetting.autoConnectLive) {
-        // Connect to Live, then open the camera-setup section with a short
-        // capture exposure: filled in with the menu bar and the panel.
+        mainMenu->actionConnectLive->trigger();
+        mgrMenu->ui->head_livecamerasetup->click();
+        mgrMenu->ui->hSlider_exposure_capture->setValue(30);
     }
     if (softSetting.fullScreen) {
         QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -469,6 +513,15 @@ void TARVO::resizeEvent(QResizeEvent* event)
 
 void TARVO::closeEvent(QCloseEvent* event)
 {
+    const char* fn = "closeEvent";
+    if (ix.expState != ExpIdle) {
+        if (QMessageBox::question(nullptr, tr("Close TARVO"), tr("Warning: A task is running,Are you sure wanted to exit?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
     tempTimer->stop();
     if (ix.cfwMoving == 1) {
         ix.cfwMoving = 0;
@@ -476,29 +529,42 @@ void TARVO::closeEvent(QCloseEvent* event)
     }
     if (ix.planState == PlanRunning)
         ix.planState = PlanStopRequested;
-    ix.loopOn = 0;
-    if (camHandle && (ix.expState != ExpIdle || downloadThreadAlive())) {
-        // The exposure is cancelled and its frame read given time to return
-        // before the camera goes away under it.
-        if (sdk::CancelKAVRINExposingAndReadout(camHandle) == KAVRIN_FAILURE)
-            writeLog("TARVOWARNING | %s | %s | CancelKAVRINExposingAndReadout() Failed!", __FILE__, "closeEvent");
-        ix.abortRequested = 1;
-        ix.expState = ExpIdle;
-        QElapsedTimer clock;
-        clock.start();
-        while (downloadThreadAlive() && clock.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-    }
     if (camHandle) {
+        if (ix.camStreamMode == StreamSingle) {
+            if (ix.expState != ExpIdle && sdk::CancelKAVRINExposingAndReadout(camHandle) != 0)
+                writeLog("TARVOWARNING | %s | %s | CancelKAVRINExposingAndReadout() Failed!", __FILE__, fn);
+            ix.abortRequested = 1;
+            ix.loopOn = 0;
+            ix.expState = ExpIdle;
+        } else if (ix.camStreamMode == StreamLive) {
+            if (liveCapThread && liveCapThread->isRunning()) {
+                liveCapThread->stopFlag.store(true);
+                liveCapThread->wait(10000);
+            }
+            if (sdk::StopKAVRINLive(camHandle) == KAVRIN_FAILURE)
+                writeLog("TARVOWARNING | %s | %s | StopKAVRINLive() Failed!", __FILE__, fn);
+            liveDisplayTimer->stop();
+            frameCountTimer->stop();
+            histogramTimer->stop();
+        } else {
+            writeLog("TARVOERROR | %s | %s | camStreamMode Value Error!", __FILE__, fn);
+        }
+        // A download thread of the cancelled exposure ends before the handle goes.
+        waitForFrameThreads(10000);
         if (sdk::CloseKAVRIN(camHandle) != 0)
-            writeLog("TARVOWARNING | %s | %s | CloseKAVRIN() Failed!", __FILE__, "closeEvent");
+            writeLog("TARVOWARNING | %s | %s | CloseKAVRIN() Failed!", __FILE__, fn);
         camHandle = nullptr;
+        ix.camConnected = 0;
     }
     if (sdk::ReleaseKAVRINResource() != 0)
-        writeLog("TARVOWARNING | %s | %s | ReleaseKAVRINResource() Failed!", __FILE__, "closeEvent");
+        writeLog("TARVOWARNING | %s | %s | ReleaseKAVRINResource() Failed!", __FILE__, fn);
     saveParasAsIni();
+    fitHeader->saveCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
+    for (QWidget* dlg : {static_cast<QWidget*>(planner), static_cast<QWidget*>(fitHeader),
+                         static_cast<QWidget*>(aboutDlg), static_cast<QWidget*>(favorite),
+                         static_cast<QWidget*>(tempControl), static_cast<QWidget*>(phdLink),
+                         static_cast<QWidget*>(cfwControl)})
+        dlg->close();
     event->accept();
 }
 

@@ -4,6 +4,7 @@
 //   tarvo_settings.cpp TARVO.ini
 //   tarvo_connect.cpp  camera connect, disconnect, title, connection slots
 //   tarvo_capture.cpp  preview, focus, capture handlers and their waits
+//   tarvo_workmode.cpp the work-mode switch
 //   tarvo_display.cpp  stretch, rendering, zoom, overlays, histograms, live display
 //   tarvo_files.cpp    save-as routes, snapshots, calibration frames, video
 //   tarvo_devices.cpp  filter wheel, cooler, pump and sensor timers, service slots
@@ -96,6 +97,11 @@ public:
     void makeLiveCapThread();
     // Starts the live stream after a live connect.
     void startLiveStream();
+    // Stops a running live stream: joins the live thread (with a time-out),
+    // stops the camera's stream and the three live timers and puts a fresh
+    // thread object in place. False, with everything left running, when the
+    // thread did not end.
+    bool stopLiveStream();
     // Waits for a running download thread and the live thread (at most
     // timeoutMs, events processed); false when one is still alive.
     bool waitForFrameThreads(int timeoutMs);
@@ -110,16 +116,36 @@ public:
     // Display look-up table from black and white points.
     void buildStretchLut(uint16_t black, uint16_t white);
 
+    // Single-frame renderers. Each reads a width x height frame of
+    // little-endian 16-bit samples and draws it into the image view; the
+    // capture renderer also refreshes the screen-view thumbnail.
+    void displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX,
+                             int centreY, const uint8_t* data);
+    void displayFocusImage(uint32_t width, uint32_t height, const uint8_t* data);
+    void renderCaptureImageData(uint32_t width, uint32_t height, const uint8_t* data);
+    // Counts the frame's high bytes into ix.histogram and shows the bar image.
+    void drawHistogram(uint32_t width, uint32_t height, const uint8_t* data);
+    // The thumbnail with the view box (thumbnail pixels) in img_screenView.
+    void drawScreenViewBox(int width, int height, int centreX, int centreY);
+    // View box from the current widget sizes, drawn, and the view scrolled to it.
+    void screenViewBoxResize();
+    // The capture renderer's images: the stretched grey frame and its colour
+    // conversion, which captureImage shows.
+    cv::Mat greyView;
+    cv::Mat colorView;
+
     // Device timers used by the panel's re-open and reset.
     void stopCfwTimer();
     void startTempTimer();
     void stopTempTimer();
     void stopSensorChamberPump();
+    void startPumpTimer();
 
     // Window title with the camera's identity, and the flash check of a connect.
     void updateWindowsTitle();
     // Installs the translation of ix.Language and re-translates.
     void applyLanguage();
+    int languageChangeCount = 0;  // translations installed so far
 
     // Remote control.
     void sendDiscoveryBroadcast();
@@ -202,13 +228,8 @@ public:
     bool ditherSettled = false;
 
     // --- single-frame capture ---
-    // Renderers of a fetched single frame (filled in with the display code).
-    void displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX,
-                             int centreY, const uint8_t* data);
-    void displayFocusImage(uint32_t width, uint32_t height, const uint8_t* data);
-    void renderCaptureImageData(uint32_t width, uint32_t height, const uint8_t* data);
-    void drawHistogram(uint32_t width, uint32_t height, const uint8_t* data);
-    void drawScreenViewBox(int width, int height, int centreX, int centreY);
+    // Overscan black level and overscan calibration of a fetched single frame
+    // (filled in with the overscan code).
     void getOverScanBlack(const uint8_t* data, uint32_t width, uint32_t height);
     void calibrateOverscan(uint8_t* data, uint32_t width, uint32_t height, uint32_t startX, uint32_t startY,
                            uint32_t sizeX, uint32_t sizeY);
@@ -348,6 +369,13 @@ private:
     bool startupDone_ = false;
     friend class SingleFrameRun;
     int singleFrameKind_ = -1;  // the running single-frame mode, -1 when none
+    // Stores one stretch slider's value as a point of the active pair and
+    // rebuilds the table; re-renders the buffered frame when asked and allowed.
+    void applyStretchSlider(bool whitePoint, bool rerender);
+    void rerenderBufferedFrame();
+    // Pixels of the renderers' work images when the shared work buffers are
+    // too small for the frame (no camera connected yet).
+    cv::Mat ownGrey_, ownBgr_;
 };
 
 // The dialog and panel singletons, valid from their step of the constructor

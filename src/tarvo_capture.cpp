@@ -1,4 +1,4 @@
-// Preview, focus and capture handlers, their waits, and the work-mode switch.
+// Preview, focus and capture handlers and their waits.
 #include "tarvo.h"
 
 #include <QAction>
@@ -571,6 +571,3 @@ void TARVO::mgrMenu_pBtn_stop_clicked()
     ix.abortRequested = 1;
     ix.expState = ExpIdle;
 }
-
-// Not built yet: filled in with the work-mode switch.
-void TARVO::currentWorkingModeChanged(int) {}

@@ -162,6 +162,26 @@ bool TARVO::waitForFrameThreads(int timeoutMs)
     return !frameThreadAlive();
 }
 
+bool TARVO::stopLiveStream()
+{
+    const char* fn = "showCameraChooser";
+    if (!liveCapThread || !liveCapThread->isRunning())
+        return true;
+    // The stream is stopped only once no frame read is in flight; a thread
+    // still alive after the time-out keeps the camera, its stream and the
+    // buffers it writes to.
+    if (!waitForFrameThreads(kThreadStopTimeoutMs))
+        return false;
+    if (sdk::StopKAVRINLive(camHandle) != 0)
+        writeLog("TARVOWARNING | %s | %s | StopKAVRINLive() Failed!", __FILE__, fn);
+    liveDisplayTimer->stop();
+    frameCountTimer->stop();
+    histogramTimer->stop();
+    // The finished thread deletes itself; the next start needs a fresh object.
+    makeLiveCapThread();
+    return true;
+}
+
 void TARVO::disconnectCamera()
 {
     const char* fn = "showCameraChooser";
@@ -201,15 +221,7 @@ void TARVO::disconnectCamera()
             ix.loopOn = 0;
             ix.expState = ExpIdle;
         } else if (liveCapThread && liveCapThread->isRunning()) {
-            threadsDone = waitForFrameThreads(kThreadStopTimeoutMs);
-            if (threadsDone) {
-                if (sdk::StopKAVRINLive(camHandle) != 0)
-                    writeLog("TARVOWARNING | %s | %s | StopKAVRINLive() Failed!", __FILE__, fn);
-                liveDisplayTimer->stop();
-                frameCountTimer->stop();
-                histogramTimer->stop();
-                makeLiveCapThread();
-            }
+            threadsDone = stopLiveStream();
         }
         if (threadsDone) {
             if (sdk::CloseKAVRIN(camHandle) != 0)
@@ -316,6 +328,9 @@ void TARVO::connectCamera()
             if (!readModeDlg)
                 readModeDlg = new ReadMode(this);
             readModeDlg->autoConfirm = softSetting.autoConnectLive;
+            // The last confirmation left the combo and OK disabled.
+            readModeDlg->ui->comboBox_readmode->setEnabled(true);
+            readModeDlg->ui->okpBtn_readmode->setEnabled(true);
             readModeDlg->ui->comboBox_readmode->blockSignals(true);
             readModeDlg->ui->comboBox_readmode->clear();
             readModeDlg->ui->comboBox_readmode->addItems(ix.readModeNames);

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "cameraSdk.h"
+#include "favorite.h"
+#include "ui_favorite.h"
 #include "logging.h"
 
 void TARVO::cfwTimer_timeout()
@@ -40,6 +42,13 @@ void TARVO::stopTempTimer()
     tempTimer->stop();
 }
 
+void TARVO::startPumpTimer()
+{
+    PumpTimer->start();
+    pumpTicks = 0;
+    pumpOn = 1;
+}
+
 void TARVO::PumpTimer_timeout()
 {
     ++pumpTicks;
@@ -52,7 +61,10 @@ void TARVO::stopSensorChamberPump()
 {
     PumpTimer->stop();
     sdk::SetKAVRINParam(camHandle, CONTROL_SensorChamberCyclePUMB, 0);
-    // FIXME(merge): reset the advanced-settings dialog's pump button.
+    if (favorite) {
+        favorite->ui->pBtn_controlSensorChamberCyclePUMP->setText(QStringLiteral("SensorChamberCyclePUMP ON"));
+        favorite->ui->pBtn_controlSensorChamberCyclePUMP->setChecked(false);
+    }
     pumpOn = 0;
 }
 

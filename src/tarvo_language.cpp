@@ -27,6 +27,7 @@ void TARVO::applyLanguage()
     }
     QApplication::installTranslator(translator);
     ui->retranslateUi(this);
+    ++languageChangeCount;
     emit changeLanguage();
 }
 

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "renderOps.h"
+
 void drawChartGrid(QImage& image)
 {
     const int w = image.width(), h = image.height();
@@ -47,24 +49,9 @@ QImage* TARVO::matToQImage(const cv::Mat& mat)
 
 void applyFalseColor(const cv::Mat& src, cv::Mat& dst, const uint8_t (&palette)[256][3])
 {
-    for (int y = 0; y < src.rows; ++y) {
-        const uint8_t* s = src.ptr<uint8_t>(y);
-        uint8_t* d = dst.ptr<uint8_t>(y);
-        if (src.channels() == 1) {
-            for (int x = 0; x < src.cols; ++x) {
-                const uint8_t* e = palette[s[x]];
-                d[3 * x] = e[0];
-                d[3 * x + 1] = e[1];
-                d[3 * x + 2] = e[2];
-            }
-        } else {
-            for (int x = 0; x < src.cols; ++x) {
-                d[3 * x] = palette[s[3 * x]][0];
-                d[3 * x + 1] = palette[s[3 * x + 1]][1];
-                d[3 * x + 2] = palette[s[3 * x + 2]][2];
-            }
-        }
-    }
+    // One palette pass for the whole program: the capture render's false
+    // colour uses the same function.
+    render::applyFalseColour(src, dst, palette);
 }
 
 void TARVO::applyFalseColor(const cv::Mat& src, cv::Mat& dst)

@@ -310,7 +310,7 @@ int TARVO::getParamsFromCamera()
             ix.cfwSlotsNum = kDefaultWheelSlots;
         } else {
             // The failure value (4294967295) or a count no wheel has is a failed read.
-            const double slotCount = sdk::GetKAVRINParam(camHandle, CONTROL_CFWSLOTSNUM);
+            const double slotCount = std::trunc(sdk::GetKAVRINParam(camHandle, CONTROL_CFWSLOTSNUM));
             if (!(slotCount > 1.0 && slotCount <= kMaxWheelSlots)) {
                 ix.cfwSlotsNum = kDefaultWheelSlots;
                 TRACE_WARN("GetKAVRINParam() CONTROL_CFWSLOTSNUM Failed!");
@@ -330,11 +330,14 @@ int TARVO::getParamsFromCamera()
         QMessageBox::critical(this, tr("Warning"), tr("Can not get max frame length,Please contact the developer!"));
         return 0;
     }
-    if (!allocateFrameBuffers(ix, length)) {
-        TRACE_WARN("frame buffers of %u x %u could not be allocated", ix.maxWidth, ix.maxHeight);
-        QMessageBox::critical(this, tr("Warning"), tr("Not enough memory for the camera's frames!"));
-    }
+    const bool allocated = allocateFrameBuffers(ix, length);
+    // The cached image referred to the old buffers, which are gone either way.
     delete captureImage;
     captureImage = nullptr;
+    if (!allocated) {
+        TRACE_WARN("frame buffers of %u x %u could not be allocated", ix.maxWidth, ix.maxHeight);
+        QMessageBox::critical(this, tr("Warning"), tr("Not enough memory for the camera's frames!"));
+        return 0;
+    }
     return 1;
 }

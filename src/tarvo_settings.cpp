@@ -20,7 +20,8 @@ QString cameraGroupName()
     return safeNamePart(ix.camModel) + QLatin1Char('-') + QString::number(ix.camStreamMode);
 }
 
-// A hand-edited value with an unquoted comma reads back as a list; keep it as the text it was.
+// A hand-edited value with an unquoted comma reads back as a list; join it
+// again ("Ha,7nm" becomes "Ha, 7nm") rather than losing it.
 QString readText(const QSettings& ini, const QString& key, const QString& fallback)
 {
     const QVariant v = ini.value(key, fallback);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,13 +27,23 @@ TEST(Startup, WithoutSdkLibraryTheWindowOpensAndTheLogSaysSo)
     proc.setWorkingDirectory(appDir.filePath("work"));
     proc.start(exe, QStringList());
     ASSERT_TRUE(proc.waitForStarted(5000));
-    EXPECT_FALSE(proc.waitForFinished(3000)) << "the program ended on its own: " << proc.readAllStandardError().toStdString();
 
-    const QStringList logs = QDir(appDir.filePath("log")).entryList({"*.log"}, QDir::Files);
-    ASSERT_EQ(logs.size(), 1);
-    QFile log(appDir.filePath("log/" + logs.first()));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("\tCritical\t InitKAVRINResource: failed\n"));
+    // The line is written at the first show; a loaded machine may take a while.
+    QByteArray logText;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000 && !logText.contains("InitKAVRINResource")) {
+        ASSERT_NE(proc.state(), QProcess::NotRunning) << proc.readAllStandardError().toStdString();
+        QThread::msleep(100);
+        const QStringList logs = QDir(appDir.filePath("log")).entryList({"*.log"}, QDir::Files);
+        if (logs.size() == 1) {
+            QFile log(appDir.filePath("log/" + logs.first()));
+            if (log.open(QIODevice::ReadOnly))
+                logText = log.readAll();
+        }
+    }
+    EXPECT_TRUE(logText.contains("\tCritical\t InitKAVRINResource: failed\n")) << logText.toStdString();
+    EXPECT_FALSE(proc.waitForFinished(1000)) << "the program ended on its own";
     EXPECT_TRUE(QDir(appDir.filePath("work/Bias")).exists());
     EXPECT_TRUE(QDir(appDir.filePath("work/Black")).exists());
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -123,7 +125,6 @@ protected:
         for (QPushButton* h : {ui()->head_preview, ui()->head_focus, ui()->head_capture})
             h->setCheckable(true);
         ix.roi = Area{0, 0, ix.minWidth, ix.minHeight};
-        ix.ExpTime.value = 1000;  // 1 ms
         QObject::connect(window_.get(), &TARVO::change_fitHeaderInfo, [this] { ++goodFrames_; });
     }
 
@@ -146,10 +147,25 @@ protected:
         return b[m];
     }
 
+    // Opens the mode's section (the work-mode switch then sets its exposure
+    // and may send it), then sets the wanted exposure.
+    void enter(Mode m, double exposureUs = 1234)
+    {
+        openSection(m);
+        ix.ExpTime.value = exposureUs;
+    }
+
+    // As if nothing had been applied to the camera yet.
+    static void forgetApplied()
+    {
+        for (CameraControl* c : {&ix.ExpTime, &ix.USBTraffic, &ix.DownloadSpeed})
+            c->clearApplied();
+        ix.appliedBinX = ix.appliedBinY = 0;
+    }
+
     // Runs one exposure of a single mode, or `frames` good cycles of a loop.
     void run(Mode m, int frames = 1)
     {
-        openSection(m);
         if (m == LivePreview || m == LiveFocus) {
             const int until = goodFrames_ + frames;
             QMetaObject::Connection c =
@@ -261,7 +277,8 @@ TEST_P(SimCaptureCalls, FirstExposureSendsEverythingAndAnUnchangedOneOnlyExposes
     }
     const bool loop = m == LivePreview || m == LiveFocus;
 
-    openSection(m);
+    enter(m);
+    forgetApplied();
     int from = mark();
     if (loop) {
         run(m, 2);
@@ -275,7 +292,7 @@ TEST_P(SimCaptureCalls, FirstExposureSendsEverythingAndAnUnchangedOneOnlyExposes
         EXPECT_EQ(goodFrames_, 2);
     }
     EXPECT_EQ(ix.appliedShutterMode, m == Capture ? 1 : 0);
-    EXPECT_EQ(ix.ExpTime.lastApplied, 1000.0);
+    EXPECT_EQ(ix.ExpTime.lastApplied, 1234.0);
     EXPECT_EQ(ix.frameMode, ix.workMode);
     expectIdleWidgets();
     for (QAction* a : {mainMenu->actionSaveFIT, mainMenu->actionSaveBMP, mainMenu->actionSaveTIF,
@@ -289,6 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SimCaptureCalls, ::testing::Values(Preview, Live
 TEST_F(SimCapture, OnlyChangesAreSentAndAFailedSendIsRetried)
 {
     start();
+    enter(Preview);
     run(Preview);
 
     ix.ExpTime.value = 2000;
@@ -298,6 +316,9 @@ TEST_F(SimCapture, OnlyChangesAreSentAndAFailedSendIsRetried)
 
     // Another work mode with the same binning: binning and the focus strip go again.
     window_->focusCentreY = 300;
+    openSection(Focus);
+    ix.ExpTime.value = ix.ExpTime.lastApplied;  // what the section's slider sent
+    const double applied = ix.ExpTime.lastApplied;
     from = mark();
     run(Focus);
     const QStringList focus = calls(from, true);
@@ -315,7 +336,7 @@ TEST_F(SimCapture, OnlyChangesAreSentAndAFailedSendIsRetried)
         EXPECT_EQ(calls(from), QStringList({"SetKAVRINParam 8", "ExpKAVRINSingleFrame", "GetKAVRINSingleFrame"}));
         EXPECT_TRUE(anyContains(traces(from), "mgrMenu_pBtn_focus_clicked | SetKAVRINParam() CONTROL_EXPOSURE "
                                               "Failed! | exptime = 5.000000"));
-        EXPECT_EQ(ix.ExpTime.lastApplied, 2000.0);
+        EXPECT_EQ(ix.ExpTime.lastApplied, applied);
     }
 }
 
@@ -339,6 +360,7 @@ TEST_F(SimCapture, StartResultDecidesThePause)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pause " << c.pause << " warn " << c.warn);
         start(c.camera ? std::string(c.camera) : noWait, c.fail);
+        enter(Preview, 1000);
         // The time bar is reset before the start and set to 100 right after
         // the pause (an exposure of 1 ms shows no progress).
         QElapsedTimer clock;
@@ -371,6 +393,7 @@ TEST_F(SimCapture, BarsReachTheirEndAndShortExposuresShowNoTimeProgress)
 {
     start();
     std::vector<int> timeValues;
+    enter(Capture);
     QObject::connect(ui()->proBar_captureTime, &QProgressBar::valueChanged, [&](int v) { timeValues.push_back(v); });
     ix.ExpTime.value = 1600000;  // 1.6 s: progress for 0.6 s
     run(Capture);
@@ -390,7 +413,7 @@ TEST_F(SimCapture, BarsReachTheirEndAndShortExposuresShowNoTimeProgress)
 TEST_F(SimCapture, StopEndsALongCaptureAtOnceAndTheNextOneRunsNormally)
 {
     start();
-    openSection(Capture);
+    enter(Capture);
     run(Capture);
     ASSERT_EQ(goodFrames_, 1);
 
@@ -428,8 +451,7 @@ TEST_F(SimCapture, StopEndsALongCaptureAtOnceAndTheNextOneRunsNormally)
 TEST_F(SimCapture, ClicksDuringAnExposureStartNothingAndAStaleStopCancelsNothing)
 {
     start();
-    openSection(Preview);
-    ix.ExpTime.value = 1500000;
+    enter(Preview, 1500000);
     bool checkedDuring = false, refusedAfterStop = false;
     QTimer::singleShot(200, [&] {
         ui()->pBtn_preview->click();  // the running mode's own button
@@ -451,7 +473,7 @@ TEST_F(SimCapture, ClicksDuringAnExposureStartNothingAndAStaleStopCancelsNothing
     EXPECT_EQ(ix.abortRequested, 1);  // only a capture reads and clears it
 
     // The Stop was the preview's: the next capture is not aborted by it.
-    ix.ExpTime.value = 1000;
+    enter(Capture, 1000);
     goodFrames_ = 0;
     run(Capture);
     EXPECT_EQ(goodFrames_, 1);
@@ -466,6 +488,7 @@ TEST_P(SimCaptureFailedRead, KeepsTheLastFrameAndRestoresTheControls)
 {
     const Mode m = GetParam();
     start(kCamera, "GetKAVRINSingleFrame:after=1:1");  // the second read fails
+    enter(m);
     run(m);
     ASSERT_EQ(goodFrames_, 1);
     const size_t bytes = size_t(ix.showImageX) * ix.showImageY * 2;
@@ -502,6 +525,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SimCaptureFailedRead, ::testing::Values(Preview,
 TEST_F(SimCapture, EightBitFrameIsWidenedIntoTheHighByte)
 {
     start();
+    enter(Preview);
     run(Preview);
     ASSERT_EQ(ix.imageBpp, 16u);
     const size_t n = size_t(ix.imageX) * ix.imageY;
@@ -532,6 +556,7 @@ TEST_F(SimCapture, EightBitFrameIsWidenedIntoTheHighByte)
 TEST_F(SimCapture, NoExposureWithoutFrameBuffers)
 {
     start();
+    enter(Capture);
     ix.rawBuffer.release();
     const int from = mark();
     run(Capture);
@@ -546,6 +571,7 @@ TEST_F(SimCapture, LostFrameIsGivenUpAfterItsTimeOut)
     start();
     auto pause = hook<int (*)(const char*, int)>("kavrinSimPauseFrames");
     ASSERT_EQ(pause(camIdBuf, 1), 0);
+    enter(Preview);
     window_->readoutAllowanceMs = 400;
     QElapsedTimer clock;
     clock.start();
@@ -571,6 +597,7 @@ TEST_P(SimCaptureLoop, RepeatsThroughAFailedFrameUntilSwitchedOff)
 {
     const Mode m = GetParam();
     start(kCamera, "GetKAVRINSingleFrame:after=1:1");
+    enter(m);
     const uint32_t countBefore = livePreviewCount;
     const int from = mark();
     run(m, 3);
@@ -592,7 +619,7 @@ INSTANTIATE_TEST_SUITE_P(Loops, SimCaptureLoop, ::testing::Values(LivePreview, L
 TEST_F(SimCapture, LoopButtonPressedDuringAnotherExposureOnlyFlipsTheFlag)
 {
     start();
-    ix.ExpTime.value = 1300000;
+    enter(Preview, 1300000);
     QTimer::singleShot(250, [&] { ui()->pBtn_live_focus->click(); });
     run(Preview);
     EXPECT_EQ(ix.loopOn, 1);
@@ -615,7 +642,7 @@ TEST_F(SimCapture, DisconnectDuringAPreviewEndsItWithoutAnotherCallOnTheClosedCa
     for (const Case& c : {Case{"exposure", false}, Case{"download", true}}) {
         SCOPED_TRACE(c.phase);
         start();
-        ix.ExpTime.value = c.holdReadOut ? 1000 : 2500000;
+        enter(Preview, c.holdReadOut ? 1000 : 2500000);
         if (c.holdReadOut) {
             ASSERT_EQ(hook<int (*)(const char*, int)>("kavrinSimPauseFrames")(camIdBuf, 1), 0);
         }
@@ -652,23 +679,33 @@ TEST_F(SimCapture, DisconnectDuringAPreviewEndsItWithoutAnotherCallOnTheClosedCa
 TEST_F(SimCapture, ClosingTheWindowWaitsForTheFrameReadBeforeClosingTheCamera)
 {
     start();
+    enter(Preview);
     ASSERT_EQ(hook<int (*)(const char*, int)>("kavrinSimPauseFrames")(camIdBuf, 1), 0);
-    bool downloading = false;
+    bool downloading = false, accepted = false;
+    // The close asks whether to end the running task: yes.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    answer.start(20);
     QTimer::singleShot(400, [&] {
         downloading = ix.expState == ExpDownloading && window_->downloadThreadAlive();
         QCloseEvent close;
         QCoreApplication::sendEvent(window_.get(), &close);
+        accepted = close.isAccepted();
     });
     const int from = mark();
     run(Preview);
     EXPECT_TRUE(downloading);
+    EXPECT_TRUE(accepted);
     const QStringList names = calls(from);
     const int cancelAt = names.indexOf("CancelKAVRINExposingAndReadout");
     const int readAt = names.indexOf("GetKAVRINSingleFrame");
     const int closeAt = names.indexOf("CloseKAVRIN");
     ASSERT_GE(cancelAt, 0) << names.join(" ").toStdString();
-    ASSERT_GE(readAt, 0);
-    EXPECT_LT(readAt, closeAt);  // the cancelled read returned before the camera was closed
+    ASSERT_GE(readAt, 0) << names.join(" ").toStdString();
+    EXPECT_LT(readAt, closeAt) << names.join(" ").toStdString();  // the cancelled read returned before the camera was closed
     EXPECT_FALSE(window_->downloadThreadAlive());
     EXPECT_EQ(goodFrames_, 0);
     EXPECT_FALSE(window_->singleFrameRunning());

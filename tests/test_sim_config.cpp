@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kavrin.h"
+#include "sim/lsanQt.h"
+#include "scene/scene.h"
 #include "simCamera.h"
 #include "simFailures.h"
 #include "simProfile.h"
@@ -59,6 +61,22 @@ TEST(SimConfig, OverridesMergeIntoTheProfile)
     EXPECT_NE(cfg.cameras[0].seed, cfg.cameras[1].seed) << "two cameras do not see the same sky";
 }
 
+TEST(SimConfig, TyposAnywhereAreReported)
+{
+    const char* bad[] = {
+        R"([{"profle": "cooled-mono"}])",
+        R"([{"readModes": [{"name": "a", "width": 8, "height": 8, "effectve": [0, 0, 8, 8]}]}])",
+        R"([{"controls": {"6": {"maxx": 3}}}])",
+        R"({"camera": []})",
+    };
+    for (const char* text : bad) {
+        SimConfig cfg;
+        std::string error;
+        EXPECT_FALSE(parseConfig(text, &cfg, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
 TEST(SimConfig, ProfilesRoundTripThroughJson)
 {
     for (const std::string& name : builtinProfileNames()) {
@@ -108,4 +126,63 @@ TEST(SimFlash, BlocksCarryTheMarkerOrTheEmptyPattern)
     EXPECT_EQ(makeFlashBlock(FlashContent::EmptyFF, true)[15], 1);
     EXPECT_EQ(makeFlashBlock(FlashContent::Empty00, false)[0], 0);
     EXPECT_NE(makeFlashBlock(FlashContent::Corrupt, false)[0], 'c');
+}
+
+// What the device hands the scene renderer for each frame: the statistics of
+// the synthesised frames (dark current, noise, stars) rest on these values.
+TEST(SimCameraSettings, FrameSettingsFollowTheControls)
+{
+    auto dev = std::make_shared<DeviceState>();
+    ASSERT_TRUE(builtinProfile("cooled-mono", &dev->profile));
+    dev->id = dev->profile.id();
+    Camera cam(dev, 1.0, nullptr);
+    ASSERT_EQ(cam.setReadMode(2), KAVRIN_SUCCESS);
+    ASSERT_EQ(cam.setParam(CONTROL_GAIN, 42), KAVRIN_SUCCESS);
+    ASSERT_EQ(cam.setParam(CONTROL_OFFSET, 17), KAVRIN_SUCCESS);
+    ASSERT_EQ(cam.setParam(CONTROL_EXPOSURE, 2.5e6), KAVRIN_SUCCESS);
+    ASSERT_EQ(cam.setParam(CONTROL_TRANSFERBIT, 8), KAVRIN_SUCCESS);
+    ASSERT_EQ(cam.setBinMode(2, 2), KAVRIN_SUCCESS);
+    ASSERT_EQ(cam.setResolution(10, 20, 300, 200), KAVRIN_SUCCESS);
+    ASSERT_EQ(cam.setShutter(1), KAVRIN_SUCCESS);
+    dev->focusOffset = 3.0;
+
+    ExposureSettings e = cam.exposureSettings(false);
+    EXPECT_EQ(e.gain, 42);
+    EXPECT_EQ(e.offset, 17);
+    EXPECT_EQ(e.exposureUs, 2.5e6);
+    EXPECT_EQ(e.bits, 8);
+    EXPECT_EQ(e.binX, 2u);
+    EXPECT_EQ(e.roiX, 10u);
+    EXPECT_EQ(e.roiW, 300u);
+    EXPECT_EQ(e.roiH, 200u);
+    EXPECT_TRUE(e.shutterClosed);
+    EXPECT_EQ(e.focusOffset, 3.0);
+    EXPECT_EQ(e.temperatureC, dev->profile.ambientC) << "cooler off";
+    EXPECT_FALSE(e.debayer);
+    EXPECT_EQ(cam.exposureSettings(false).frameIndex, e.frameIndex + 1) << "each frame its own noise";
+
+    // The sensor temperature that drives the dark current: cooler target, then a held value.
+    ASSERT_EQ(cam.setParam(CONTROL_TARGET_TEMPERATURE, -15), KAVRIN_SUCCESS);
+    EXPECT_EQ(cam.exposureSettings(false).temperatureC, -15.0);
+    dev->tempOverride = 7.0;
+    dev->hasTempOverride = true;
+    EXPECT_EQ(cam.exposureSettings(false).temperatureC, 7.0);
+
+    const SensorDescription s = cam.sensorDescription();
+    EXPECT_EQ(s.fullWidth, 2072u);
+    EXPECT_EQ(s.effectiveX, 20u);
+    EXPECT_EQ(s.effectiveW, 2048u);
+    EXPECT_EQ(s.bayerPattern, 0);
+    EXPECT_EQ(s.seed, dev->profile.seed);
+}
+
+TEST(SimCameraSettings, ColourDebayerOnlyInLiveFrames)
+{
+    auto dev = std::make_shared<DeviceState>();
+    ASSERT_TRUE(builtinProfile("colour-cmos", &dev->profile));
+    Camera cam(dev, 1.0, nullptr);
+    ASSERT_EQ(cam.setDebayer(true), KAVRIN_SUCCESS);
+    EXPECT_TRUE(cam.exposureSettings(true).debayer);
+    EXPECT_FALSE(cam.exposureSettings(false).debayer);
+    EXPECT_EQ(cam.sensorDescription().bayerPattern, 4);
 }

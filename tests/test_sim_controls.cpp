@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "sim/lsanQt.h"
 #include "sim/simFixture.h"
 
 using namespace simtest;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/lsanQt.h"
 #include "sim/simFixture.h"
 
 using namespace simtest;
@@ -215,4 +216,30 @@ TEST_F(Sim, BiasFollowsOffsetAndEightBitsIsTheTopByte)
         EXPECT_NEAR(meanOf(f8, ox, 0, ow, 512), m16 / 256.0, 1.0) << "offset " << offset;
     }
     EXPECT_EQ(sdk::SetKAVRINParam(h, CONTROL_OFFSET, 256), KAVRIN_FAILURE);
+}
+
+TEST_F(Sim, SeedMakesASessionsFramesReproducible)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    useConfig(R"({"seed": 5, "cameras": [{}, {}]})");
+    loadAndInit();
+    auto session = [&](size_t camera) {
+        KavrinHandle h = connect(camera, 0, 2);
+        EXPECT_NE(h, nullptr);
+        EXPECT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 256, 128), KAVRIN_SUCCESS);
+        std::vector<std::vector<uint8_t>> frames;
+        for (int i = 0; i < 2; ++i) {
+            Frame f = grab(h, 256 * 128 * 2);
+            EXPECT_EQ(f.status, KAVRIN_SUCCESS);
+            frames.push_back(f.data);
+        }
+        EXPECT_EQ(sdk::CloseKAVRIN(h), KAVRIN_SUCCESS);
+        return frames;
+    };
+    const auto first = session(0);
+    const auto again = session(0);
+    const auto other = session(1);
+    EXPECT_EQ(first, again) << "the same camera and seed give the same frames after a re-open";
+    EXPECT_NE(first[0], first[1]) << "every frame has its own noise";
+    EXPECT_NE(first[0], other[0]) << "another camera has another seed";
 }

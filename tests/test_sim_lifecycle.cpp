@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "sim/lsanQt.h"
 #include "sim/simFixture.h"
 
 using namespace simtest;
@@ -20,6 +21,8 @@ struct ProfileCase {
     uint32_t readModes;
     bool colour;
 };
+
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.profile; }
 
 class SimProfiles : public Sim, public ::testing::WithParamInterface<ProfileCase> {};
 

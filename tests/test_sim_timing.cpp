@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "sim/lsanQt.h"
 #include "sim/simFixture.h"
 
 using namespace simtest;
@@ -32,7 +33,7 @@ TEST_F(Sim, ExposureTimeIsHonouredWithTimeScale)
     for (double exposureS : {0.5, 3.0}) {
         ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, exposureS * 1e6), KAVRIN_SUCCESS);
         const auto t0 = Clock::now();
-        Frame f = grab(h);
+        Frame f = grab(h, 64 * 64 * 2);
         const double took = secondsSince(t0);
         ASSERT_EQ(f.status, KAVRIN_SUCCESS);
         EXPECT_GE(took, exposureS / 10 - 0.005) << exposureS;

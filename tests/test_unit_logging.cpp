@@ -22,6 +22,8 @@ TEST(FontFactor, ThresholdsOfTheLogicalDpi)
         {96, 1.0, 9}, {105, 1.0, 9}, {106, 1.25, 11}, {120, 1.25, 11}, {134, 1.25, 11},
         {135, 1.5, 13}, {144, 1.5, 13}, {153, 1.5, 13}, {154, 1.75, 15}, {172, 1.75, 15},
         {173, 2.0, 18}, {192, 2.0, 18}, {288, 2.0, 18},
+        // Exactly on a threshold in single precision: still below it.
+        {134.4, 1.25, 11}, {172.8, 1.75, 15},
     };
     for (const Case& c : cases) {
         const double f = fontFactorForDpiQuotient(float(c.dpi / 96.0));

@@ -1,4 +1,838 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en_US">
+<context>
+    <name>About</name>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>TARVO_Qt </source>
+        <translation>TARVO_Qt </translation>
+    </message>
+    <message>
+        <source>with KAVRIN SDK Version:</source>
+        <translation>with KAVRIN SDK Version:</translation>
+    </message>
+    <message>
+        <source>Release on </source>
+        <translation>Release on </translation>
+    </message>
+    <message>
+        <source>TARVO_Qt %1</source>
+        <translation>TARVO_Qt %1</translation>
+    </message>
+    <message>
+        <source>Release on %1</source>
+        <translation>Release on %1</translation>
+    </message>
+    <message>
+        <source>with KAVRIN SDK Version:%1-%2-%3-%4</source>
+        <translation>with KAVRIN SDK Version:%1-%2-%3-%4</translation>
+    </message>
+</context>
+<context>
+    <name>CFWControl</name>
+    <message>
+        <source>Filter Wheel Control</source>
+        <translation>Filter Wheel Control</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Setup</translation>
+    </message>
+</context>
+<context>
+    <name>CFWSetup</name>
+    <message>
+        <source>Filter Wheel Setup</source>
+        <translation>Filter Wheel Setup</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CameraChooser</name>
+    <message>
+        <source>Camera Chooser</source>
+        <translation>Camera Chooser</translation>
+    </message>
+    <message>
+        <source>Select the type of camera you have.</source>
+        <translation>Select the type of camera you have.</translation>
+    </message>
+    <message>
+        <source>No Camera</source>
+        <translation>No Camera</translation>
+    </message>
+    <message>
+        <source>readmode</source>
+        <translation>readmode</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Click the logo to learn more about KAVRIN.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Click the logo to learn more about KAVRIN.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>DarkFrameTool</name>
+    <message>
+        <source>Dark Frame Tool</source>
+        <translation>Dark Frame Tool</translation>
+    </message>
+    <message>
+        <source>Start Capture</source>
+        <translation>Start Capture</translation>
+    </message>
+</context>
+<context>
+    <name>Favorite</name>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorite</translation>
+    </message>
+    <message>
+        <source>OSD</source>
+        <translation>OSD</translation>
+    </message>
+    <message>
+        <source>Overscan Constant</source>
+        <translation>Overscan Constant</translation>
+    </message>
+    <message>
+        <source>Calibrate frame</source>
+        <translation>Calibrate frame</translation>
+    </message>
+    <message>
+        <source>ChipTemperature</source>
+        <translation>ChipTemperature</translation>
+    </message>
+    <message>
+        <source>SensorChamberCyclePUMP ON</source>
+        <translation>SensorChamberCyclePUMP ON</translation>
+    </message>
+</context>
+<context>
+    <name>FrameToolCal</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>Flat</source>
+        <translation>Flat</translation>
+    </message>
+    <message>
+        <source>Bias</source>
+        <translation>Bias</translation>
+    </message>
+    <message>
+        <source>Frame Calibration</source>
+        <translation>Frame Calibration</translation>
+    </message>
+    <message>
+        <source>Dark Calibration</source>
+        <translation>Dark Calibration</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Can not read dark FIT file</source>
+        <translation>Can not read dark FIT file</translation>
+    </message>
+    <message>
+        <source>Can not read flat FIT file</source>
+        <translation>Can not read flat FIT file</translation>
+    </message>
+    <message>
+        <source>Can not read bias FIT file</source>
+        <translation>Can not read bias FIT file</translation>
+    </message>
+</context>
+<context>
+    <name>FrameToolCapCal</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Frame Number</source>
+        <translation>Frame Number</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>Flat</source>
+        <translation>Flat</translation>
+    </message>
+    <message>
+        <source>Bias</source>
+        <translation>Bias</translation>
+    </message>
+    <message>
+        <source>Start Capture</source>
+        <translation>Start Capture</translation>
+    </message>
+    <message>
+        <source>Open Save Dir</source>
+        <translation>Open Save Dir</translation>
+    </message>
+    <message>
+        <source>Note:
+1.Before capture please setup proper parameters or CFW position.
+2.If capturing dark frame,please cover the len cap.</source>
+        <translation>Note:
+1.Before capture please setup proper parameters or CFW position.
+2.If capturing dark frame,please cover the len cap.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Has no images be saved!</source>
+        <translation>Has no images be saved!</translation>
+    </message>
+</context>
+<context>
+    <name>MainMenu</name>
+    <message>
+        <source>Open Video</source>
+        <translation>Open Video</translation>
+    </message>
+    <message>
+        <source>Connect to Single</source>
+        <translation>Connect to Single</translation>
+    </message>
+    <message>
+        <source>Connect to Live</source>
+        <translation>Connect to Live</translation>
+    </message>
+    <message>
+        <source>Open Saved Folder</source>
+        <translation>Open Saved Folder</translation>
+    </message>
+    <message>
+        <source>Save FIT</source>
+        <translation>Save FIT</translation>
+    </message>
+    <message>
+        <source>Save BMP</source>
+        <translation>Save BMP</translation>
+    </message>
+    <message>
+        <source>Save JPG</source>
+        <translation>Save JPG</translation>
+    </message>
+    <message>
+        <source>Save PNG</source>
+        <translation>Save PNG</translation>
+    </message>
+    <message>
+        <source>Save TIF</source>
+        <translation>Save TIF</translation>
+    </message>
+    <message>
+        <source>FIT Header Editor</source>
+        <translation>FIT Header Editor</translation>
+    </message>
+    <message>
+        <source>Ignore Overscan Area</source>
+        <translation>Ignore Overscan Area</translation>
+    </message>
+    <message>
+        <source>Overscan Calibration</source>
+        <translation>Overscan Calibration</translation>
+    </message>
+    <message>
+        <source>Save THP File</source>
+        <translation>Save THP File</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Show Plan Table</source>
+        <translation>Show Plan Table</translation>
+    </message>
+    <message>
+        <source>Batch Process</source>
+        <translation>Batch Process</translation>
+    </message>
+    <message>
+        <source>Noise Analyse</source>
+        <translation>Noise Analyse</translation>
+    </message>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorite</translation>
+    </message>
+    <message>
+        <source>GPS Control</source>
+        <translation>GPS Control</translation>
+    </message>
+    <message>
+        <source>PHD Link</source>
+        <translation>PHD Link</translation>
+    </message>
+    <message>
+        <source>CapCalibration</source>
+        <translation>CapCalibration</translation>
+    </message>
+    <message>
+        <source>FrameCalibration</source>
+        <translation>FrameCalibration</translation>
+    </message>
+    <message>
+        <source>Temp Control</source>
+        <translation>Temp Control</translation>
+    </message>
+    <message>
+        <source>Filter Wheel Control</source>
+        <translation>Filter Wheel Control</translation>
+    </message>
+    <message>
+        <source>Fit Window</source>
+        <translation>Fit Window</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>France</source>
+        <translation>France</translation>
+    </message>
+    <message>
+        <source>Spain</source>
+        <translation>Spain</translation>
+    </message>
+    <message>
+        <source>Russia</source>
+        <translation>Russia</translation>
+    </message>
+    <message>
+        <source>Germany</source>
+        <translation>Germany</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Test Mode</source>
+        <translation>Test Mode</translation>
+    </message>
+    <message>
+        <source>Test Guid</source>
+        <translation>Test Guid</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>Debug</translation>
+    </message>
+    <message>
+        <source>TechnicalSupport</source>
+        <translation>TechnicalSupport</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>Planner</source>
+        <translation>Planner</translation>
+    </message>
+    <message>
+        <source>Image Process</source>
+        <translation>Image Process</translation>
+    </message>
+    <message>
+        <source>Camera Setup</source>
+        <translation>Camera Setup</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Disconnect</translation>
+    </message>
+</context>
+<context>
+    <name>ManagementMenu</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>  Preview</source>
+        <translation>  Preview</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>Cross</source>
+        <translation>Cross</translation>
+    </message>
+    <message>
+        <source>Grid</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>Circle</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Alt+P</source>
+        <translation>Alt+P</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>  Focus</source>
+        <translation>  Focus</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>  Capture</source>
+        <translation>  Capture</translation>
+    </message>
+    <message>
+        <source>ReadMode</source>
+        <translation>ReadMode</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>1*1 BIN</source>
+        <translation>1*1 BIN</translation>
+    </message>
+    <message>
+        <source>2*2 BIN</source>
+        <translation>2*2 BIN</translation>
+    </message>
+    <message>
+        <source>3*3 BIN</source>
+        <translation>3*3 BIN</translation>
+    </message>
+    <message>
+        <source>4*4 BIN</source>
+        <translation>4*4 BIN</translation>
+    </message>
+    <message>
+        <source>High Speed Mode</source>
+        <translation>High Speed Mode</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>  Save Image</source>
+        <translation>  Save Image</translation>
+    </message>
+    <message>
+        <source>Open Save Folder</source>
+        <translation>Open Save Folder</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>Snapshot</translation>
+    </message>
+    <message>
+        <source>JPG</source>
+        <translation>JPG</translation>
+    </message>
+    <message>
+        <source>PNG</source>
+        <translation>PNG</translation>
+    </message>
+    <message>
+        <source>BMP</source>
+        <translation>BMP</translation>
+    </message>
+    <message>
+        <source>TIFF</source>
+        <translation>TIFF</translation>
+    </message>
+    <message>
+        <source>FIT</source>
+        <translation>FIT</translation>
+    </message>
+    <message>
+        <source>Start Capture</source>
+        <translation>Start Capture</translation>
+    </message>
+    <message>
+        <source>AVI</source>
+        <translation>AVI</translation>
+    </message>
+    <message>
+        <source>  Image Format</source>
+        <translation>  Image Format</translation>
+    </message>
+    <message>
+        <source>BIN</source>
+        <translation>BIN</translation>
+    </message>
+    <message>
+        <source>Bits</source>
+        <translation>Bits</translation>
+    </message>
+    <message>
+        <source>  Camera Setup</source>
+        <translation>  Camera Setup</translation>
+    </message>
+    <message>
+        <source>1~1000 ms</source>
+        <translation>1~1000 ms</translation>
+    </message>
+    <message>
+        <source>1~1200 s</source>
+        <translation>1~1200 s</translation>
+    </message>
+    <message>
+        <source>20~60 min</source>
+        <translation>20~60 min</translation>
+    </message>
+    <message>
+        <source>Traffic</source>
+        <translation>Traffic</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>DDR</source>
+        <translation>DDR</translation>
+    </message>
+    <message>
+        <source>AMPV</source>
+        <translation>AMPV</translation>
+    </message>
+    <message>
+        <source>  Image Setup</source>
+        <translation>  Image Setup</translation>
+    </message>
+    <message>
+        <source>WB.Red</source>
+        <translation>WB.Red</translation>
+    </message>
+    <message>
+        <source>WB.Green</source>
+        <translation>WB.Green</translation>
+    </message>
+    <message>
+        <source>WB.Blue</source>
+        <translation>WB.Blue</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>Gamma</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <source>  Screen View</source>
+        <translation>  Screen View</translation>
+    </message>
+    <message>
+        <source>StartX</source>
+        <translation>StartX</translation>
+    </message>
+    <message>
+        <source>StartY</source>
+        <translation>StartY</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>  Histogram</source>
+        <translation>  Histogram</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;</source>
+        <translation>&lt;&lt;</translation>
+    </message>
+    <message>
+        <source>&gt;&gt;</source>
+        <translation>&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Coarse</source>
+        <translation>Coarse</translation>
+    </message>
+    <message>
+        <source>AUTO</source>
+        <translation>AUTO</translation>
+    </message>
+    <message>
+        <source>W</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+</context>
+<context>
+    <name>PHDLink</name>
+    <message>
+        <source>PHD Link</source>
+        <translation>PHD Link</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+</context>
+<context>
+    <name>Planner</name>
+    <message>
+        <source>Planner</source>
+        <translation>Planner</translation>
+    </message>
+    <message>
+        <source>Force Stop</source>
+        <translation>Force Stop</translation>
+    </message>
+</context>
+<context>
+    <name>ReadMode</name>
+    <message>
+        <source>ReadMode</source>
+        <translation>ReadMode</translation>
+    </message>
+    <message>
+        <source>ReadMode Setting</source>
+        <translation>ReadMode Setting</translation>
+    </message>
+    <message>
+        <source>readmode</source>
+        <translation>readmode</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TARVO</name>
+    <message>
+        <source>TARVO</source>
+        <translation>TARVO</translation>
+    </message>
+    <message>
+        <source>FWHM</source>
+        <translation>FWHM</translation>
+    </message>
+    <message>
+        <source>Peak Intensity</source>
+        <translation>Peak Intensity</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>Focus Assistant</source>
+        <translation>Focus Assistant</translation>
+    </message>
+    <message>
+        <source>Linear</source>
+        <translation>Linear</translation>
+    </message>
+    <message>
+        <source>Thermal</source>
+        <translation>Thermal</translation>
+    </message>
+    <message>
+        <source>False</source>
+        <translation>False</translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>Invert</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>Debug</translation>
+    </message>
+    <message>
+        <source>can not verify flash</source>
+        <translation>can not verify flash</translation>
+    </message>
+    <message>
+        <source>Camera [%1] Flash Error</source>
+        <translation>Camera [%1] Flash Error</translation>
+    </message>
+    <message>
+        <source>Camera [%1] may not able to achieve maximum cooling power</source>
+        <translation>Camera [%1] may not able to achieve maximum cooling power</translation>
+    </message>
+    <message>
+        <source>TARVO[</source>
+        <translation>TARVO[</translation>
+    </message>
+    <message>
+        <source>Disconnect Camera</source>
+        <translation>Disconnect Camera</translation>
+    </message>
+    <message>
+        <source>Warning: A task is running,Are you sure you want to disconnect?</source>
+        <translation>Warning: A task is running,Are you sure you want to disconnect?</translation>
+    </message>
+    <message>
+        <source>Camera thread did not stop; reconnect after it ends</source>
+        <translation>Camera thread did not stop; reconnect after it ends</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Not Found KAVRIN Devices!</source>
+        <translation>Not Found KAVRIN Devices!</translation>
+    </message>
+    <message>
+        <source>Camera connection failed!</source>
+        <translation>Camera connection failed!</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Camera initialization failed!</source>
+        <translation>Camera initialization failed!</translation>
+    </message>
+    <message>
+        <source>APPVERSION:</source>
+        <translation>APPVERSION:</translation>
+    </message>
+    <message>
+        <source>Can not get max frame length,Please contact the developer!</source>
+        <translation>Can not get max frame length,Please contact the developer!</translation>
+    </message>
+    <message>
+        <source>Not enough memory for the camera's frames!</source>
+        <translation>Not enough memory for the camera's frames!</translation>
+    </message>
+    <message>
+        <source>UDP return: %1</source>
+        <translation>UDP return: %1</translation>
+    </message>
+    <message>
+        <source>env: %1  %2</source>
+        <translation>env: %1  %2</translation>
+    </message>
+</context>
+<context>
+    <name>TechnicalSupport</name>
+    <message>
+        <source>TechnicalSupport</source>
+        <translation>TechnicalSupport</translation>
+    </message>
+</context>
+<context>
+    <name>TempControl</name>
+    <message>
+        <source>Temp Control</source>
+        <translation>Temp Control</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+</context>
+<context>
+    <name>gpsTool</name>
+    <message>
+        <source>GPS Tool</source>
+        <translation>GPS Tool</translation>
+    </message>
+</context>
 </TS>

@@ -22,7 +22,7 @@ struct FailRule {
     uint64_t calls = 0;              // calls seen so far
 };
 
-// Parses a specification; false with a reason when an item is malformed.
+// Parses a failure list; false with a reason when an item is malformed.
 bool parseFailSpec(const std::string& spec, std::map<std::string, FailRule>* rules, std::string* error);
 
 // Counts one call of a rule and tells whether this call fails.
@@ -30,7 +30,7 @@ bool failRuleHit(FailRule& rule);
 
 class FailInjector {
 public:
-    // Replaces the rules (counters start again). A malformed spec leaves no rules.
+    // Replaces the rules (counters start again). A malformed list leaves no rules.
     bool configure(const std::string& spec, std::string* error);
     std::string spec();
     // Counts the call and tells whether it is to fail.

@@ -307,7 +307,11 @@ void from_json(const json& j, Profile& p)
     if (p.bayerPattern < 0 || p.bayerPattern > 4)
         throw std::runtime_error("bayerPattern must be 0 (mono) or 1 to 4");
     p.readModes.clear();
+    static const std::set<std::string> modeFields{"name", "width", "height", "effective", "overscan"};
     for (const json& m : j.at("readModes")) {
+        for (auto f = m.begin(); f != m.end(); ++f)
+            if (!modeFields.count(f.key()))
+                throw std::runtime_error("read mode: unknown field \"" + f.key() + "\"");
         ReadModeSpec r;
         m.at("name").get_to(r.name);
         m.at("width").get_to(r.width);

@@ -1,67 +1,836 @@
-// Stand-in scene: a flat frame at the bias level with a little deterministic
-// noise, in the geometry the settings ask for. It keeps the device logic and
-// its tests going until the full renderer (stars, sky, dark current, hot
-// pixels, Bayer mosaic) takes this file's place.
 #include "scene/scene.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "scene/sceneModel.h"
 
 namespace kavrin_sim {
 
-struct SceneRenderer::Impl {
-    SensorDescription sensor;
+namespace {
+
+// Light below this many electrons per second per pixel is left out of a star's
+// stamp; far below the noise of any exposure the camera can take.
+constexpr double kStampThresholdE = 0.005;
+constexpr int kMaxStampRadius = 200;
+// Light below this many electrons per pixel in a frame is not drawn.
+constexpr double kFrameThresholdE = 0.002;
+
+// Work below this many sensor pixels is not worth waking threads for.
+constexpr uint64_t kPixelsPerThread = 65536;
+
+unsigned availableCpus() {
+    // The affinity mask, not the machine's size: a benchmark pinned to two
+    // cores should get two workers.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return unsigned(std::min(n, 32));
+    }
+    return std::max(1u, std::min(32u, std::thread::hardware_concurrency()));
+}
+
+// Runs body(worker) on `workers` threads, the calling one included. When a
+// thread cannot be started its share is done by the others.
+template <class Body>
+void runOnWorkers(unsigned workers, Body&& body) {
+    std::vector<std::thread> threads;
+    if (workers > 1) {
+        threads.reserve(workers - 1);
+        for (unsigned i = 1; i < workers; ++i) {
+            try {
+                threads.emplace_back([&body, i] { body(i); });
+            } catch (...) {
+                break;
+            }
+        }
+    }
+    body(0u);
+    for (auto& t : threads)
+        t.join();
+}
+
+struct Stamp {
+    uint32_t x0 = 0, y0 = 0;  // top-left corner in full-frame pixels
+    uint32_t w = 0, h = 0;
+    size_t offset = 0;        // into Impl::stampPool, row-major, electrons per second
+    float colour[3] = {1, 1, 1};
+    double starX = 0, starY = 0, fluxE = 0;
 };
+
+// The box of a stamp whose light is worth drawing in one frame.
+struct FrameStar {
+    uint32_t stamp = 0;
+    uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open, full-frame pixels
+};
+
+// Per-thread buffers of one band of rows.
+struct RowScratch {
+    std::vector<float> extra;
+    std::vector<float> value;
+    std::vector<uint16_t> row;
+    std::vector<uint32_t> rnd;
+    std::vector<uint32_t> acc;
+    std::vector<const FrameStar*> bandStars;
+};
+
+// What one frame needs to know, fixed before the pixels are drawn.
+struct FrameConsts {
+    float bias = 0;       // ADU
+    float g = 0;          // ADU per electron
+    float readAdu = 0;    // read noise in ADU
+    float fullWell = 0;   // electrons
+    float exposureS = 0;
+    float hotScale = 0;   // hot pixel rate at 0 C -> electrons in this frame
+    bool lightOn = true;  // shutter open
+    bool colour = false;
+    int pattern = 0;
+};
+
+// Sampler of the pixels that receive only sky and dark current, by far the
+// most of a frame; one per filter colour.
+struct BackgroundClass {
+    enum Mode { PoissonTable, CombinedNormal, General } mode = General;
+    float lambda = 0;        // electrons
+    float mean = 0, sd = 0;  // ADU, CombinedNormal
+    // PoissonTable: k is the first index with u < threshold[k], u being 31
+    // random bits (the last threshold lies above every u, so the search needs
+    // no bound); guide[u >> 23] is where the search may start.
+    std::vector<uint32_t> threshold;
+    std::vector<float> level;  // ADU of k electrons before read noise
+    uint16_t guide[256] = {};
+};
+
+// Rounds and clips to the 16-bit range. The vector loop of quantiseRow and
+// this scalar form give the same result for every input.
+inline uint16_t quantise(float v) {
+    v = v + 0.5f;
+    v = v > 0.0f ? v : 0.0f;
+    v = v < 65535.0f ? v : 65535.0f;
+    return uint16_t(int32_t(v));
+}
+
+void quantiseRow(const float* src, uint32_t n, uint16_t* dst) {
+    uint32_t i = 0;
+#ifdef __SSE2__
+    const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), top = _mm_set1_ps(65535.0f);
+    const __m128i bias = _mm_set1_epi32(32768);
+    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+    for (; i + 8 <= n; i += 8) {
+        // max/min take the second operand for NaN, as the scalar form does.
+        __m128 a = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_loadu_ps(src + i), half), zero), top);
+        __m128 b = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_loadu_ps(src + i + 4), half), zero), top);
+        // No unsigned 32-to-16 pack in SSE2: shift to signed, pack, shift back.
+        const __m128i ia = _mm_sub_epi32(_mm_cvttps_epi32(a), bias);
+        const __m128i ib = _mm_sub_epi32(_mm_cvttps_epi32(b), bias);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_xor_si128(_mm_packs_epi32(ia, ib), flip));
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = quantise(src[i]);
+}
+
+// Random bits of a pixel. Each pixel has 32 bits of its own, drawn for pairs
+// of columns at a time (low half for the even column); a pixel that needs
+// more derives them from its key, which only the few lit pixels do.
+struct PixelRandom {
+    uint32_t bits;
+    uint64_t key;
+    uint64_t more() const { return mix64(key ^ 0xD1B54A32D192ED03ull); }
+};
+
+// Value of a pixel that collects lambda electrons on average.
+// Kept out of line: the pixel loops call it for the few lit pixels only, and
+// inlined it would crowd the loops' registers.
+__attribute__((noinline)) float pixelValue(const FrameConsts& fc, float lambda, PixelRandom r,
+                                           const float* gauss) {
+    const float nRead = gauss[r.bits & 0xFFFF];
+    if (lambda < float(kPoissonNormalSwitch)) {
+        uint32_t k = 0;
+        if (lambda > 0) {
+            // The top 16 bits settle most faint pixels: P(0) = exp(-lambda) >
+            // 1 - lambda. The rest take 16 more bits and the full inversion.
+            const uint32_t hi = r.bits >> 16;
+            if (double(hi + 1) * 0x1.0p-16 > 1.0 - double(lambda))
+                k = poissonByInversion(lambda, (hi << 16) | uint32_t(r.more() & 0xFFFF));
+        }
+        return fc.bias + fc.g * std::min(float(k), fc.fullWell) + fc.readAdu * nRead;
+    }
+    const float sd = std::sqrt(lambda);
+    if (lambda + 6 * sd < fc.fullWell)
+        return fc.bias + fc.g * lambda + std::sqrt(fc.g * fc.g * lambda + fc.readAdu * fc.readAdu) * nRead;
+    // Near full well: shot noise on its own, so the clip acts before read noise.
+    float e = lambda + sd * gauss[r.more() & 0xFFFF];
+    e = std::clamp(e, 0.0f, fc.fullWell);
+    return fc.bias + fc.g * e + fc.readAdu * nRead;
+}
+
+BackgroundClass makeBackground(const FrameConsts& fc, float lambda) {
+    BackgroundClass b;
+    b.lambda = lambda;
+    if (lambda < float(kPoissonNormalSwitch)) {
+        b.mode = BackgroundClass::PoissonTable;
+        constexpr double scale = 65536.0;
+        double p = std::exp(-double(lambda));
+        double cdf = p;
+        for (uint32_t k = 0; k < 200; ++k) {
+            const double t = std::min(std::round(cdf * scale), scale);
+            b.threshold.push_back(uint32_t(t));
+            b.level.push_back(fc.bias + fc.g * std::min(float(k), fc.fullWell));
+            if (t >= scale)
+                break;
+            p *= double(lambda) / (k + 1);
+            cdf += p;
+        }
+        b.threshold.back() = 0xFFFFFFFFu;
+        size_t k = 0;
+        for (uint32_t i = 0; i < 256; ++i) {
+            while (b.threshold[k] <= (i << 8))
+                ++k;
+            b.guide[i] = uint16_t(k);
+        }
+    } else if (lambda + 6 * std::sqrt(lambda) < fc.fullWell) {
+        b.mode = BackgroundClass::CombinedNormal;
+        b.mean = fc.bias + fc.g * lambda;
+        b.sd = std::sqrt(fc.g * fc.g * lambda + fc.readAdu * fc.readAdu);
+    }
+    return b;
+}
+
+// The parts of a BackgroundClass the pixel loops read, as plain pointers so
+// they stay in registers.
+struct BgView {
+    const uint32_t* threshold;
+    const float* level;
+    const uint16_t* guide;
+    float lambda, mean, sd;
+    explicit BgView(const BackgroundClass& b)
+        : threshold(b.threshold.data()), level(b.level.data()), guide(b.guide), lambda(b.lambda), mean(b.mean),
+          sd(b.sd) {}
+};
+
+// Poisson count of the background from the top 16 bits (inversion through
+// the table, started where the guide says).
+inline uint32_t poissonTableCount(const BgView& b, uint32_t bits) {
+    const uint32_t u = bits >> 16;
+    uint32_t k = b.guide[u >> 8];
+    while (u >= b.threshold[k])
+        ++k;
+    return k;
+}
+
+// A faintly lit pixel over a Poisson background: the sum of two Poisson
+// numbers is Poisson with the summed mean, so the background comes from its
+// table and only the extra light is drawn on its own. Most such pixels lie in
+// the far wings of stars, where the extra count is settled by one compare.
+__attribute__((noinline)) float poissonSplitValue(const FrameConsts& fc, const BgView& b, float extra,
+                                                  PixelRandom r, const float* gauss) {
+    uint32_t k = poissonTableCount(b, r.bits);
+    const uint32_t u2 = uint32_t(r.more() >> 32);
+    if (double(u2) * 0x1.0p-32 >= 1.0 - double(extra))
+        k += poissonByInversion(extra, u2);
+    return fc.bias + fc.g * std::min(float(k), fc.fullWell) + fc.readAdu * gauss[r.bits & 0xFFFF];
+}
+
+template <int Mode>
+inline float backgroundValue(const FrameConsts& fc, const BgView& b, PixelRandom r, const float* gauss) {
+    if (Mode == BackgroundClass::PoissonTable)
+        return b.level[poissonTableCount(b, r.bits)] + fc.readAdu * gauss[r.bits & 0xFFFF];
+    if (Mode == BackgroundClass::CombinedNormal)
+        return b.mean + b.sd * gauss[r.bits & 0xFFFF];
+    return pixelValue(fc, b.lambda, r, gauss);
+}
+
+template <int Mode>
+inline float effectivePixel(const FrameConsts& fc, const BgView& bg, float extra, PixelRandom r,
+                            const float* gauss) {
+    if (extra == 0.0f)
+        return backgroundValue<Mode>(fc, bg, r, gauss);
+    if (Mode == BackgroundClass::PoissonTable && extra < float(kPoissonNormalSwitch))
+        return poissonSplitValue(fc, bg, extra, r, gauss);
+    return pixelValue(fc, bg.lambda + extra, r, gauss);
+}
+
+// Pixels [x0, x1) of one row inside the effective area. rnd and ex are
+// indexed by column - x0: rnd the pixels' random bits, ex the light and dark
+// current beyond the background; cls the background of even and odd
+// columns. The mode is fixed per call so the loop over the many background
+// pixels stays free of dispatch.
+template <int Mode>
+void effectiveRun(const FrameConsts& fc, const BackgroundClass* const cls[2], const uint32_t* rnd,
+                  const float* ex, uint32_t x0, uint32_t x1, uint64_t rowKey, float* dst, const float* gauss) {
+    const BgView view[2] = {BgView(*cls[0]), BgView(*cls[1])};
+    for (uint32_t x = x0; x < x1; ++x) {
+        const PixelRandom r{rnd[x - x0], rowKey + (uint64_t(x) + 1) * kGolden};
+        dst[x - x0] = effectivePixel<Mode>(fc, view[x & 1u], ex[x - x0], r, gauss);
+    }
+}
+
+// Overscan pixels: bias and read noise only.
+inline void overscanRun(const FrameConsts& fc, uint32_t n, const uint32_t* rnd, float* dst, const float* gauss) {
+    for (uint32_t i = 0; i < n; ++i)
+        dst[i] = fc.bias + fc.readAdu * gauss[rnd[i] & 0xFFFF];
+}
+
+// Random bits of columns [x0, x1) of a row, one hash per column pair so the
+// region's left edge does not change what a pixel draws.
+inline void fillRowRandom(uint64_t rowKey, uint32_t x0, uint32_t x1, uint32_t* dst) {
+    uint32_t x = x0;
+    if (x & 1u) {
+        *dst++ = uint32_t(mix64(rowKey + (uint64_t(x >> 1) + 1) * kGolden) >> 32);
+        ++x;
+    }
+    uint64_t ctr = rowKey + (uint64_t(x >> 1) + 1) * kGolden;
+    for (; x + 1 < x1; x += 2, ctr += kGolden) {
+        const uint64_t r = mix64(ctr);
+        dst[0] = uint32_t(r);
+        dst[1] = uint32_t(r >> 32);
+        dst += 2;
+    }
+    if (x < x1)
+        *dst = uint32_t(mix64(ctr));
+}
+
+// Output placement of a frame: which binned pixels are delivered and how.
+struct Plan {
+    bool ok = false;
+    uint32_t binX = 1, binY = 1;
+    uint32_t outX = 0, outY = 0, outW = 0, outH = 0;  // in binned pixels
+    int bits = 16;
+    uint32_t channels = 1;
+};
+
+Plan makePlan(const SensorDescription& s, bool configured, const ExposureSettings& e) {
+    Plan p;
+    if (!configured || s.fullWidth == 0 || s.fullHeight == 0)
+        return p;
+    if (e.bits != 8 && e.bits != 16)
+        return p;
+    if (!(e.exposureUs >= 0) || !std::isfinite(e.exposureUs) || !std::isfinite(e.gain) ||
+        !std::isfinite(e.offset) || !std::isfinite(e.temperatureC) || !std::isfinite(e.focusOffset))
+        return p;
+    if (e.binX == 0 || e.binY == 0 || e.binX > s.fullWidth || e.binY > s.fullHeight)
+        return p;
+    const uint32_t bw = s.fullWidth / e.binX;
+    const uint32_t bh = s.fullHeight / e.binY;
+    // A zero size takes that whole dimension of the binned frame.
+    if (e.roiW == 0) {
+        p.outX = 0;
+        p.outW = bw;
+    } else {
+        if (e.roiX >= bw || e.roiW > bw - e.roiX)
+            return p;
+        p.outX = e.roiX;
+        p.outW = e.roiW;
+    }
+    if (e.roiH == 0) {
+        p.outY = 0;
+        p.outH = bh;
+    } else {
+        if (e.roiY >= bh || e.roiH > bh - e.roiY)
+            return p;
+        p.outY = e.roiY;
+        p.outH = e.roiH;
+    }
+    p.binX = e.binX;
+    p.binY = e.binY;
+    p.bits = e.bits;
+    p.channels = (e.debayer && isColourPattern(s.bayerPattern)) ? 3 : 1;
+    p.ok = true;
+    return p;
+}
+
+bool sameDescription(const SensorDescription& a, const SensorDescription& b) {
+    return a.fullWidth == b.fullWidth && a.fullHeight == b.fullHeight && a.effectiveX == b.effectiveX &&
+           a.effectiveY == b.effectiveY && a.effectiveW == b.effectiveW && a.effectiveH == b.effectiveH &&
+           a.bayerPattern == b.bayerPattern && a.fwhmPixels == b.fwhmPixels && a.readNoiseE == b.readNoiseE &&
+           a.fullWellE == b.fullWellE && a.darkCurrentE == b.darkCurrentE && a.skyRateE == b.skyRateE &&
+           a.starCount == b.starCount && a.hotPixelCount == b.hotPixelCount && a.seed == b.seed;
+}
+
+inline void putSample(uint8_t*& dst, uint16_t v, int bits) {
+    if (bits == 8) {
+        *dst++ = uint8_t(v >> 8);
+    } else {
+        *dst++ = uint8_t(v & 0xFF);
+        *dst++ = uint8_t(v >> 8);
+    }
+}
+
+void emitRow(const uint16_t* src, uint32_t n, uint8_t* dst, int bits) {
+    uint32_t i = 0;
+    if (bits == 8) {
+#ifdef __SSE2__
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), 8);
+            const __m128i b = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8)), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(a, b));
+        }
+#endif
+        for (; i < n; ++i)
+            dst[i] = uint8_t(src[i] >> 8);
+    } else {
+        // Samples go out little-endian whatever the host's order.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(dst, src, size_t(n) * 2);
+        i = n;
+#endif
+        for (; i < n; ++i) {
+            dst[2 * i] = uint8_t(src[i] & 0xFF);
+            dst[2 * i + 1] = uint8_t(src[i] >> 8);
+        }
+    }
+}
+
+// Bilinear demosaic of rows [y0, y1) of a w x h mosaic into BGR. colourAt
+// gives the filter colour of mosaic pixel (x, y); borders mirror around the
+// edge pixel, which keeps the colour phase.
+template <class ColourAt>
+void debayerRows(const uint16_t* m, uint32_t w, uint32_t h, uint32_t y0, uint32_t y1, ColourAt colourAt,
+                 uint8_t* out, int bits) {
+    const size_t rowBytes = size_t(w) * 3 * (bits / 8);
+    auto mirror = [](int64_t k, uint32_t n) -> uint32_t {
+        if (k < 0)
+            return uint32_t(-k);
+        if (k >= int64_t(n))
+            return uint32_t(2 * int64_t(n) - 2 - k);
+        return uint32_t(k);
+    };
+    auto at = [&](int64_t x, int64_t y) -> uint32_t { return m[size_t(mirror(y, h)) * w + mirror(x, w)]; };
+    auto pixel = [&](uint32_t x, uint32_t y, uint32_t bgr[3]) {
+        const int c = colourAt(x, y);
+        const uint32_t v = at(x, y);
+        const int64_t X = x, Y = y;
+        if (c == CfaGreen) {
+            const uint32_t hAvg = (at(X - 1, Y) + at(X + 1, Y) + 1) >> 1;
+            const uint32_t vAvg = (at(X, Y - 1) + at(X, Y + 1) + 1) >> 1;
+            const int hc = colourAt(x + 1 < w ? x + 1 : x - 1, y);
+            bgr[1] = v;
+            bgr[hc == CfaRed ? 2 : 0] = hAvg;
+            bgr[hc == CfaRed ? 0 : 2] = vAvg;
+        } else {
+            const uint32_t orth = (at(X - 1, Y) + at(X + 1, Y) + at(X, Y - 1) + at(X, Y + 1) + 2) >> 2;
+            const uint32_t diag =
+                (at(X - 1, Y - 1) + at(X + 1, Y - 1) + at(X - 1, Y + 1) + at(X + 1, Y + 1) + 2) >> 2;
+            bgr[1] = orth;
+            bgr[c == CfaRed ? 2 : 0] = v;
+            bgr[c == CfaRed ? 0 : 2] = diag;
+        }
+    };
+    for (uint32_t y = y0; y < y1; ++y) {
+        uint8_t* dst = out + size_t(y) * rowBytes;
+        const bool innerRow = y > 0 && y + 1 < h;
+        uint32_t bgr[3];
+        if (!innerRow || w < 3) {
+            for (uint32_t x = 0; x < w; ++x) {
+                pixel(x, y, bgr);
+                for (int k = 0; k < 3; ++k)
+                    putSample(dst, uint16_t(bgr[k]), bits);
+            }
+            continue;
+        }
+        const uint16_t* up = m + size_t(y - 1) * w;
+        const uint16_t* mid = m + size_t(y) * w;
+        const uint16_t* dn = m + size_t(y + 1) * w;
+        const int cEven = colourAt(0, y), cOdd = colourAt(1, y);
+        pixel(0, y, bgr);
+        for (int k = 0; k < 3; ++k)
+            putSample(dst, uint16_t(bgr[k]), bits);
+        for (uint32_t x = 1; x + 1 < w; ++x) {
+            const int c = (x & 1) ? cOdd : cEven;
+            const uint32_t v = mid[x];
+            if (c == CfaGreen) {
+                const uint32_t hAvg = (uint32_t(mid[x - 1]) + mid[x + 1] + 1) >> 1;
+                const uint32_t vAvg = (uint32_t(up[x]) + dn[x] + 1) >> 1;
+                const bool redRow = ((x & 1) ? cEven : cOdd) == CfaRed;
+                bgr[0] = redRow ? vAvg : hAvg;
+                bgr[1] = v;
+                bgr[2] = redRow ? hAvg : vAvg;
+            } else {
+                const uint32_t orth = (uint32_t(mid[x - 1]) + mid[x + 1] + up[x] + dn[x] + 2) >> 2;
+                const uint32_t diag = (uint32_t(up[x - 1]) + up[x + 1] + dn[x - 1] + dn[x + 1] + 2) >> 2;
+                bgr[0] = c == CfaRed ? diag : v;
+                bgr[1] = orth;
+                bgr[2] = c == CfaRed ? v : diag;
+            }
+            for (int k = 0; k < 3; ++k)
+                putSample(dst, uint16_t(bgr[k]), bits);
+        }
+        pixel(w - 1, y, bgr);
+        for (int k = 0; k < 3; ++k)
+            putSample(dst, uint16_t(bgr[k]), bits);
+    }
+}
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+    // One frame at a time: the scratch buffers and the stamp cache are shared.
+    mutable std::mutex mutex;
+    bool configured = false;
+    SensorDescription sensor;
+    PixelRect eff;
+    std::vector<Star> stars;
+    std::vector<HotPixel> hot;  // sorted by row, then column
+
+    double stampFwhm = -1;      // PSF width the stamps were drawn for
+    double psfAlpha = 1, psfNorm = 0;
+    std::vector<Stamp> stamps;  // sorted by top row
+    std::vector<float> stampPool;
+
+    std::vector<uint16_t> mosaic;  // scratch of debayered frames
+
+    // Part of each stamp that matters in the current frame, sorted by top row.
+    std::vector<FrameStar> frameStars;
+
+    void buildStamps(double fwhm);
+    void selectFrameStars(double exposureS);
+    void renderRows(const Plan& plan, const FrameConsts& fc, uint64_t key, uint32_t j0, uint32_t j1,
+                    uint8_t* out, uint16_t* mosaicOut, RowScratch& scratch, const BackgroundClass* classes) const;
+};
+
+void SceneRenderer::Impl::buildStamps(double fwhm) {
+    stamps.clear();
+    stampPool.clear();
+    stampFwhm = fwhm;
+    // The core of a narrow PSF is integrated over the pixel, or the peak would
+    // depend on the sub-pixel position far more than a real sensor shows; the
+    // wings are smooth enough for one sample per pixel.
+    constexpr double beta = 3.0;
+    const double alpha = fwhm / (2 * std::sqrt(std::exp2(1 / beta) - 1));
+    const double norm = (beta - 1) / (M_PI * alpha * alpha);
+    const double invAlpha2 = 1 / (alpha * alpha);
+    auto psf = [&](double dx, double dy) {
+        const double q = 1 / (1 + (dx * dx + dy * dy) * invAlpha2);
+        return norm * q * q * q;
+    };
+    const double coreRadius2 = 4 * fwhm * fwhm;
+    const int sub = fwhm < 6 ? 4 : 1;
+    const double maxRadius = std::min<double>(kMaxStampRadius, std::max(24.0, 4 * fwhm));
+    const int64_t ex0 = eff.x, ey0 = eff.y, ex1 = int64_t(eff.x) + eff.w, ey1 = int64_t(eff.y) + eff.h;
+    for (const Star& st : stars) {
+        const double ratio = st.fluxE * norm / kStampThresholdE;
+        double radius = ratio > 1 ? alpha * std::sqrt(std::max(0.0, std::cbrt(ratio) - 1)) : 0;
+        radius = std::clamp(radius, 1.5 * fwhm, maxRadius);
+        const int64_t x0 = std::max<int64_t>(ex0, int64_t(std::floor(st.x - radius)));
+        const int64_t y0 = std::max<int64_t>(ey0, int64_t(std::floor(st.y - radius)));
+        const int64_t x1 = std::min<int64_t>(ex1, int64_t(std::ceil(st.x + radius)) + 1);
+        const int64_t y1 = std::min<int64_t>(ey1, int64_t(std::ceil(st.y + radius)) + 1);
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        Stamp s;
+        s.x0 = uint32_t(x0);
+        s.y0 = uint32_t(y0);
+        s.starX = st.x;
+        s.starY = st.y;
+        s.fluxE = st.fluxE;
+        s.w = uint32_t(x1 - x0);
+        s.h = uint32_t(y1 - y0);
+        s.offset = stampPool.size();
+        std::copy(st.colour, st.colour + 3, s.colour);
+        stampPool.resize(stampPool.size() + size_t(s.w) * s.h);
+        float* p = stampPool.data() + s.offset;
+        for (int64_t y = y0; y < y1; ++y) {
+            const double dy = double(y) - st.y;
+            for (int64_t x = x0; x < x1; ++x) {
+                const double dx = double(x) - st.x;
+                double v;
+                if (sub > 1 && dx * dx + dy * dy < coreRadius2) {
+                    double sum = 0;
+                    for (int sy = 0; sy < sub; ++sy)
+                        for (int sx = 0; sx < sub; ++sx)
+                            sum += psf(dx + (sx + 0.5) / sub - 0.5, dy + (sy + 0.5) / sub - 0.5);
+                    v = sum / (sub * sub);
+                } else {
+                    v = psf(dx, dy);
+                }
+                *p++ = float(st.fluxE * v);
+            }
+        }
+        stamps.push_back(s);
+    }
+    std::stable_sort(stamps.begin(), stamps.end(), [](const Stamp& a, const Stamp& b) { return a.y0 < b.y0; });
+    psfAlpha = alpha;
+    psfNorm = norm;
+}
+
+void SceneRenderer::Impl::selectFrameStars(double exposureS) {
+    // A short exposure collects next to nothing in a star's wings; leaving
+    // them out keeps those pixels on the fast background path.
+    frameStars.clear();
+    for (uint32_t i = 0; i < stamps.size(); ++i) {
+        const Stamp& s = stamps[i];
+        const double ratio = s.fluxE * exposureS * psfNorm / kFrameThresholdE;
+        if (!(ratio > 1))
+            continue;
+        const double radius = psfAlpha * std::sqrt(std::cbrt(ratio) - 1);
+        FrameStar f;
+        f.stamp = i;
+        f.x0 = uint32_t(std::clamp<double>(std::floor(s.starX - radius), s.x0, s.x0 + s.w));
+        f.x1 = uint32_t(std::clamp<double>(std::ceil(s.starX + radius) + 1, s.x0, s.x0 + s.w));
+        f.y0 = uint32_t(std::clamp<double>(std::floor(s.starY - radius), s.y0, s.y0 + s.h));
+        f.y1 = uint32_t(std::clamp<double>(std::ceil(s.starY + radius) + 1, s.y0, s.y0 + s.h));
+        if (f.x1 > f.x0 && f.y1 > f.y0)
+            frameStars.push_back(f);
+    }
+    std::stable_sort(frameStars.begin(), frameStars.end(),
+                     [](const FrameStar& a, const FrameStar& b) { return a.y0 < b.y0; });
+}
+
+void SceneRenderer::Impl::renderRows(const Plan& plan, const FrameConsts& fc, uint64_t key, uint32_t j0,
+                                     uint32_t j1, uint8_t* out, uint16_t* mosaicOut, RowScratch& sc,
+                                     const BackgroundClass* classes) const {
+    const float* gauss = gaussianTable();
+    const uint64_t pairsPerRow = (uint64_t(sensor.fullWidth) + 1) / 2;
+    const uint32_t cx0 = plan.outX * plan.binX;
+    const uint32_t cw = plan.outW * plan.binX;
+    const uint32_t cx1 = cx0 + cw;
+    const uint32_t sy0 = (plan.outY + j0) * plan.binY;
+    const uint32_t sy1 = (plan.outY + j1) * plan.binY;
+    const uint32_t effX0 = eff.x, effX1 = eff.x + eff.w, effY0 = eff.y, effY1 = eff.y + eff.h;
+    const uint32_t segA = std::clamp(effX0, cx0, cx1), segB = std::clamp(effX1, cx0, cx1);
+
+    // Stars that reach into this band; kept in the frame's order so a pixel's
+    // light adds up the same way whatever band or region renders it.
+    sc.bandStars.clear();
+    for (const FrameStar& f : frameStars) {
+        if (f.y0 >= sy1)
+            break;
+        if (f.y1 <= sy0 || f.x0 >= segB || f.x1 <= segA)
+            continue;
+        sc.bandStars.push_back(&f);
+    }
+    auto hotIt = std::lower_bound(hot.begin(), hot.end(), sy0, [](const HotPixel& h, uint32_t y) { return h.y < y; });
+
+    uint16_t* row = sc.row.data();
+    float* value = sc.value.data();
+    uint32_t* rnd = sc.rnd.data();
+    float* ex = sc.extra.data();  // from column segA on
+    const size_t outRowBytes = size_t(plan.outW) * (plan.bits / 8);
+    const bool binned = plan.binX > 1 || plan.binY > 1;
+    for (uint32_t j = j0; j < j1; ++j) {
+        if (binned)
+            std::fill(sc.acc.begin(), sc.acc.begin() + plan.outW, 0u);
+        for (uint32_t by = 0; by < plan.binY; ++by) {
+            const uint32_t y = (plan.outY + j) * plan.binY + by;
+            const uint64_t rowKey = key + uint64_t(y) * pairsPerRow * kGolden;
+            fillRowRandom(rowKey, cx0, cx1, rnd);
+            if (y < effY0 || y >= effY1 || segA >= segB) {
+                overscanRun(fc, cw, rnd, value, gauss);
+            } else {
+                // Light and dark current of this row beyond the background.
+                std::fill(ex, ex + (segB - segA), 0.0f);
+                const uint32_t parity = y & 1u;
+                for (const FrameStar* f : sc.bandStars) {
+                    if (y < f->y0 || y >= f->y1)
+                        continue;
+                    const Stamp& s = stamps[f->stamp];
+                    const float* sr = stampPool.data() + s.offset + size_t(y - s.y0) * s.w;
+                    const uint32_t a = std::max(segA, f->x0);
+                    const uint32_t b = std::min(segB, f->x1);
+                    float wt[2];
+                    for (uint32_t k = 0; k < 2; ++k)
+                        wt[k] = fc.exposureS * (fc.colour ? s.colour[cfaColour(fc.pattern, k, parity)] : 1.0f);
+                    for (uint32_t x = a; x < b; ++x)
+                        ex[x - segA] += sr[x - s.x0] * wt[x & 1u];
+                }
+                while (hotIt != hot.end() && hotIt->y < y)
+                    ++hotIt;
+                for (auto h = hotIt; h != hot.end() && h->y == y; ++h) {
+                    if (h->x >= segA && h->x < segB)
+                        ex[h->x - segA] += h->rateE * fc.hotScale;
+                }
+
+                overscanRun(fc, segA - cx0, rnd, value, gauss);
+                const BackgroundClass* cls[2] = {&classes[cfaColour(fc.pattern, 0, parity)],
+                                                 &classes[cfaColour(fc.pattern, 1, parity)]};
+                const int mode = cls[0]->mode == cls[1]->mode ? cls[0]->mode : BackgroundClass::General;
+                float* dst = value + (segA - cx0);
+                const uint32_t* rs = rnd + (segA - cx0);
+                if (mode == BackgroundClass::PoissonTable)
+                    effectiveRun<BackgroundClass::PoissonTable>(fc, cls, rs, ex, segA, segB, rowKey, dst, gauss);
+                else if (mode == BackgroundClass::CombinedNormal)
+                    effectiveRun<BackgroundClass::CombinedNormal>(fc, cls, rs, ex, segA, segB, rowKey, dst, gauss);
+                else
+                    effectiveRun<BackgroundClass::General>(fc, cls, rs, ex, segA, segB, rowKey, dst, gauss);
+                overscanRun(fc, cx1 - segB, rnd + (segB - cx0), value + (segB - cx0), gauss);
+            }
+            quantiseRow(value, cw, row);
+            if (binned) {
+                const uint16_t* src = row;
+                for (uint32_t i = 0; i < plan.outW; ++i) {
+                    uint32_t sum = 0;
+                    for (uint32_t k = 0; k < plan.binX; ++k)
+                        sum += *src++;
+                    sc.acc[i] += sum;
+                }
+            }
+        }
+        if (binned) {
+            for (uint32_t i = 0; i < plan.outW; ++i)
+                row[i] = uint16_t(std::min<uint32_t>(sc.acc[i], 65535u));
+        }
+        if (mosaicOut)
+            std::memcpy(mosaicOut + size_t(j) * plan.outW, row, plan.outW * sizeof(uint16_t));
+        else
+            emitRow(row, plan.outW, out + size_t(j) * outRowBytes, plan.bits);
+    }
+}
 
 SceneRenderer::SceneRenderer() : impl_(new Impl) {}
 SceneRenderer::~SceneRenderer() = default;
 
-void SceneRenderer::configure(const SensorDescription& sensor) { impl_->sensor = sensor; }
+void SceneRenderer::configure(const SensorDescription& sensor) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Impl& d = *impl_;
+    if (d.configured && sameDescription(d.sensor, sensor))
+        return;
+    d.sensor = sensor;
+    d.eff = effectiveRect(d.sensor);
+    d.stars = makeStarField(d.sensor);
+    d.hot = makeHotPixels(d.sensor);
+    d.stamps.clear();
+    d.stampPool.clear();
+    d.frameStars.clear();
+    d.stampFwhm = -1;
+    d.configured = d.sensor.fullWidth > 0 && d.sensor.fullHeight > 0;
+}
 
-FrameGeometry SceneRenderer::geometry(const ExposureSettings& e) const
-{
-    const SensorDescription& s = impl_->sensor;
+FrameGeometry SceneRenderer::geometry(const ExposureSettings& exposure) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    const Plan p = makePlan(impl_->sensor, impl_->configured, exposure);
     FrameGeometry g;
-    if (e.binX < 1 || e.binY < 1 || (e.bits != 8 && e.bits != 16))
+    if (!p.ok)
         return g;
-    const uint32_t fw = s.fullWidth / e.binX, fh = s.fullHeight / e.binY;
-    uint32_t w = fw, h = fh;
-    if (e.roiW && e.roiH) {
-        if (uint64_t(e.roiX) + e.roiW > fw || uint64_t(e.roiY) + e.roiH > fh)
-            return g;
-        w = e.roiW;
-        h = e.roiH;
-    }
-    g.width = w;
-    g.height = h;
-    g.bpp = uint32_t(e.bits);
-    g.channels = (e.debayer && s.bayerPattern) ? 3 : 1;
+    g.width = p.outW;
+    g.height = p.outH;
+    g.bpp = uint32_t(p.bits);
+    g.channels = p.channels;
     return g;
 }
 
-bool SceneRenderer::render(const ExposureSettings& e, uint8_t* out, size_t capacity, FrameGeometry* geometry)
-{
-    const FrameGeometry g = this->geometry(e);
-    if (g.width == 0 || g.bytes() > capacity || !out)
+bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_t capacity,
+                           FrameGeometry* geometryOut) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Impl& d = *impl_;
+    const Plan plan = makePlan(d.sensor, d.configured, exposure);
+    FrameGeometry geom;
+    if (plan.ok) {
+        geom.width = plan.outW;
+        geom.height = plan.outH;
+        geom.bpp = uint32_t(plan.bits);
+        geom.channels = plan.channels;
+    }
+    if (geometryOut)
+        *geometryOut = geom;
+    if (!plan.ok || !out || capacity < geom.bytes() || geom.bytes() == 0)
         return false;
-    const double bias = 200.0 + e.offset * 16.0;
-    uint64_t state = impl_->sensor.seed * 0x9E3779B97F4A7C15ull + e.frameIndex * 0xBF58476D1CE4E5B9ull + 1;
-    const size_t samples = size_t(g.width) * g.height * g.channels;
-    for (size_t i = 0; i < samples; ++i) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        const int noise = int(state & 7) - 3;
-        const uint16_t v = uint16_t(std::clamp(bias + noise, 0.0, 65535.0));
-        if (g.bpp == 8) {
-            out[i] = uint8_t(v >> 8);
+
+    const SensorDescription& s = d.sensor;
+    const int pattern = isColourPattern(s.bayerPattern) ? s.bayerPattern : 0;
+    const double fwhm = effectiveFwhm(s.fwhmPixels, exposure.focusOffset);
+    if (exposure.shutterClosed) {
+        d.frameStars.clear();
+    } else {
+        if (fwhm != d.stampFwhm)
+            d.buildStamps(fwhm);
+        d.selectFrameStars(exposure.exposureUs * 1e-6);
+    }
+
+    FrameConsts fc;
+    const double fullWell = s.fullWellE > 1 ? s.fullWellE : 1;
+    fc.g = float(aduPerElectron(exposure.gain, fullWell));
+    fc.bias = float(biasAdu(exposure.offset));
+    fc.readAdu = float(std::max(0.0, std::isfinite(s.readNoiseE) ? s.readNoiseE : 0.0) * fc.g);
+    fc.fullWell = float(fullWell);
+    fc.exposureS = float(exposure.exposureUs * 1e-6);
+    fc.hotScale = float(darkRateE(1.0, exposure.temperatureC) * exposure.exposureUs * 1e-6);
+    fc.lightOn = !exposure.shutterClosed;
+    fc.colour = pattern != 0;
+    fc.pattern = pattern;
+
+    // Background electrons per filter colour: sky (tinted by light pollution
+    // on a colour sensor) and dark current.
+    static const double skyTint[3] = {1.15, 1.0, 0.85};
+    const double t = exposure.exposureUs * 1e-6;
+    const double darkE = darkRateE(s.darkCurrentE, exposure.temperatureC) * t;
+    const double sky = std::isfinite(s.skyRateE) ? std::max(0.0, s.skyRateE) : 0.0;
+    BackgroundClass classes[3];
+    for (int c = 0; c < 3; ++c) {
+        const double skyE = fc.lightOn ? sky * (fc.colour ? skyTint[c] : 1.0) * t : 0.0;
+        classes[c] = makeBackground(fc, float(skyE + darkE));
+    }
+
+    const bool debayer = plan.channels == 3;
+    uint16_t* mosaic = nullptr;
+    if (debayer) {
+        d.mosaic.resize(size_t(plan.outW) * plan.outH);
+        mosaic = d.mosaic.data();
+    }
+
+    const uint64_t key = frameNoiseKey(s.seed, exposure.frameIndex);
+    const uint64_t work = uint64_t(plan.outW) * plan.binX * plan.outH * plan.binY;
+    const unsigned workers =
+        unsigned(std::clamp<uint64_t>(work / kPixelsPerThread, 1, std::min<uint64_t>(availableCpus(), plan.outH)));
+    const uint32_t bands = std::min<uint32_t>(plan.outH, workers * 8);
+    const uint32_t rowsPerBand = (plan.outH + bands - 1) / bands;
+    const uint32_t bandCount = (plan.outH + rowsPerBand - 1) / rowsPerBand;
+
+    std::atomic<uint32_t> next{0};
+    runOnWorkers(workers, [&](unsigned) {
+        RowScratch sc;
+        sc.extra.resize(size_t(plan.outW) * plan.binX);
+        sc.value.resize(size_t(plan.outW) * plan.binX);
+        sc.row.resize(size_t(plan.outW) * plan.binX);
+        sc.rnd.resize(size_t(plan.outW) * plan.binX);
+        sc.acc.resize(plan.outW);
+        for (uint32_t b; (b = next.fetch_add(1)) < bandCount;) {
+            const uint32_t j0 = b * rowsPerBand;
+            const uint32_t j1 = std::min(plan.outH, j0 + rowsPerBand);
+            d.renderRows(plan, fc, key, j0, j1, out, mosaic, sc, classes);
+        }
+    });
+
+    if (debayer) {
+        const bool oddBins = (plan.binX & 1u) && (plan.binY & 1u);
+        const uint32_t w = plan.outW, h = plan.outH;
+        if (!oddBins || w < 2 || h < 2) {
+            // Even binning sums whole colour cells: no colour is left to recover.
+            uint8_t* dst = out;
+            for (size_t i = 0; i < size_t(w) * h; ++i)
+                for (int k = 0; k < 3; ++k)
+                    putSample(dst, mosaic[i], plan.bits);
         } else {
-            out[2 * i] = uint8_t(v & 0xFF);
-            out[2 * i + 1] = uint8_t(v >> 8);
+            // With odd binning each binned pixel is dominated by the colour of
+            // its first sensor pixel, so the pattern's phase follows the
+            // region's position in the binned frame.
+            const uint32_t phaseX = plan.outX & 1u, phaseY = plan.outY & 1u;
+            auto colourAt = [pattern, phaseX, phaseY](uint32_t x, uint32_t y) {
+                return cfaColour(pattern, x + phaseX, y + phaseY);
+            };
+            const uint32_t dBands = std::min<uint32_t>(h, workers * 4);
+            const uint32_t dRows = (h + dBands - 1) / dBands;
+            std::atomic<uint32_t> dNext{0};
+            runOnWorkers(workers, [&](unsigned) {
+                for (uint32_t b; (b = dNext.fetch_add(1)) * dRows < h;) {
+                    const uint32_t y0 = b * dRows;
+                    debayerRows(mosaic, w, h, y0, std::min(h, y0 + dRows), colourAt, out, plan.bits);
+                }
+            });
         }
     }
-    if (geometry)
-        *geometry = g;
     return true;
 }
 

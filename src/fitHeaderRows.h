@@ -1,0 +1,77 @@
+#pragma once
+// The FITS header rows every written file carries: keyword, value, data type
+// and description (the card's comment), in table order. Plain data, free of
+// widgets: the header editor shows it, the FITS writers read it, and the list
+// file FITHEADER.csv keeps it from one run to the next.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct IxState;
+
+struct FitHeaderRow {
+    QString keyword;
+    QString value;
+    QString type;         // "TSTRING", "TINT", "TDOUBLE", "TLOGICAL"; empty = no type cell (a string)
+    QString description;
+
+    bool operator==(const FitHeaderRow& o) const
+    {
+        return keyword == o.keyword && value == o.value && type == o.type && description == o.description;
+    }
+    bool operator!=(const FitHeaderRow& o) const { return !(*this == o); }
+};
+
+class FitHeaderRows {
+public:
+    FitHeaderRows() = default;
+    explicit FitHeaderRows(QVector<FitHeaderRow> rows) : rows_(std::move(rows)) {}
+
+    // The 25 rows a fresh installation starts with.
+    static FitHeaderRows defaults();
+
+    int size() const { return rows_.size(); }
+    bool isEmpty() const { return rows_.isEmpty(); }
+    const FitHeaderRow& at(int i) const { return rows_.at(i); }
+    FitHeaderRow& operator[](int i) { return rows_[i]; }
+    const QVector<FitHeaderRow>& rows() const { return rows_; }
+    void append(const FitHeaderRow& row) { rows_.append(row); }
+    void removeAt(int i) { rows_.removeAt(i); }
+    void clear() { rows_.clear(); }
+    bool operator==(const FitHeaderRows& o) const { return rows_ == o.rows_; }
+
+    // First row with that keyword, or -1.
+    int indexOf(const QString& keyword) const;
+    // Sets the value of every row with that keyword; returns the rows changed.
+    QVector<int> setValue(const QString& keyword, const QString& value);
+
+    // Values that follow the open camera (pixel size, model); returns the rows touched.
+    QVector<int> applyCameraInfo(const IxState& state);
+    // Values that follow each new single frame (depth, size, date, exposure,
+    // gain, offset, temperatures, binning); returns the rows touched.
+    QVector<int> applyFrameInfo(const IxState& state);
+
+    // The data type a writer uses: an empty type cell counts as a string.
+    static QString effectiveType(const FitHeaderRow& row);
+    // Rows the editor lets nobody edit or delete.
+    static bool isProtectedKeyword(const QString& keyword);
+    // Keywords that describe the image structure; cfitsio writes them from the
+    // image type, so a header row never may (a string BITPIX would corrupt the file).
+    static bool isStructuralKeyword(const QString& keyword);
+    // Rows whose value the list file keeps; the others are refilled by the program.
+    static bool listKeepsValue(const QString& keyword);
+
+    // The list file: a header line (a blank, then the column titles), then one
+    // line per row. Fields holding a comma, a double quote or a line feed are
+    // quoted ("" for a quote); others are written bare, as files always had them.
+    QByteArray toCsv(const QStringList& columnTitles) const;
+    // Reads what toCsv writes, and hand-edited files: the header line is
+    // skipped, a last line without line feed is kept, missing fields are empty,
+    // blank lines are skipped, text is UTF-8 up to the first zero byte.
+    static FitHeaderRows fromCsv(const QByteArray& bytes);
+
+private:
+    QVector<FitHeaderRow> rows_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// Runs a job over [0, n) in stripes of a fixed size on OpenCV's worker threads:
+// the one way the frame passes split their work, so that stripe boundaries
+// (and thus per-stripe partial results) do not depend on the thread count.
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace stripes {
+
+// f(begin, end) for each stripe of about `chunk` items; in parallel when there
+// is more than one stripe.
+template <typename F>
+void forEach(size_t n, size_t chunk, F&& f)
+{
+    if (n == 0)
+        return;
+    if (chunk == 0)
+        chunk = n;
+    const size_t count = (n + chunk - 1) / chunk;
+    if (count == 1) {
+        f(size_t(0), n);
+        return;
+    }
+    cv::parallel_for_(cv::Range(0, int(count)), [&](const cv::Range& r) {
+        for (int s = r.start; s < r.end; ++s) {
+            const size_t b = size_t(s) * chunk;
+            f(b, std::min(n, b + chunk));
+        }
+    }, double(count));
+}
+
+}  // namespace stripes

@@ -1,0 +1,24 @@
+# The simulator tests also load the variant libraries, and the configuration
+# test calls the simulator's plain functions directly.
+foreach(_t test_sim_lifecycle test_sim_geometry test_sim_timing test_sim_controls test_sim_config)
+  if(TARGET ${_t})
+    add_dependencies(${_t} kavrin_variants)
+  endif()
+endforeach()
+if(TARGET test_sim_config)
+  target_link_libraries(test_sim_config PRIVATE kavrin_device)
+endif()
+
+# Frame statistics through the SDK need the full scene renderer; the flat
+# stand-in that keeps the device logic building has no stars, dark current or
+# gain to measure, so the program is only made when the renderer is there.
+file(STRINGS ${CMAKE_SOURCE_DIR}/sdk/sim/scene/scene.cpp _kavrin_scene_standin REGEX "^// Stand-in scene")
+if(NOT _kavrin_scene_standin)
+  add_executable(test_sim_frames ${CMAKE_CURRENT_SOURCE_DIR}/sim/test_sim_frames.cpp)
+  target_link_libraries(test_sim_frames PRIVATE tarvo_testsupport)
+  add_dependencies(test_sim_frames kavrin)
+  gtest_discover_tests(test_sim_frames
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    PROPERTIES LABELS sim ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endif()

@@ -1,0 +1,388 @@
+// The FITS header editor as the user and the main window drive it: the
+// default table, values following the camera and each frame, choosing,
+// setting, adding and deleting rows, the list file, and the writers reading
+// the table from a worker thread.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFile>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest/QTest>
+
+#include <fitsio.h>
+
+#include <memory>
+
+#include "fitHeader.h"
+#include "fitsFile.h"
+#include "ixState.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+class FitHeaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        saved = ix;
+        ix.fitHeaderEditMode = 1;
+        dlg = std::make_unique<FitHeader>();
+        table = dlg->findChild<QTableWidget*>("tableWidget_fitHeader");
+        keys = dlg->findChild<QComboBox*>("keyName_fitHeader");
+        value = dlg->findChild<QPlainTextEdit*>("value_fitHeader");
+        setBtn = dlg->findChild<QPushButton*>("pBtn_set_fitHeader");
+        deleteBtn = dlg->findChild<QPushButton*>("pBtn_delete_fitHeader");
+        doubleBtn = dlg->findChild<QRadioButton*>("rBtn_double_fitHeader");
+        stringBtn = dlg->findChild<QRadioButton*>("rBtn_string_fitHeader");
+        ASSERT_TRUE(table && keys && value && setBtn && deleteBtn && doubleBtn && stringBtn);
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        ix = saved;
+    }
+
+    void load(const QByteArray& csv)
+    {
+        QFile f(dir.path() + "/FITHEADER.csv");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(csv);
+        f.close();
+        dlg->loadCsv(f.fileName());
+    }
+    void loadDefaults() { dlg->loadCsv(dir.path() + "/none.csv"); }
+
+    int row(const QString& keyword) const
+    {
+        for (int i = 0; i < table->rowCount(); ++i)
+            if (table->verticalHeaderItem(i)->text() == keyword)
+                return i;
+        return -1;
+    }
+    QString cell(const QString& keyword, int column = 0) const
+    {
+        const int r = row(keyword);
+        return r < 0 || !table->item(r, column) ? QString("<none>") : table->item(r, column)->text();
+    }
+    // Types a keyword into the key list and moves on to the value box, as the user does.
+    void typeKeyword(const QString& text)
+    {
+        if (!dlg->isVisible()) {
+            dlg->show();
+            QApplication::setActiveWindow(dlg.get());
+        }
+        keys->setFocus();
+        QApplication::processEvents();
+        keys->lineEdit()->setText(text);
+        value->setFocus();
+        QApplication::processEvents();
+    }
+    // The table's keywords, the key list's entries and the row model agree.
+    void expectConsistent() const
+    {
+        const FitHeaderRows rows = dlg->rows();
+        ASSERT_EQ(table->rowCount(), rows.size());
+        ASSERT_EQ(keys->count(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(table->verticalHeaderItem(i)->text(), rows.at(i).keyword);
+            EXPECT_EQ(keys->itemText(i), rows.at(i).keyword);
+            EXPECT_EQ(table->item(i, 0)->text(), rows.at(i).value);
+        }
+    }
+
+    QTemporaryDir dir;
+    IxState saved;
+    std::unique_ptr<FitHeader> dlg;
+    QTableWidget* table = nullptr;
+    QComboBox* keys = nullptr;
+    QPlainTextEdit* value = nullptr;
+    QPushButton* setBtn = nullptr;
+    QPushButton* deleteBtn = nullptr;
+    QRadioButton* doubleBtn = nullptr;
+    QRadioButton* stringBtn = nullptr;
+};
+
+TEST_F(FitHeaderTest, WithoutAListFileTheDefaultRowsShowAndSimpleIsLocked)
+{
+    loadDefaults();
+    EXPECT_EQ(table->rowCount(), 25);
+    EXPECT_EQ(keys->count(), 25);
+    expectConsistent();
+    EXPECT_EQ(keys->currentText(), "SIMPLE");
+    EXPECT_EQ(value->toPlainText(), "T");
+    EXPECT_FALSE(value->isEnabled());
+    EXPECT_FALSE(setBtn->isEnabled());
+    EXPECT_FALSE(deleteBtn->isEnabled());
+    EXPECT_EQ(cell("SWCREATE"), "TARVO_Qt");
+    EXPECT_EQ(cell("BZERO", 1), "TDOUBLE");
+    EXPECT_EQ(dlg->size(), QSize(542, 454));
+    EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "Description");
+}
+
+TEST_F(FitHeaderTest, TheTableFollowsTheCameraAndEachNewFrame)
+{
+    // A keyword that stands in two rows is set in both.
+    load(" ,Value,DataType,Description\nEXPTIME,,TDOUBLE,a\nGAIN,,TINT,\nSET-TEMP,5,TDOUBLE,\n"
+         "CCD-TEMP,,TDOUBLE,\nEXPTIME,,TDOUBLE,b\nDATE-OBS,,TSTRING,\nBITPIX,,TINT,\nNAXIS1,,TINT,\n"
+         "NAXIS2,,TINT,\nXBINNING,,TINT,\nOFFSET,7,TINT,\nXPIXSZ,,TDOUBLE,\nCAMERA,,TSTRING,\n");
+    ix.pixelWidthUM = 3.76;
+    ix.camModel = "KAVRIN294MM";
+    dlg->camera_connected();
+    EXPECT_EQ(cell("XPIXSZ"), "3.76");
+    EXPECT_EQ(cell("CAMERA"), "KAVRIN294MM");
+
+    ix.Bits = 16;
+    ix.imageX = 1920;
+    ix.imageY = 1080;
+    ix.ExpTime.value = 2500000;
+    ix.Gain.available = 1;
+    ix.Gain.value = 120;
+    ix.Offset.available = 0;
+    ix.Offset.value = 99;
+    ix.canCooler = 0;
+    ix.targetTemp = -10;
+    ix.dateObs = "2024-05-06T01:02:03";
+    ix.binx = 2;
+    dlg->fitHeaderInfo_changed();
+    EXPECT_EQ(cell("BITPIX"), "16");
+    EXPECT_EQ(cell("NAXIS1"), "1920");
+    EXPECT_EQ(cell("NAXIS2"), "1080");
+    EXPECT_EQ(table->item(0, 0)->text(), "2.5");
+    EXPECT_EQ(table->item(4, 0)->text(), "2.5");
+    EXPECT_EQ(cell("GAIN"), "120");
+    EXPECT_EQ(cell("OFFSET"), "7");     // control not available: kept
+    EXPECT_EQ(cell("SET-TEMP"), "5");   // no cooler: kept
+    EXPECT_EQ(cell("DATE-OBS"), "2024-05-06T01:02:03");
+    EXPECT_EQ(cell("XBINNING"), "2");
+
+    ix.canCooler = 1;
+    ix.currentTemp = -9.96;
+    ix.ExpTime.value = 1000;
+    ix.dateObs = "2024-05-06T01:05:00";
+    dlg->fitHeaderInfo_changed();
+    EXPECT_EQ(cell("SET-TEMP"), "-10.0");
+    EXPECT_EQ(cell("CCD-TEMP"), "-10.0");
+    EXPECT_EQ(cell("EXPTIME"), "0.001");
+    EXPECT_EQ(cell("DATE-OBS"), "2024-05-06T01:05:00");
+    expectConsistent();
+}
+
+TEST_F(FitHeaderTest, SetChangesTheRowChosenInTheKeyList)
+{
+    loadDefaults();
+    table->selectRow(5);
+    EXPECT_EQ(keys->currentIndex(), 5);  // the selection chooses the row
+    keys->setCurrentIndex(row("OBJECT"));
+    EXPECT_TRUE(value->isEnabled());
+    EXPECT_TRUE(setBtn->isEnabled());
+    EXPECT_TRUE(deleteBtn->isEnabled());
+    EXPECT_FALSE(doubleBtn->isEnabled());
+    EXPECT_TRUE(stringBtn->isChecked());
+    value->setPlainText("M 51");
+    setBtn->click();
+    EXPECT_EQ(cell("OBJECT"), "M 51");
+    EXPECT_EQ(table->item(5, 0)->text(), "1.0");
+    EXPECT_EQ(cell("OBJECT", 1), "TSTRING");
+
+    keys->setCurrentIndex(row("SWCREATE"));
+    EXPECT_FALSE(value->isEnabled());
+    EXPECT_FALSE(setBtn->isEnabled());
+    EXPECT_FALSE(deleteBtn->isEnabled());
+}
+
+TEST_F(FitHeaderTest, ANewKeywordIsAddedAndAStructuralOneRefused)
+{
+    loadDefaults();
+    keys->setCurrentIndex(row("AUTHOR"));
+    typeKeyword("OBJECT");  // an existing row: nothing happens
+    EXPECT_EQ(setBtn->text(), "Set");
+    EXPECT_EQ(ix.fitHeaderEditMode, 1);
+    keys->setCurrentIndex(row("SWCREATE"));  // locks the value box
+    keys->lineEdit()->setText("OBJECT");
+    QTest::keyClick(keys->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(setBtn->text(), "Set");
+    EXPECT_EQ(ix.fitHeaderEditMode, 1);
+
+    // Nothing else can take the focus from a protected row: Return leaves the list.
+    keys->lineEdit()->setText("FILTER");
+    QTest::keyClick(keys->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(setBtn->text(), "Add");
+    EXPECT_EQ(ix.fitHeaderEditMode, 0);
+    EXPECT_TRUE(setBtn->isEnabled());
+    EXPECT_FALSE(deleteBtn->isEnabled());
+    EXPECT_TRUE(value->isEnabled());
+    EXPECT_TRUE(doubleBtn->isEnabled());
+    EXPECT_TRUE(stringBtn->isChecked());
+    EXPECT_TRUE(value->toPlainText().isEmpty());
+
+    doubleBtn->setChecked(true);
+    value->setPlainText("6.5");
+    setBtn->click();
+    ASSERT_EQ(table->rowCount(), 26);
+    EXPECT_EQ(table->verticalHeaderItem(25)->text(), "FILTER");
+    EXPECT_EQ(cell("FILTER"), "6.5");
+    EXPECT_EQ(cell("FILTER", 1), "TDOUBLE");
+    EXPECT_EQ(cell("FILTER", 2), "");
+    EXPECT_EQ(keys->currentIndex(), 25);
+    EXPECT_EQ(table->currentRow(), 25);
+    EXPECT_EQ(setBtn->text(), "Set");
+    EXPECT_EQ(ix.fitHeaderEditMode, 1);
+    EXPECT_TRUE(deleteBtn->isEnabled());
+    EXPECT_FALSE(doubleBtn->isEnabled());
+    expectConsistent();
+
+    for (const char* k : {"NAXIS3", "BZERO", "extend"}) {
+        typeKeyword(k);
+        ASSERT_EQ(setBtn->text(), "Add") << k;
+        setBtn->click();
+        EXPECT_EQ(table->rowCount(), 26) << k;
+        QMessageBox* box = dlg->findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr) << k;
+        EXPECT_TRUE(box->text().contains(QString(k))) << qPrintable(box->text());
+        delete box;
+    }
+    expectConsistent();
+}
+
+TEST_F(FitHeaderTest, DeleteRemovesTheRowAndItsEntryUntilTheTableIsEmpty)
+{
+    loadDefaults();
+    keys->setCurrentIndex(row("OBJECT"));
+    deleteBtn->click();
+    EXPECT_EQ(row("OBJECT"), -1);
+    EXPECT_EQ(table->rowCount(), 24);
+    expectConsistent();
+    // The row that moved up is the one shown now.
+    EXPECT_EQ(keys->currentText(), "TELESCOP");
+
+    load(" ,V,D,De\nOBJECT,M1,TSTRING,\nAUTHOR,me,TSTRING,\n");
+    deleteBtn->click();
+    deleteBtn->click();
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_EQ(keys->count(), 0);
+    // An empty table still takes new rows.
+    EXPECT_EQ(setBtn->text(), "Add");
+    typeKeyword("OBJECT");
+    value->setPlainText("M2");
+    setBtn->click();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(cell("OBJECT"), "M2");
+    expectConsistent();
+}
+
+TEST_F(FitHeaderTest, ALanguageChangeKeepsEveryRow)
+{
+    loadDefaults();
+    const FitHeaderRows before = dlg->rows();
+    dlg->resetUI();
+    EXPECT_EQ(dlg->rows(), before);
+    expectConsistent();
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), "Value");
+    keys->setCurrentIndex(row("OBJECT"));
+    typeKeyword("FILTER");
+    dlg->resetUI();
+    EXPECT_EQ(setBtn->text(), "Add");
+}
+
+TEST_F(FitHeaderTest, TheListFileKeepsTheRowsThroughARestart)
+{
+    loadDefaults();
+    keys->setCurrentIndex(row("OBJECT"));
+    value->setPlainText(QString::fromUtf8("NGC 2024, \"Flame\" \u706b\u7130"));
+    setBtn->click();
+    keys->setCurrentIndex(row("EXPTIME"));
+    value->setPlainText("30");
+    setBtn->click();
+    typeKeyword("FILTER");
+    value->setPlainText("Ha");
+    setBtn->click();
+    const QString file = dir.path() + "/FITHEADER.csv";
+    dlg->saveCsv(file);
+
+    FitHeader next;
+    next.loadCsv(file);
+    const FitHeaderRows rows = next.rows();
+    ASSERT_EQ(rows.size(), 26);
+    EXPECT_EQ(rows.at(rows.indexOf("OBJECT")).value, QString::fromUtf8("NGC 2024, \"Flame\" \u706b\u7130"));
+    EXPECT_EQ(rows.at(rows.indexOf("OBJECT")).type, "TSTRING");
+    EXPECT_EQ(rows.at(rows.indexOf("EXPTIME")).value, "");
+    EXPECT_EQ(rows.at(25).keyword, "FILTER");
+    EXPECT_EQ(rows.at(25).value, "");  // values the list keeps are a fixed few
+    EXPECT_EQ(rows.at(25).type, "TSTRING");
+
+    // A file of only the header line gives an empty table, not the defaults.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(" ,Value,DataType,Description\n");
+    f.close();
+    next.loadCsv(file);
+    EXPECT_TRUE(next.rows().isEmpty());
+    QFile::remove(file);
+    next.loadCsv(file);
+    EXPECT_EQ(next.rows().size(), 25);
+}
+
+TEST_F(FitHeaderTest, WritersOnAWorkerThreadReadTheTableOnTheGuiThread)
+{
+    loadDefaults();
+    keys->setCurrentIndex(row("OBJECT"));
+    value->setPlainText("M8");
+    setBtn->click();
+
+    QStringList notices;
+    bool onGuiThread = true;
+    setFitsUserNotifier([&](const QString& t) {
+        notices << t;
+        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+    });
+    ix.imageX = 8;
+    ix.imageY = 4;
+    ix.IgnoreOverScanArea = 0;
+    const QString file = dir.path() + "/plan.fit";
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+
+    FitsWriteResult result;
+    std::vector<uint16_t> frame(32, 1000);
+    QEventLoop loop;
+    QThread* worker = QThread::create([&] { result = FITWrite(dlg.get(), file, frame.data()); });
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    QCoreApplication::processEvents();
+    setFitsUserNotifier(nullptr);
+
+    ASSERT_TRUE(result.ok) << qPrintable(result.error);
+    EXPECT_EQ(result.path, dir.path() + "/plan-2.fit");
+    EXPECT_EQ(notices, QStringList{"Warn:File exist.Automatic Rename " + dir.path() + "/plan-2.fit"});
+    EXPECT_TRUE(onGuiThread);
+
+    fitsfile* f = nullptr;
+    int status = 0;
+    char object[FLEN_VALUE] = {};
+    fits_open_diskfile(&f, QFile::encodeName(result.path).constData(), READONLY, &status);
+    fits_read_key_str(f, "OBJECT", object, nullptr, &status);
+    fits_close_file(f, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_STREQ(object, "M8");
+}
+
+}  // namespace

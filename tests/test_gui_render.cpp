@@ -1,0 +1,605 @@
+// Single-frame rendering in the main window: what the image view, the
+// screen-view thumbnail and the histogram show for a buffered frame, and the
+// stretch handlers that re-render it.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "appPaths.h"
+#include "mainMenu.h"
+#include "managementMenu.h"
+#include "renderOps.h"
+#include "stretch.h"
+#include "syntheticFrames.h"
+#include "tarvo.h"
+#include "ui_managementMenu.h"
+#include "ui_tarvo.h"
+
+namespace {
+
+struct RenderTest : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        setApplicationFolderForTests(dir.path());
+        window = std::make_unique<TARVO>();
+        p = mgrMenu->ui;
+        window->buildStretchLut(0, 65535);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        setApplicationFolderForTests(QString());
+    }
+
+    // The frame as the download thread leaves it: in the display buffer with
+    // its geometry, marked good, taken in `mode`. The raw buffer holds other
+    // bytes, so a render from the wrong buffer shows.
+    void bufferFrame(const std::vector<uint8_t>& le, uint32_t w, uint32_t h, int mode)
+    {
+        ASSERT_TRUE(ix.displayBuffer.allocate(le.size()));
+        std::memcpy(ix.displayBuffer.get(), le.data(), le.size());
+        ASSERT_TRUE(ix.rawBuffer.allocate(le.size()));
+        std::memset(ix.rawBuffer.get(), 0xA5, le.size());
+        ix.showImageX = ix.imageX = w;
+        ix.showImageY = ix.imageY = h;
+        ix.workMode = mode;
+        ix.frameMode = mode;
+        ix.frameStatus = FrameReady;
+        window->placeholderShown = false;
+    }
+
+    QImage shown() const
+    {
+        return window->ui->label_ImgShow->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888);
+    }
+    qint64 shownKey() const { return window->ui->label_ImgShow->pixmap(Qt::ReturnByValue).cacheKey(); }
+    QImage thumbnailShown() const
+    {
+        return p->img_screenView->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888);
+    }
+
+    // The frame stretched through the current table, as the renderer's grey.
+    static cv::Mat stretched(const std::vector<uint8_t>& le, int w, int h)
+    {
+        cv::Mat grey(h, w, CV_8UC1);
+        stretch::stretch16(le.data(), size_t(w) * h, ix.stretchLut, grey.data);
+        return grey;
+    }
+
+    // The bytes of a shown RGB888 image, row by row, against a 3-channel Mat.
+    static bool sameBytes(const QImage& img, const cv::Mat& bgr)
+    {
+        if (img.width() != bgr.cols || img.height() != bgr.rows)
+            return false;
+        for (int y = 0; y < bgr.rows; ++y)
+            if (std::memcmp(img.constScanLine(y), bgr.ptr<uint8_t>(y), size_t(bgr.cols) * 3) != 0)
+                return false;
+        return true;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TARVO> window;
+    Ui::ManagementMenu* p = nullptr;
+};
+
+std::vector<uint8_t> flatFrame(uint32_t w, uint32_t h, uint16_t v)
+{
+    return synth::toLittleEndian(std::vector<uint16_t>(size_t(w) * h, v));
+}
+
+}  // namespace
+
+// --- capture renderer ---------------------------------------------------------
+
+TEST_F(RenderTest, CaptureDebayersByPatternAndShowsTheFirstByteAsRed)
+{
+    // A sky much redder than it is blue. OpenCV names a Bayer code by the
+    // colours of the second row's second and third pixels, not by pixel (0,0),
+    // so each code of the pattern table leaves the red sites in the first byte
+    // of the pixel; the capture view shows the first byte as red without a
+    // swap, and so the sky shows red. A mosaic read with the wrong phase shows
+    // blue or green instead.
+    struct Case {
+        int pattern;
+        uint32_t bin;
+        uint8_t convert;
+        int code;
+        bool colour;
+    };
+    const Case cases[] = {
+        {1, 1, 1, cv::COLOR_BayerGB2BGR_VNG, true},
+        {2, 1, 1, cv::COLOR_BayerGR2BGR_VNG, true},
+        {3, 1, 1, cv::COLOR_BayerBG2BGR_VNG, true},
+        {4, 1, 1, cv::COLOR_BayerRG2BGR_VNG, true},
+        {3, 2, 1, cv::COLOR_BayerBG2BGR, true},    // binned: bilinear BG
+        {4, 2, 1, cv::COLOR_BayerBG2BGR, false},   // ... whatever the pattern
+        {0, 1, 1, cv::COLOR_GRAY2BGR, false},      // unknown pattern stays grey
+        {5, 1, 1, cv::COLOR_GRAY2BGR, false},
+        {3, 1, 0, cv::COLOR_GRAY2BGR, false},      // conversion off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pattern " << c.pattern << " bin " << c.bin << " convert " << int(c.convert));
+        synth::StarField f;
+        f.width = 320;
+        f.height = 240;
+        f.stars = 30;
+        f.sky = 12000;
+        f.noise = 30;
+        f.bayerPattern = c.pattern >= 1 && c.pattern <= 4 ? c.pattern : 3;
+        f.red = 1.0;
+        f.green = 0.55;
+        f.blue = 0.2;
+        const auto le = synth::starField16LE(f);
+        bufferFrame(le, 320, 240, WorkCapture);
+        ix.ConvertColor = c.convert;
+        ix.bayerPattern = c.pattern;
+        ix.binx = ix.biny = c.bin;
+        window->renderCaptureImageData(ix.showImageX, ix.showImageY, ix.displayBuffer.get());
+
+        cv::Mat expected;
+        cv::cvtColor(stretched(le, 320, 240), expected, c.code);
+        const QImage img = shown();
+        EXPECT_TRUE(sameBytes(img, expected));
+        EXPECT_EQ(window->statusImageSize->text(), "320x240");
+
+        const QRgb sky = img.pixel(161, 121);
+        if (c.colour) {
+            EXPECT_GT(qRed(sky), qGreen(sky) + 10);
+            EXPECT_GT(qGreen(sky), qBlue(sky) + 10);
+        } else if (c.code == cv::COLOR_GRAY2BGR) {
+            EXPECT_EQ(qRed(sky), qGreen(sky));
+            EXPECT_EQ(qGreen(sky), qBlue(sky));
+        } else {
+            EXPECT_GT(qBlue(sky), qRed(sky) + 10) << "binned, an RGGB mosaic is read as BGGR: red and blue swap";
+        }
+    }
+}
+
+TEST_F(RenderTest, CaptureImageIsKeptAtTheSameSizeAndRemadeOverNewPixels)
+{
+    const auto a = flatFrame(200, 100, 4000);
+    bufferFrame(a, 200, 100, WorkCapture);
+    window->renderCaptureImageData(200, 100, ix.displayBuffer.get());
+    QImage* first = window->captureImage;
+    ASSERT_NE(first, nullptr);
+    window->renderCaptureImageData(200, 100, ix.displayBuffer.get());
+    EXPECT_EQ(window->captureImage, first) << "same size: nothing re-made";
+
+    // A frame of another size, while imageX x imageY still name the old one.
+    const auto b = flatFrame(150, 80, 4000);
+    std::memcpy(ix.displayBuffer.get(), b.data(), b.size());
+    window->renderCaptureImageData(150, 80, ix.displayBuffer.get());
+    ASSERT_NE(window->captureImage, nullptr);
+    EXPECT_EQ(window->captureImage->size(), QSize(150, 80));
+    EXPECT_EQ(window->captureImage->constBits(), window->colorView.data);
+    EXPECT_EQ(shown().size(), QSize(150, 80));
+}
+
+TEST_F(RenderTest, CaptureAtFixedZoomSizesTheLabelAndFitModeLetsTheViewResize)
+{
+    const auto le = flatFrame(3000, 2000, 1000);
+    bufferFrame(le, 3000, 2000, WorkCapture);
+    ix.zoomMode = ZoomFixed;
+    window->singleZoom = 0.25;
+    window->renderCaptureImageData(3000, 2000, ix.displayBuffer.get());
+    EXPECT_EQ(window->ui->label_ImgShow->size(), QSize(750, 500));
+    EXPECT_FALSE(window->scrollArea_ImgShow->widgetResizable());
+
+    // A flat frame shows flat, in the view and in the thumbnail.
+    const uint8_t level = ix.stretchLut[1000];
+    const QImage img = shown();
+    EXPECT_EQ(img.pixel(0, 0), img.pixel(2999, 1999));
+    EXPECT_EQ(qRed(img.pixel(1500, 1000)), level);
+    cv::Mat thumb;
+    cv::cvtColor(window->screenViewImage, thumb, cv::COLOR_BGR2GRAY);
+    double lo = 0, hi = 0;
+    cv::minMaxLoc(thumb, &lo, &hi);
+    EXPECT_EQ(lo, level);
+    EXPECT_EQ(hi, level);
+
+    ix.zoomMode = ZoomFit;
+    window->renderCaptureImageData(3000, 2000, ix.displayBuffer.get());
+    EXPECT_TRUE(window->scrollArea_ImgShow->widgetResizable());
+}
+
+TEST_F(RenderTest, FlatWindowAndEmptyFramesRenderWithoutFault)
+{
+    // White equal to black: each step above the point is one level.
+    window->buildStretchLut(1000, 1000);
+    auto le = flatFrame(64, 48, 1100);
+    bufferFrame(le, 64, 48, WorkCapture);
+    window->renderCaptureImageData(64, 48, ix.displayBuffer.get());
+    EXPECT_EQ(qRed(shown().pixel(10, 10)), 100);
+
+    // Nothing to draw: the view and the thumbnail go blank, nothing is wrapped.
+    window->renderCaptureImageData(0, 0, nullptr);
+    EXPECT_EQ(window->captureImage, nullptr);
+    EXPECT_TRUE(window->ui->label_ImgShow->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(window->statusImageSize->text(), "0x0");
+    EXPECT_EQ(cv::countNonZero(window->screenViewImage.reshape(1)), 0);
+    window->renderCaptureImageData(64, 0, ix.displayBuffer.get());
+    EXPECT_EQ(window->captureImage, nullptr);
+
+    window->displayPreviewImage(0, 48, 200, 100, 300, 300, ix.displayBuffer.get());
+    EXPECT_EQ(window->previewImage, nullptr);
+    EXPECT_TRUE(window->ui->label_ImgShow->pixmap(Qt::ReturnByValue).isNull());
+
+    window->drawHistogram(0, 0, nullptr);
+    for (uint32_t c : ix.histogram)
+        EXPECT_EQ(c, 0u);
+    EXPECT_EQ(p->img_hist->pixmap(Qt::ReturnByValue).size(), QSize(249, 141));
+}
+
+TEST_F(RenderTest, IgnoreOverscanRedrawsTheBufferedCaptureWithTheEffectiveArea)
+{
+    const auto le = flatFrame(320, 240, 8000);
+    bufferFrame(le, 320, 240, WorkCapture);
+    ix.effectiveArea = Area{20, 10, 200, 150};
+    window->viewBoxWidth = 60;
+    window->viewBoxHeight = 40;
+    window->viewBoxCentreX = 120;
+    window->viewBoxCentreY = 90;
+    window->renderCaptureImageData(320, 240, ix.displayBuffer.get());
+    const QRgb grey = shown().pixel(20, 50);
+
+    mainMenu->actionIgnoreOverscanArea->setEnabled(true);
+    mainMenu->actionIgnoreOverscanArea->trigger();
+    EXPECT_EQ(ix.IgnoreOverScanArea, 1);
+    EXPECT_EQ(shown().pixel(20, 50), qRgb(0, 255, 0));
+    EXPECT_EQ(shown().pixel(220, 50), qRgb(0, 255, 0));
+    EXPECT_EQ(shown().pixel(100, 100), grey);
+    // The box still marks the stored view, which the switch leaves alone.
+    EXPECT_EQ(window->viewBoxCentreX, 120);
+    const QImage thumb = thumbnailShown();
+    EXPECT_EQ(thumb.pixel(90, 70), qRgb(255, 0, 0));
+    EXPECT_EQ(thumb.pixel(150, 110), qRgb(255, 0, 0));
+
+    mainMenu->actionIgnoreOverscanArea->trigger();
+    EXPECT_EQ(ix.IgnoreOverScanArea, 0);
+    EXPECT_EQ(shown().pixel(20, 50), grey);
+
+    // No capture frame buffered: only the switch is stored.
+    ix.frameMode = WorkPreview;
+    const qint64 key = shownKey();
+    window->ignoreOverScanAreaClicked(true);
+    EXPECT_EQ(ix.IgnoreOverScanArea, 1);
+    EXPECT_EQ(shownKey(), key);
+}
+
+// --- preview renderer -----------------------------------------------------------
+
+TEST_F(RenderTest, PreviewIsGreyAtFullSizeWithTheFocusBoxInBlue)
+{
+    synth::StarField f;
+    f.width = 320;
+    f.height = 240;
+    f.bayerPattern = 3;
+    f.red = 1.0;
+    f.blue = 0.2;
+    const auto le = synth::starField16LE(f);
+    bufferFrame(le, 320, 240, WorkPreview);
+    ix.ConvertColor = 1;
+    ix.bayerPattern = 3;
+    ix.zoomMode = ZoomFixed;
+    window->singleZoom = 0.5;
+    window->displayPreviewImage(320, 240, 200, 100, 160, 120, ix.displayBuffer.get());
+
+    const QImage img = shown();
+    ASSERT_EQ(img.size(), QSize(320, 240));
+    EXPECT_EQ(window->ui->label_ImgShow->size(), QSize(320, 240)) << "the preview ignores the zoom";
+    const cv::Mat grey = stretched(le, 320, 240);
+    for (const QPoint at : {QPoint(5, 5), QPoint(300, 230), QPoint(160, 20)}) {
+        const uint8_t v = grey.at<uint8_t>(at.y(), at.x());
+        EXPECT_EQ(img.pixel(at), qRgb(v, v, v)) << at.x() << "," << at.y();
+    }
+    // Box (60, 70)-(260, 170) and the cross at its centre.
+    EXPECT_EQ(img.pixel(60, 120), qRgb(0, 0, 255));
+    EXPECT_EQ(img.pixel(260, 100), qRgb(0, 0, 255));
+    EXPECT_EQ(img.pixel(160, 70), qRgb(0, 0, 255));
+    EXPECT_EQ(img.pixel(163, 120), qRgb(0, 0, 255));
+    EXPECT_EQ(window->statusImageSize->text(), "320x240");
+    // The thumbnail is taken before the box is drawn.
+    for (int x = 44; x <= 49; ++x) {
+        const cv::Vec3b t = window->screenViewImage.at<cv::Vec3b>(90, x);
+        EXPECT_EQ(t[0], t[1]) << x;
+        EXPECT_EQ(t[1], t[2]) << x;
+    }
+
+    // Overlays follow the button texts.
+    p->pBtn_cross->setText("+");
+    window->displayPreviewImage(320, 240, 200, 100, 160, 120, ix.displayBuffer.get());
+    EXPECT_EQ(shown().pixel(10, 120), qRgb(0, 255, 0));
+}
+
+// --- histogram ------------------------------------------------------------------
+
+TEST_F(RenderTest, HistogramCountsTheHighBytes)
+{
+    std::vector<uint16_t> samples;
+    samples.insert(samples.end(), 60, 0x00AB);
+    samples.insert(samples.end(), 30, 0x1234);
+    samples.insert(samples.end(), 10, 0xFF01);
+    const auto le = synth::toLittleEndian(samples);
+    window->drawHistogram(10, 10, le.data());
+    EXPECT_EQ(ix.histogram[0], 60u);
+    EXPECT_EQ(ix.histogram[0x12], 30u);
+    EXPECT_EQ(ix.histogram[255], 10u);
+    uint32_t total = 0;
+    for (uint32_t c : ix.histogram)
+        total += c;
+    EXPECT_EQ(total, 100u);
+
+    const QImage bars =
+        p->img_hist->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(bars.size(), QSize(249, 141));
+    EXPECT_GT(qRed(bars.pixel(0, 138)), 200) << "bin 0 is the tallest bar";
+    EXPECT_LT(qRed(bars.pixel(124, 138)), 30) << "an empty bin draws nothing";
+
+    // A star field: every sample counted once, into the bin of its high byte.
+    synth::StarField f;
+    const auto field = synth::starField16(f);
+    const auto fieldLe = synth::toLittleEndian(field);
+    window->drawHistogram(uint32_t(f.width), uint32_t(f.height), fieldLe.data());
+    uint32_t naive[256] = {};
+    for (uint16_t v : field)
+        ++naive[v >> 8];
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(ix.histogram[i], naive[i]) << i;
+}
+
+// --- screen-view box -----------------------------------------------------------
+
+TEST_F(RenderTest, ScreenViewBoxIsDrawnOnACopyOfTheThumbnail)
+{
+    bufferFrame(flatFrame(320, 240, 0), 320, 240, WorkCapture);
+    window->renderCaptureImageData(320, 240, ix.displayBuffer.get());
+    window->drawScreenViewBox(100, 100, 98, 64);
+    const QImage t = thumbnailShown();
+    ASSERT_EQ(t.size(), QSize(249, 181));
+    for (const QPoint at : {QPoint(48, 14), QPoint(148, 114), QPoint(98, 14), QPoint(48, 64)})
+        EXPECT_EQ(t.pixel(at), qRgb(255, 0, 0)) << at.x() << "," << at.y();
+    EXPECT_EQ(t.pixel(98, 64), qRgb(0, 0, 0));
+    EXPECT_EQ(t.pixel(47, 14), qRgb(0, 0, 0));
+    EXPECT_EQ(cv::countNonZero(window->screenViewImage.reshape(1)), 0) << "the thumbnail itself stays clean";
+}
+
+TEST_F(RenderTest, PressOnTheThumbnailMovesTheBoxAndScrollsTheView)
+{
+    window->resize(1250, 800);
+    window->show();
+    QScrollArea* area = window->scrollArea_ImgShow;
+    QLabel* label = window->ui->label_ImgShow;
+    area->setWidgetResizable(false);
+    label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    label->resize(2490, 1810);  // ten image pixels per thumbnail pixel
+
+    ix.workMode = WorkPreview;
+    window->screenViewAreaMouseDown(120, 90);
+    EXPECT_EQ(window->viewBoxCentreX, 98) << "outside capture mode nothing moves";
+
+    ix.workMode = WorkCapture;
+    window->screenViewAreaMouseDown(120, 90);
+    EXPECT_EQ(window->viewBoxCentreX, 120);
+    EXPECT_EQ(window->viewBoxCentreY, 90);
+    EXPECT_EQ(window->viewBoxWidth, area->width() * 249 / 2490);
+    EXPECT_EQ(window->viewBoxHeight, area->height() * 181 / 1810);
+    QScrollBar* h = area->horizontalScrollBar();
+    const int wantX = (120 - window->viewBoxWidth / 2) * 10;
+    EXPECT_EQ(h->value(), std::clamp(wantX, h->minimum(), h->maximum()));
+    EXPECT_EQ(thumbnailShown().pixel(120 - window->viewBoxWidth / 2, 90), qRgb(255, 0, 0));
+
+    // A view narrower than one thumbnail pixel of the frame: the box truncates
+    // to no width, and the view still scrolls to the box centre.
+    label->resize(400000, 1810);
+    window->screenViewAreaMouseDown(100, 90);
+    EXPECT_EQ(window->viewBoxWidth, 0);
+    const int64_t want = int64_t(100) * 400000 / 249;
+    EXPECT_EQ(h->value(), int(std::min<int64_t>(want, h->maximum())));
+
+    // Nothing shown yet (a label of no size): the box is the whole thumbnail.
+    label->resize(0, 0);
+    window->screenViewAreaMouseDown(100, 90);
+    EXPECT_EQ(window->viewBoxWidth, 249);
+    EXPECT_EQ(window->viewBoxHeight, 181);
+}
+
+// --- stretch handlers ------------------------------------------------------------
+
+TEST_F(RenderTest, SliderReleaseRerendersFromTheDisplayBufferOnly)
+{
+    synth::StarField f;
+    f.width = 320;
+    f.height = 240;
+    const auto le = synth::starField16LE(f);
+    bufferFrame(le, 320, 240, WorkCapture);
+    window->renderCaptureImageData(320, 240, ix.displayBuffer.get());
+
+    p->hSlider_bPos->setValue(800);
+    emit p->hSlider_bPos->sliderReleased();
+    p->hSlider_wPos->setValue(9000);
+    emit p->hSlider_wPos->sliderReleased();
+    EXPECT_EQ(window->captureBPos, 800);
+    EXPECT_EQ(window->captureWPos, 9000);
+    uint8_t want[stretch::kLutSize];
+    stretch::buildLut(want, 9000, 800);
+    EXPECT_EQ(std::memcmp(want, ix.stretchLut, sizeof want), 0);
+    cv::Mat expected;
+    cv::cvtColor(stretched(le, 320, 240), expected, cv::COLOR_GRAY2BGR);
+    EXPECT_TRUE(sameBytes(shown(), expected)) << "the frame is re-stretched from the display buffer";
+    EXPECT_EQ(window->previewBPos, 0) << "only the mode's own pair changes";
+
+    // No re-render while the next download runs, nor when the view shows a
+    // placeholder or a frame of another mode; the point and the table still change.
+    const qint64 key = shownKey();
+    struct Hold {
+        int frameStatus, frameMode;
+        bool placeholder;
+    };
+    const Hold holds[] = {{FramePending, WorkCapture, false}, {FrameFailed, WorkCapture, false},
+                          {FrameReady, WorkCapture, true}, {FrameReady, WorkPreview, false}};
+    int black = 1000;
+    for (const Hold& hold : holds) {
+        ix.frameStatus = hold.frameStatus;
+        ix.frameMode = hold.frameMode;
+        window->placeholderShown = hold.placeholder;
+        std::memset(ix.displayBuffer.get(), 0x5A, ix.displayBuffer.bytes());
+        p->hSlider_bPos->setValue(black);
+        emit p->hSlider_bPos->sliderReleased();
+        EXPECT_EQ(window->captureBPos, black);
+        EXPECT_EQ(ix.stretchLut[black], 0);
+        EXPECT_EQ(ix.stretchLut[black + 1], stretch::lutEntry(uint32_t(black + 1), 9000, uint16_t(black)));
+        EXPECT_EQ(shownKey(), key);
+        black += 100;
+    }
+}
+
+TEST_F(RenderTest, SliderReleaseByModeLiveAndNoMode)
+{
+    bufferFrame(flatFrame(320, 240, 3000), 320, 240, WorkPreview);
+    window->focusCentreX = 160;
+    window->focusCentreY = 120;
+    p->hSlider_wPos->setValue(6000);
+    emit p->hSlider_wPos->sliderReleased();
+    EXPECT_EQ(window->previewWPos, 6000);
+    EXPECT_EQ(qRed(shown().pixel(5, 5)), stretch::lutEntry(3000, 6000, 0));
+    EXPECT_EQ(shown().pixel(60, 120), qRgb(0, 0, 255)) << "re-rendered as a preview, box at its centre";
+
+    ix.workMode = WorkFocus;
+    p->hSlider_wPos->setValue(7000);
+    emit p->hSlider_wPos->sliderReleased();
+    EXPECT_EQ(window->focusWPos, 7000);
+    EXPECT_EQ(window->previewWPos, 6000);
+
+    // No work mode: nothing at all.
+    ix.workMode = WorkNone;
+    std::vector<uint8_t> before(ix.stretchLut, ix.stretchLut + stretch::kLutSize);
+    p->hSlider_wPos->setValue(100);
+    emit p->hSlider_wPos->sliderReleased();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), ix.stretchLut));
+    EXPECT_EQ(window->focusWPos, 7000);
+
+    // Live: the live pair, and the live display draws the next frame itself.
+    ix.camStreamMode = StreamLive;
+    ix.workMode = WorkPreview;
+    const qint64 key = shownKey();
+    p->hSlider_bPos->setValue(512);
+    emit p->hSlider_bPos->sliderReleased();
+    EXPECT_EQ(window->liveBPos, 512);
+    EXPECT_EQ(window->previewBPos, 0);
+    uint8_t want[stretch::kLutSize];
+    stretch::buildLut(want, 65535, 512);
+    EXPECT_EQ(std::memcmp(want, ix.stretchLut, sizeof want), 0) << "the live pair keeps its own white point";
+    EXPECT_EQ(shownKey(), key);
+}
+
+TEST_F(RenderTest, StepButtonsMoveTheirSliderByTheStep)
+{
+    bufferFrame(flatFrame(64, 48, 3000), 64, 48, WorkCapture);
+    p->pBtn_stretchPlusB->click();
+    EXPECT_EQ(p->hSlider_bPos->value(), 256);
+    EXPECT_EQ(window->captureBPos, 256);
+
+    p->pBtn_coarse->click();
+    EXPECT_EQ(ix.stretchStep, 16);
+    EXPECT_EQ(p->pBtn_coarse->text(), "Fine");
+    EXPECT_EQ(p->pBtn_stretchMinusB->text(), "<");
+    EXPECT_EQ(p->pBtn_stretchPlusW->text(), ">");
+    p->pBtn_stretchPlusB->click();
+    EXPECT_EQ(window->captureBPos, 272);
+    p->pBtn_coarse->click();
+    EXPECT_EQ(ix.stretchStep, 256);
+    EXPECT_EQ(p->pBtn_coarse->text(), "Coarse");
+    EXPECT_EQ(p->pBtn_stretchPlusB->text(), ">>");
+
+    // The slider clamps at its end.
+    p->pBtn_stretchMinusB->click();
+    p->pBtn_stretchMinusB->click();
+    EXPECT_EQ(window->captureBPos, 0);
+    p->pBtn_stretchPlusW->click();
+    EXPECT_EQ(window->captureWPos, 65535);
+
+    // White stepped below black pushes the black slider, but only the white
+    // point is stored: the pair may then hold white below black.
+    p->hSlider_bPos->setValue(1000);
+    emit p->hSlider_bPos->sliderReleased();
+    p->hSlider_wPos->setValue(1100);
+    emit p->hSlider_wPos->sliderReleased();
+    p->pBtn_stretchMinusW->click();
+    EXPECT_EQ(p->hSlider_wPos->value(), 844);
+    EXPECT_EQ(p->hSlider_bPos->value(), 843);
+    EXPECT_EQ(window->captureWPos, 844);
+    EXPECT_EQ(window->captureBPos, 1000);
+    EXPECT_EQ(ix.stretchLut[1000], 0);
+    EXPECT_EQ(ix.stretchLut[1010], 255) << "a white point below the black point gives 255 above it";
+}
+
+TEST_F(RenderTest, AutoStretchSetsBothSlidersFromTheHistogramOrOverscan)
+{
+    bufferFrame(flatFrame(64, 48, 3000), 64, 48, WorkCapture);
+    std::fill(std::begin(ix.histogram), std::end(ix.histogram), 5u);
+    ix.histogram[100] = 900;
+    ix.histogram[255] = 100000;  // saturated pixels take no part
+    window->overscanBlackLevel = 60000;
+    struct Case {
+        int mode;
+        int black, white;
+    };
+    const Case cases[] = {
+        {0, 99 * 256, 101 * 256},   // Noise Floor
+        {4, 0, 65535},              // Max Range
+        {10, 60000, 65535},         // OverScan X8: the white point stops at the top
+        {11, 0, 1},                 // unknown mode
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ix.AutoStretchMode = c.mode;
+        p->pBtn_auto_histogram->click();
+        EXPECT_EQ(p->hSlider_bPos->value(), c.black);
+        EXPECT_EQ(p->hSlider_wPos->value(), c.white);
+        EXPECT_EQ(window->captureBPos, c.black);
+        EXPECT_EQ(window->captureWPos, c.white);
+        EXPECT_EQ(ix.stretchLut[3000], stretch::lutEntry(3000, uint16_t(c.white), uint16_t(c.black)));
+        EXPECT_EQ(qRed(shown().pixel(5, 5)), ix.stretchLut[3000]);
+    }
+
+    // Choosing an entry of the list stores the mode and runs it at once.
+    p->cBox_autoStretchList->setCurrentIndex(3);
+    p->cBox_autoStretchList->setCurrentIndex(0);
+    EXPECT_EQ(ix.AutoStretchMode, 0);
+    EXPECT_EQ(window->captureBPos, 99 * 256);
+    p->cBox_autoStretchList->setCurrentIndex(4);
+    EXPECT_EQ(ix.AutoStretchMode, 4);
+    EXPECT_EQ(window->captureWPos, 65535);
+}
+
+TEST_F(RenderTest, StretchMarkersFollowTheSliders)
+{
+    const int x0 = p->img_hist->x(), w = p->img_hist->width();
+    p->hSlider_wPos->setValue(32768);
+    EXPECT_EQ(p->lineW->x(), x0 + 32768 * w / 65536);
+    EXPECT_EQ(p->label_W->x(), p->lineW->x() - p->label_W->width() / 2 + 1);
+    p->hSlider_bPos->setValue(16384);
+    EXPECT_EQ(p->lineB->x(), x0 + 16384 * w / 65536);
+
+    // Dragging one past the other pushes it.
+    p->hSlider_wPos->setValue(100);
+    EXPECT_EQ(p->hSlider_bPos->value(), 99);
+    p->hSlider_bPos->setValue(500);
+    EXPECT_EQ(p->hSlider_wPos->value(), 501);
+    p->hSlider_wPos->setValue(500);
+    EXPECT_EQ(p->hSlider_bPos->value(), 500) << "equal points are allowed";
+}

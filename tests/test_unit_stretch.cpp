@@ -1,0 +1,277 @@
+// Display stretch: table entries at and between the points, the fast builder
+// against entry-by-entry division, the automatic modes on fixture histograms,
+// the slider and step arithmetic, the re-render rule, and the frame passes.
+
+#include <gtest/gtest.h>
+
+#include "stretch.h"
+#include "syntheticFrames.h"
+
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+using stretch::Points;
+using stretch::SliderValues;
+
+namespace {
+
+std::vector<uint8_t> lutOf(uint16_t white, uint16_t black)
+{
+    std::vector<uint8_t> lut(stretch::kLutSize, 0xAA);
+    stretch::buildLut(lut.data(), white, black);
+    return lut;
+}
+
+// Entry-by-entry division, written out independently of the library.
+uint8_t referenceEntry(uint32_t k, uint16_t white, uint16_t black)
+{
+    double x = (int(white) - int(black)) / 256.0;
+    if (x == 0)
+        x = 1;
+    if (k == 0 || k <= black)
+        return 0;
+    const long long q = (long long)((double(k) - double(black)) / x);
+    return (q >= 0 && q <= 255) ? uint8_t(q) : 255;
+}
+
+}  // namespace
+
+TEST(StretchLut, EntriesAtAndBetweenThePoints)
+{
+    struct Case {
+        uint16_t black, white;
+        uint32_t k;
+        int entry;
+    };
+    const Case cases[] = {
+        // Full range: 256 samples per level.
+        {0, 65535, 0, 0}, {0, 65535, 255, 0}, {0, 65535, 256, 1}, {0, 65535, 511, 1},
+        {0, 65535, 512, 2}, {0, 65535, 32768, 128}, {0, 65535, 255 * 256 - 1, 254},
+        {0, 65535, 255 * 256, 255}, {0, 65535, 65535, 255},
+        // A 256-wide window: one level per sample.
+        {1000, 1256, 1000, 0}, {1000, 1256, 1001, 1}, {1000, 1256, 1128, 128},
+        {1000, 1256, 1254, 254}, {1000, 1256, 1255, 255}, {1000, 1256, 60000, 255},
+        {1000, 1256, 999, 0}, {1000, 1256, 0, 0},
+        // Flat window (white == black): the divisor becomes 1.
+        {1000, 1000, 1000, 0}, {1000, 1000, 1001, 1}, {1000, 1000, 1100, 100},
+        {1000, 1000, 1255, 255}, {1000, 1000, 1256, 255}, {0, 0, 1, 1}, {0, 0, 300, 255},
+        {65535, 65535, 65535, 0},
+        // White below black: a negative quotient is full white, (-1, 0) truncates to 0.
+        {1000, 500, 1000, 0}, {1000, 500, 1001, 0}, {1000, 500, 1002, 255}, {1000, 500, 65535, 255},
+        // Narrowest windows.
+        {0, 1, 1, 255}, {65534, 65535, 65535, 255}, {65534, 65535, 65534, 0},
+    };
+    for (const Case& c : cases) {
+        const auto lut = lutOf(c.white, c.black);
+        EXPECT_EQ(lut[c.k], c.entry) << "black " << c.black << " white " << c.white << " k " << c.k;
+        EXPECT_EQ(stretch::lutEntry(c.k, c.white, c.black), c.entry)
+            << "black " << c.black << " white " << c.white << " k " << c.k;
+    }
+    EXPECT_DOUBLE_EQ(stretch::lutDivisor(65535, 0), 255.99609375);
+    EXPECT_DOUBLE_EQ(stretch::lutDivisor(1000, 1000), 1.0);
+    EXPECT_DOUBLE_EQ(stretch::lutDivisor(500, 1000), -1.953125);
+}
+
+TEST(StretchLut, BuilderMatchesEntryByEntryDivision)
+{
+    std::vector<std::pair<uint16_t, uint16_t>> pairs = {  // (black, white)
+        {0, 65535}, {0, 0}, {65535, 65535}, {65535, 0}, {0, 1}, {1, 0}, {1000, 1256}, {1000, 1000},
+        {1000, 500}, {12345, 12346}, {12346, 12345}, {300, 65535}, {0, 257}, {40000, 39999},
+        {100, 100 + 255}, {100, 100 + 257}, {7, 65000},
+    };
+    std::mt19937 rng(20240601);
+    for (int i = 0; i < 300; ++i)
+        pairs.emplace_back(uint16_t(rng()), uint16_t(rng()));
+    for (int i = 0; i < 100; ++i) {  // narrow windows, where rounding at run ends matters most
+        const uint16_t b = uint16_t(rng() % 65000);
+        pairs.emplace_back(b, uint16_t(b + rng() % 600));
+    }
+    for (auto [black, white] : pairs) {
+        const auto lut = lutOf(white, black);
+        int bad = 0;
+        for (uint32_t k = 0; k < stretch::kLutSize && bad < 3; ++k)
+            if (lut[k] != referenceEntry(k, white, black)) {
+                ADD_FAILURE() << "black " << black << " white " << white << " k " << k << ": "
+                              << int(lut[k]) << " != " << int(referenceEntry(k, white, black));
+                ++bad;
+            }
+    }
+}
+
+TEST(AutoStretch, HistogramPeak)
+{
+    std::array<uint32_t, 256> h{};
+    EXPECT_EQ(stretch::histogramPeak(h.data()), 0) << "all counts equal";
+    h.fill(7);
+    EXPECT_EQ(stretch::histogramPeak(h.data()), 0) << "all counts equal";
+    h[100] = 50;
+    h[200] = 50;
+    EXPECT_EQ(stretch::histogramPeak(h.data()), 100) << "a tie goes to the lower bin";
+    h[255] = 1000000;
+    EXPECT_EQ(stretch::histogramPeak(h.data()), 100) << "bin 255 takes no part";
+    h[254] = 51;
+    EXPECT_EQ(stretch::histogramPeak(h.data()), 254);
+}
+
+TEST(AutoStretch, PointsOfEachMode)
+{
+    struct Case {
+        int mode;
+        int peak;  // -1: flat histogram
+        uint16_t overScanBlack;
+        int black, white;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 512}, {0, 1, 0, 0, 512}, {0, 100, 0, 99 * 256, 101 * 256},
+        {0, 254, 0, 253 * 256, 255 * 256}, {0, -1, 0, 0, 512},
+        {1, 2, 0, 256, 256 + 3328}, {1, 250, 0, 242 * 256, 242 * 256 + 3328},
+        {1, 100, 0, 97 * 256, 97 * 256 + 3328},
+        {2, 5, 0, 256, 256 + 10240}, {2, 230, 0, 205 * 256, 205 * 256 + 10240},
+        {2, 50, 0, 40 * 256, 40 * 256 + 10240},
+        {3, 0, 0, 256, 256 + 20480}, {3, 254, 0, 170 * 256, 170 * 256 + 20480},
+        {4, 77, 999, 0, 65535},
+        {5, 77, 1000, 1000, 1256}, {6, 77, 1000, 1000, 1512}, {7, 77, 1000, 1000, 2024},
+        {8, 77, 1000, 1000, 3048}, {9, 77, 1000, 1000, 5096}, {10, 77, 1000, 1000, 9192},
+        {10, 77, 60000, 60000, 65535}, {5, 77, 65535, 65535, 65535},
+        {11, 77, 1000, 0, 1}, {-1, 77, 1000, 0, 1}, {1000, 77, 1000, 0, 1},
+    };
+    for (const Case& c : cases) {
+        std::array<uint32_t, 256> h{};
+        h.fill(10);
+        if (c.peak >= 0)
+            h[size_t(c.peak)] = 5000;
+        const Points p = stretch::autoStretchPoints(c.mode, h.data(), c.overScanBlack);
+        EXPECT_EQ(p.black, c.black) << "mode " << c.mode << " peak " << c.peak;
+        EXPECT_EQ(p.white, c.white) << "mode " << c.mode << " peak " << c.peak;
+    }
+}
+
+TEST(StretchSliders, MovesStepsAndAutoStretch)
+{
+    struct Case {
+        const char* what;
+        SliderValues before;
+        SliderValues after;
+    };
+    auto black = [](SliderValues s, int64_t v) { return stretch::moveBlackSlider(s, v); };
+    auto white = [](SliderValues s, int64_t v) { return stretch::moveWhiteSlider(s, v); };
+    const Case cases[] = {
+        {"black past white pushes white", {0, 1000}, black({0, 1000}, 5000)},
+        {"white below black pushes black", {5000, 6000}, white({5000, 6000}, 100)},
+        {"equal values stay", {5000, 6000}, white({5000, 6000}, 5000)},
+        {"black clamps high", {0, 65535}, black({0, 65535}, 70000)},
+        {"black clamps low", {10, 65535}, black({10, 65535}, -5)},
+        {"white clamps low and pushes black", {500, 600}, white({500, 600}, 0)},
+        {"coarse step up to the end", {65500, 65535}, stretch::stepBlackSlider({65500, 65535}, 256)},
+        {"coarse step down to the end", {0, 100}, stretch::stepWhiteSlider({0, 100}, -256)},
+        {"fine step pushes white", {1000, 1010}, stretch::stepBlackSlider({1000, 1010}, 16)},
+        {"auto: overscan above the black range", {0, 65535},
+         stretch::applyAutoStretch({0, 65535}, {65535, 65535})},
+        {"auto: unknown mode", {30000, 40000}, stretch::applyAutoStretch({30000, 40000}, {0, 1})},
+        {"auto: black first, white second", {0, 1000},
+         stretch::applyAutoStretch({0, 1000}, {5000, 8328})},
+    };
+    const SliderValues expected[] = {
+        {5000, 5001}, {99, 100}, {5000, 5000}, {65534, 65535}, {0, 65535}, {0, 1},
+        {65534, 65535}, {0, 1}, {1016, 1017}, {65534, 65535}, {0, 1}, {5000, 8328},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].after.black, expected[i].black) << cases[i].what;
+        EXPECT_EQ(cases[i].after.white, expected[i].white) << cases[i].what;
+    }
+}
+
+TEST(StretchSliders, ReleaseRerendersOnlyAGoodBufferedFrameOfTheMode)
+{
+    struct Case {
+        int workMode, frameMode;
+        bool placeholder;
+        int frameStatus;
+        bool rerender;
+    };
+    const Case cases[] = {
+        {3, 3, false, 1, true},  {1, 1, false, 1, true},  {2, 2, false, 1, true},
+        {3, 3, false, 0, false},  // a download is writing the buffer
+        {3, 3, false, 2, false},  // the download failed
+        {3, 3, true, 1, false},   // a placeholder is shown
+        {1, 3, false, 1, false},  // the frame is of another mode
+        {0, 0, false, 1, false},  {3, -1, false, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stretch::releaseRerenders(c.workMode, c.frameMode, c.placeholder, c.frameStatus),
+                  c.rerender)
+            << c.workMode << " " << c.frameMode << " " << c.placeholder << " " << c.frameStatus;
+}
+
+TEST(StretchFrame, SixteenBitPassesMatchTheTable)
+{
+    const auto lut = lutOf(9000, 800);
+    struct Frame {
+        std::string what;
+        std::vector<uint16_t> samples;
+    };
+    std::vector<Frame> frames;
+    // A short odd count, a frame spread over several stripes, and one large
+    // enough for the cache-bypassing stores and the windowed look-up.
+    for (auto [w, h] : {std::pair{13, 1}, {1001, 701}, {4099, 4097}}) {
+        synth::StarField f;
+        f.width = w;
+        f.height = h;
+        f.stars = w * h / 2000 + 3;
+        frames.push_back({std::to_string(w) + "x" + std::to_string(h), synth::starField16(f)});
+    }
+    // Runs of 64 whose spread sits at and just past the look-up window around
+    // their first sample, including runs next to 0 and 65535.
+    {
+        std::mt19937 rng(5);
+        std::vector<uint16_t> s(size_t(1) << 24);
+        for (size_t b = 0; b < s.size(); b += 64) {
+            const int kind = int(rng() % 4);
+            const int first = kind == 0 ? int(rng() % 300) : kind == 1 ? 65535 - int(rng() % 300) : int(rng() % 65536);
+            const int spread = 250 + int(rng() % 12);  // 255 is the last sample above that still fits
+            s[b] = uint16_t(first);
+            for (size_t k = 1; k < 64; ++k)
+                s[b + k] = uint16_t(std::clamp(first + int(rng() % (2 * spread + 1)) - spread, 0, 65535));
+        }
+        frames.push_back({"window edges", std::move(s)});
+    }
+    for (const Frame& fr : frames) {
+        const auto& samples = fr.samples;
+        const auto bytes = synth::toLittleEndian(samples);
+        const size_t n = samples.size();
+        // Outputs start at an odd address to exercise the unaligned heads.
+        std::vector<uint8_t> out(n + 1), counted(n + 1);
+        stretch::stretch16(bytes.data(), n, lut.data(), out.data() + 1);
+        uint32_t hist[256];
+        std::fill(std::begin(hist), std::end(hist), 12345u);
+        stretch::stretch16Counted(bytes.data(), n, lut.data(), counted.data() + 1, hist);
+        uint32_t refHist[256] = {};
+        size_t bad = 0;
+        for (size_t i = 0; i < n; ++i) {
+            bad += out[i + 1] != lut[samples[i]];
+            bad += counted[i + 1] != lut[samples[i]];
+            ++refHist[samples[i] >> 8];
+        }
+        EXPECT_EQ(bad, 0u) << fr.what;
+        for (int b = 0; b < 256; ++b)
+            ASSERT_EQ(hist[b], refHist[b]) << fr.what << " bin " << b;
+    }
+}
+
+TEST(StretchFrame, EightBitSamplesReadTheHighByteEntry)
+{
+    std::vector<uint8_t> v(256);
+    for (int i = 0; i < 256; ++i)
+        v[size_t(i)] = uint8_t(i);
+    std::vector<uint8_t> out(256);
+    const auto full = lutOf(65535, 0);
+    stretch::stretch8(v.data(), v.size(), full.data(), out.data());
+    EXPECT_EQ(out, v) << "with the default points an 8-bit sample shows itself";
+
+    const auto window = lutOf(1256 * 8, 1000 * 8);  // any table: entry 256 * v
+    stretch::stretch8(v.data(), v.size(), window.data(), out.data());
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(out[size_t(i)], window[size_t(i) * 256]) << i;
+}
