@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <opencv2/core/utility.hpp>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -66,6 +68,12 @@ protected:
     {
         ASSERT_TRUE(folder_.isValid());
         setApplicationFolderForTests(folder_.path());
+#if defined(__SANITIZE_THREAD__)
+        // OpenCV's thread pool, which the renderers use, is not built with
+        // TSan either and its hand-overs are just as invisible: the renderers'
+        // stripes run on the GUI thread here.
+        cv::setNumThreads(1);
+#endif
         journal_ = folder_.filePath("journal.txt");
     }
 
