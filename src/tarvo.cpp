@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
+#include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVBoxLayout>
@@ -383,6 +384,16 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
 TARVO::~TARVO()
 {
+    // A download thread is a child of the window: it must not be destroyed
+    // while it still reads a frame.
+    for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread}) {
+        if (t && t->isRunning()) {
+            if (camHandle)
+                sdk::CancelKAVRINExposingAndReadout(camHandle);
+            if (!t->wait(10000))
+                t->setParent(nullptr);  // left to run out rather than destroyed under its caller
+        }
+    }
     // No frame thread may call the SDK or write into the buffers freed below.
     if (liveCapThread && liveCapThread->isRunning()) {
         liveCapThread->stopFlag.store(true);

@@ -229,6 +229,21 @@ public:
     bool askBeforeDisconnect = true;
     bool ditherSettled = false;
 
+    // --- single-frame capture ---
+    // Overscan black level and overscan calibration of a fetched single frame
+    // (filled in with the overscan code).
+    void getOverScanBlack(const uint8_t* data, uint32_t width, uint32_t height);
+    void calibrateOverscan(uint8_t* data, uint32_t width, uint32_t height, uint32_t startX, uint32_t startY,
+                           uint32_t sizeX, uint32_t sizeY);
+    // A download thread of an earlier exposure still runs.
+    bool downloadThreadAlive() const;
+    // A preview, focus or capture handler (or one of the two loops) is running,
+    // also after Stop has set expState back to idle.
+    bool singleFrameRunning() const { return singleFrameKind_ >= 0; }
+    // How long a frame read may take beyond the exposure before the exposure is
+    // cancelled as lost.
+    int readoutAllowanceMs = 60000;
+
 signals:
     void changeLanguage();
     void connect_camera();
@@ -354,6 +369,8 @@ private:
     QList<int> pendingConnections_;
     void runStartupActions();
     bool startupDone_ = false;
+    friend class SingleFrameRun;
+    int singleFrameKind_ = -1;  // the running single-frame mode, -1 when none
     // Stores one stretch slider's value as a point of the active pair and
     // rebuilds the table; re-renders the buffered frame when asked and allowed.
     void applyStretchSlider(bool whitePoint, bool rerender);
@@ -409,3 +426,6 @@ QString translationFileFor(const QString& code);
 
 // The relay discovery datagram (indented JSON).
 QByteArray discoveryRequest();
+
+// Frames delivered by live preview since the program started; never reset.
+extern uint32_t livePreviewCount;

@@ -149,3 +149,6 @@ void TARVO::mgrMenu_pBtn_auto_histogram_clicked()
     applyStretchSlider(true, true);
 }
 
+// Overscan black level and calibration of single frames: not built yet.
+void TARVO::getOverScanBlack(const uint8_t*, uint32_t, uint32_t) {}
+void TARVO::calibrateOverscan(uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
