@@ -33,8 +33,11 @@ void LiveCapThread::run()
             continue;
         }
         if (sdk::GetKAVRINLiveFrame(camHandle, &ix.imageX, &ix.imageY, &ix.imageBpp, &ix.imageChannels,
-                                    ix.rawBuffer.get()) != 0)
+                                    ix.rawBuffer.get()) != 0) {
+            // No frame: ask again, but give the core back while the camera has none.
+            QThread::usleep(500);
             continue;
+        }
         // Every later step reads the frame at its reported size; a frame the
         // buffers cannot hold is dropped, not read past their end.
         if (!liveFrameFits(ix.imageX, ix.imageY, ix.imageBpp, ix.imageChannels, ix.rawBuffer.bytes())) {

@@ -664,6 +664,8 @@ int ManagementMenu::SwitchReadmodeBinFormat()
         TRACE_WARN("CloseKAVRIN() Failed!");
         return 1;
     }
+    // Closed: no call may reach the old handle again, whatever fails next.
+    camHandle = nullptr;
     if (sdk::ReleaseKAVRINResource() == KAVRIN_FAILURE) {
         TRACE_WARN("ReleaseKAVRINResource() Failed!");
         return 1;

@@ -170,7 +170,8 @@ public:
     QPointer<QThread> downloadPreThread;
     QPointer<QThread> downloadCapThread;
     QPointer<QThread> downloadFocThread;
-    LiveCapThread* liveCapThread = nullptr;
+    // Deletes itself when its thread ends, so it is tracked, not owned.
+    QPointer<LiveCapThread> liveCapThread;
     VideoShowThread* videoShowThread = nullptr;
     ExecuteCFWOrder* cfwOrderThread = nullptr;
     ReadMode* readModeDlg = nullptr;

@@ -359,3 +359,51 @@ TEST_F(SimWorkModes, TheThreeSectionsOnScreen)
     EXPECT_EQ(p->lineEdit_exposure_capture->text(), QStringLiteral("30"));
     EXPECT_EQ(p->label_exposure_capture->text(), QStringLiteral("30s"));
 }
+
+// Preview, then three captures, as a user takes them, with the real camera
+// frames drawn. With TARVO_SCREENSHOT_DIR set, each step is saved as a picture.
+TEST_F(SimWorkModes, PreviewThenThreeCapturesOnScreen)
+{
+    const QByteArray colour = qgetenv("TARVO_SCREENSHOT_COLOUR");
+    // One read mode, so the connect asks nothing.
+    start(colour.isEmpty()
+              ? "{\"profile\": \"cooled-mono\", \"starCount\": 2500, \"readModes\": [{\"name\": \"Main\","
+                " \"width\": 1600, \"height\": 1200, \"effective\": [16, 8, 1576, 1184], \"overscan\": [0, 0, 16, 1200]}]}"
+              : "{\"profile\": \"colour-cmos\", \"starCount\": 2500, \"readModes\": [{\"name\": \"Main\","
+                " \"width\": 1600, \"height\": 1200, \"effective\": [0, 0, 1600, 1200], \"overscan\": [0, 0, 0, 0]}]}");
+    window->resize(1250, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QByteArray folder = qgetenv("TARVO_SCREENSHOT_DIR");
+    auto shot = [&](const QString& name) {
+        QTest::qWait(200);
+        if (folder.isEmpty())
+            return;
+        QPixmap pic = QGuiApplication::platformName() == QLatin1String("xcb")
+                          ? window->windowHandle()->screen()->grabWindow(0)
+                          : window->grab();
+        pic.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+    };
+    const QString tag = colour.isEmpty() ? QStringLiteral("mono") : QStringLiteral("colour");
+
+    p->hSlider_exposure_preview->setValue(500);
+    p->pBtn_preview->click();
+    EXPECT_EQ(ix.frameStatus.load(), int(FrameReady));
+    EXPECT_EQ(ix.frameMode, int(WorkPreview));
+    shot(tag + "_1_preview.png");
+
+    p->head_capture->click();
+    ASSERT_EQ(ix.workMode, int(WorkCapture));
+    p->bin1x1->click();
+    mgrMenu->setCaptureExp10s();
+    ix.AutoStretchMode = 4;  // background level
+    for (int i = 1; i <= 3; ++i) {
+        p->pBtn_capture->click();
+        ASSERT_EQ(ix.frameStatus.load(), int(FrameReady)) << "capture " << i;
+        EXPECT_EQ(ix.frameMode, int(WorkCapture));
+        if (i == 1)
+            p->pBtn_auto_histogram->click();
+        shot(tag + QStringLiteral("_%1_capture.png").arg(i + 1));
+    }
+    EXPECT_EQ(ix.showImageX, ix.minWidth);
+}

@@ -127,6 +127,77 @@
     </message>
 </context>
 <context>
+    <name>FitHeader</name>
+    <message>
+        <source>Fit Header</source>
+        <translation>Fit Header</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>DataType</source>
+        <translation>DataType</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Key Name :</source>
+        <translation>Key Name :</translation>
+    </message>
+    <message>
+        <source>Value :</source>
+        <translation>Value :</translation>
+    </message>
+    <message>
+        <source>Type :</source>
+        <translation>Type :</translation>
+    </message>
+    <message>
+        <source>Integer</source>
+        <translation>Integer</translation>
+    </message>
+    <message>
+        <source>Double</source>
+        <translation>Double</translation>
+    </message>
+    <message>
+        <source>String</source>
+        <translation>String</translation>
+    </message>
+    <message>
+        <source>Logical</source>
+        <translation>Logical</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Keyword</source>
+        <translation>Keyword</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>The keyword %1 describes the image itself and cannot be added.</source>
+        <translation>The keyword %1 describes the image itself and cannot be added.</translation>
+    </message>
+</context>
+<context>
     <name>FrameToolCal</name>
     <message>
         <source>Dialog</source>
@@ -657,6 +728,30 @@
         <source>B</source>
         <translation>B</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Camera thread did not stop; the camera was not re-opened.</source>
+        <translation>Camera thread did not stop; the camera was not re-opened.</translation>
+    </message>
+    <message>
+        <source>GetKAVRINEffectiveArea() Failed(%1 %2 %3 %4 %5 %6)!</source>
+        <translation>GetKAVRINEffectiveArea() Failed(%1 %2 %3 %4 %5 %6)!</translation>
+    </message>
+    <message>
+        <source>GetKAVRINOverScanArea() Failed(%1 %2 %3 %4 %5 %6)!</source>
+        <translation>GetKAVRINOverScanArea() Failed(%1 %2 %3 %4 %5 %6)!</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Fine</source>
+        <translation>Fine</translation>
+    </message>
 </context>
 <context>
     <name>PHDLink</name>
@@ -808,6 +903,42 @@
     <message>
         <source>env: %1  %2</source>
         <translation>env: %1  %2</translation>
+    </message>
+    <message>
+        <source>Close TARVO</source>
+        <translation>Close TARVO</translation>
+    </message>
+    <message>
+        <source>Warning: A task is running,Are you sure wanted to exit?</source>
+        <translation>Warning: A task is running,Are you sure wanted to exit?</translation>
+    </message>
+    <message>
+        <source>The last exposure is still being finished</source>
+        <translation>The last exposure is still being finished</translation>
+    </message>
+    <message>
+        <source>The camera is still reading the last frame</source>
+        <translation>The camera is still reading the last frame</translation>
+    </message>
+    <message>
+        <source>No frame buffers for this camera; connect it again</source>
+        <translation>No frame buffers for this camera; connect it again</translation>
+    </message>
+    <message>
+        <source>Exposuring...</source>
+        <translation>Exposuring...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Downloading...</translation>
+    </message>
+    <message>
+        <source>No frame from the camera; the exposure was cancelled</source>
+        <translation>No frame from the camera; the exposure was cancelled</translation>
+    </message>
+    <message>
+        <source>IDLE</source>
+        <translation>IDLE</translation>
     </message>
 </context>
 <context>
