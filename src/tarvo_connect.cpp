@@ -113,11 +113,13 @@ void TARVO::requestConnection(int streamMode)
         return;
     }
     ConnectionOp op(this);
+    const bool knownAction = streamMode == StreamSingle || streamMode == StreamLive;
+    if (!knownAction)
+        writeLog("TARVOERROR | %s | %s | Connection Action Error!", __FILE__, "showCameraChooser");
     if (!ix.camConnected) {
-        if (streamMode == StreamSingle || streamMode == StreamLive)
+        // The stream mode comes from the action only for a new connection.
+        if (knownAction)
             ix.camStreamMode = streamMode;
-        else
-            writeLog("TARVOERROR | %s | %s | Connection Action Error!", __FILE__, "showCameraChooser");
         connectCamera();
     } else {
         disconnectCamera();
