@@ -212,7 +212,10 @@ void TARVO::disconnectCamera()
             // Wait for the download thread itself, not for expState: Stop clears
             // that while the thread may still be writing the buffers.
             threadsDone = waitForFrameThreads(kThreadStopTimeoutMs);
-            ix.frameStatus = FrameFailed;
+            // Overwritten only once the thread is done with it; a thread still
+            // running stores its own result last.
+            if (threadsDone)
+                ix.frameStatus = FrameFailed;
             ix.abortRequested = 1;
             ix.loopOn = 0;
             ix.expState = ExpIdle;
