@@ -107,6 +107,12 @@ public:
     bool waitForFrameThreads(int timeoutMs);
     // True while a download or live thread still runs.
     bool frameThreadAlive() const;
+    // Histogram the capture renderer counted in its stretch pass, for the frame
+    // it rendered last (null once used or when another frame comes).
+    uint32_t renderedHistogram[256] = {};
+    const uint8_t* renderedHistogramFrame = nullptr;
+    size_t renderedHistogramSamples = 0;
+
     // Chart background, image wrapping and false-colour palettes.
     void drawChartGrid(QImage* image);
     QImage* matToQImage(const cv::Mat& mat);

@@ -114,6 +114,11 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
     targets.colour = colorView;
     targets.thumbnail = screenViewImage;
     render::renderCapture(job, targets);
+    // The stretch pass counted the histogram of this frame; the histogram
+    // image drawn next takes it instead of reading the frame again.
+    std::copy(targets.histogram, targets.histogram + 256, renderedHistogram);
+    renderedHistogramFrame = hasFrame(width, height, data) ? data : nullptr;
+    renderedHistogramSamples = size_t(width) * height;
     greyView = targets.grey;
     colorView = targets.colour;
     screenViewImage = targets.thumbnail;
@@ -150,8 +155,13 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
 void TARVO::drawHistogram(uint32_t width, uint32_t height, const uint8_t* data)
 {
     uint32_t counts[256] = {};
-    if (hasFrame(width, height, data))
-        render::highByteHistogram(data, size_t(width) * height, counts);
+    if (hasFrame(width, height, data)) {
+        if (data == renderedHistogramFrame && size_t(width) * height == renderedHistogramSamples)
+            std::copy(renderedHistogram, renderedHistogram + 256, counts);
+        else
+            render::highByteHistogram(data, size_t(width) * height, counts);
+    }
+    renderedHistogramFrame = nullptr;  // good for the one frame just rendered
     cv::Mat bars;
     try {
         render::histogramBars(counts, bars);

@@ -359,6 +359,16 @@ TEST_F(RenderTest, HistogramCountsTheHighBytes)
         ++naive[v >> 8];
     for (int i = 0; i < 256; ++i)
         EXPECT_EQ(ix.histogram[i], naive[i]) << i;
+
+    // After a capture render the counts of its stretch pass are taken, and
+    // they are the same; the next other frame is counted afresh.
+    window->renderCaptureImageData(uint32_t(f.width), uint32_t(f.height), fieldLe.data());
+    std::fill(std::begin(ix.histogram), std::end(ix.histogram), 0u);
+    window->drawHistogram(uint32_t(f.width), uint32_t(f.height), fieldLe.data());
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(ix.histogram[i], naive[i]) << i;
+    window->drawHistogram(10, 10, le.data());
+    EXPECT_EQ(ix.histogram[0x12], 30u);
 }
 
 // --- screen-view box -----------------------------------------------------------
