@@ -137,10 +137,7 @@ void TARVO::makeLiveCapThread()
 
 bool TARVO::frameThreadAlive() const
 {
-    for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread})
-        if (t && t->isRunning())
-            return true;
-    return liveCapThread && liveCapThread->isRunning();
+    return downloadThreadAlive() || (liveCapThread && liveCapThread->isRunning());
 }
 
 bool TARVO::waitForFrameThreads(int timeoutMs)
@@ -151,13 +148,7 @@ bool TARVO::waitForFrameThreads(int timeoutMs)
     }
     QElapsedTimer clock;
     clock.start();
-    auto downloadAlive = [this] {
-        for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread})
-            if (t && t->isRunning())
-                return true;
-        return false;
-    };
-    while (downloadAlive() && clock.elapsed() < timeoutMs) {
+    while (downloadThreadAlive() && clock.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
