@@ -690,3 +690,100 @@ TEST(SceneFocus, OffsetWidensTheStars) {
     EXPECT_NEAR(soft, std::hypot(2.5, 6), 1.5);
     EXPECT_NEAR(blurred, std::hypot(2.5, 12), 2.5);
 }
+
+// The background is drawn eight pixels at a time where the CPU allows it;
+// the plain loops must give the very same frames, whatever the noise model
+// of the row (Poisson counts, normal approximation, a mix of both across the
+// colour filters, overscan only) and whatever the delivery options.
+TEST(SceneKernels, VectorAndPlainLoopsGiveIdenticalFrames) {
+    if (!vectorKernelsActive())
+        GTEST_SKIP() << "no vector kernels on this CPU";
+    struct Case {
+        const char* name;
+        bool colour;
+        double exposureUs;
+        uint32_t bin;
+        uint32_t roiX, roiY, roiW, roiH;
+        int bits;
+        bool debayer, shutterClosed;
+    };
+    const Case cases[] = {
+        {"mono short, Poisson counts", false, 20000, 1, 0, 0, 0, 0, 16, false, false},
+        {"mono long, normal background", false, 600e6, 1, 0, 0, 0, 0, 16, false, false},
+        {"mono binned region, 8 bits", false, 2e6, 2, 3, 5, 61, 47, 8, false, false},
+        {"mono odd region start", false, 1e6, 1, 7, 1, 97, 33, 16, false, false},
+        {"dark frame", false, 30e6, 1, 0, 0, 0, 0, 16, false, true},
+        {"colour, filters on both sides of the normal switch", true, 4.1e6, 1, 0, 0, 0, 0, 16, false, false},
+        {"colour debayered 8 bits", true, 50000, 1, 1, 1, 77, 55, 8, true, false},
+        {"colour binned 3", true, 10e6, 3, 0, 0, 0, 0, 16, false, false},
+    };
+    for (const Case& c : cases) {
+        SensorDescription s = c.colour ? colourSensor(4) : monoSensor();
+        if (c.colour)
+            s.skyRateE = 5;
+        SceneRenderer r;
+        r.configure(s);
+        ExposureSettings e;
+        e.exposureUs = c.exposureUs;
+        e.gain = 120;
+        e.offset = 20;
+        e.binX = e.binY = c.bin;
+        e.roiX = c.roiX;
+        e.roiY = c.roiY;
+        e.roiW = c.roiW;
+        e.roiH = c.roiH;
+        e.bits = c.bits;
+        e.debayer = c.debayer;
+        e.shutterClosed = c.shutterClosed;
+        e.frameIndex = 3;
+        const Frame vec = render(r, e);
+        setVectorKernelsEnabled(false);
+        const Frame plain = render(r, e);
+        setVectorKernelsEnabled(true);
+        ASSERT_EQ(vec.v.size(), plain.v.size()) << c.name;
+        size_t differ = 0;
+        for (size_t i = 0; i < vec.v.size(); ++i)
+            differ += vec.v[i] != plain.v[i];
+        EXPECT_EQ(differ, 0u) << c.name;
+    }
+}
+
+// Neighbouring pixels draw independent noise: no correlation along a row,
+// down a column or from one frame to the next.
+TEST(SceneNoise, NeighboursAndFramesAreUncorrelated) {
+    SensorDescription s = monoSensor();
+    s.starCount = 0;
+    s.hotPixelCount = 0;
+    SceneRenderer r;
+    r.configure(s);
+    ExposureSettings e;
+    e.exposureUs = 10e6;
+    e.gain = 200;
+    e.offset = 30;
+    const Frame a = render(r, e);
+    e.frameIndex = 1;
+    const Frame b = render(r, e);
+    const PixelRect eff = effectiveRect(s);
+    auto correlation = [&](auto first, auto second) {
+        double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+        size_t n = 0;
+        for (uint32_t y = eff.y; y + 1 < eff.y + eff.h; ++y)
+            for (uint32_t x = eff.x; x + 1 < eff.x + eff.w; ++x) {
+                const double p = first(x, y), q = second(x, y);
+                sa += p, sb += q, saa += p * p, sbb += q * q, sab += p * q;
+                ++n;
+            }
+        const double cov = sab / n - (sa / n) * (sb / n);
+        return cov / std::sqrt((saa / n - (sa / n) * (sa / n)) * (sbb / n - (sb / n) * (sb / n)));
+    };
+    const double row = correlation([&](uint32_t x, uint32_t y) { return a.at(x, y); },
+                                   [&](uint32_t x, uint32_t y) { return a.at(x + 1, y); });
+    const double column = correlation([&](uint32_t x, uint32_t y) { return a.at(x, y); },
+                                      [&](uint32_t x, uint32_t y) { return a.at(x, y + 1); });
+    const double frames = correlation([&](uint32_t x, uint32_t y) { return a.at(x, y); },
+                                      [&](uint32_t x, uint32_t y) { return b.at(x, y); });
+    // 76 000 pixel pairs: an independent pair's correlation stays within about 0.01.
+    EXPECT_LT(std::fabs(row), 0.02);
+    EXPECT_LT(std::fabs(column), 0.02);
+    EXPECT_LT(std::fabs(frames), 0.02);
+}

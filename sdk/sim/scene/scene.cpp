@@ -9,8 +9,9 @@
 #include <vector>
 
 #include <sched.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KAVRIN_SCENE_X86 1
 #endif
 
 #include "scene/sceneModel.h"
@@ -81,9 +82,9 @@ struct RowScratch {
     std::vector<float> extra;
     std::vector<float> value;
     std::vector<uint16_t> row;
-    std::vector<uint32_t> rnd;
     std::vector<uint32_t> acc;
     std::vector<const FrameStar*> bandStars;
+    std::vector<std::pair<uint32_t, uint32_t>> spans;  // lit columns of a row, half-open
 };
 
 // What one frame needs to know, fixed before the pixels are drawn.
@@ -111,6 +112,22 @@ struct BackgroundClass {
     std::vector<uint32_t> threshold;
     std::vector<float> level;  // ADU of k electrons before read noise
     uint16_t guide[256] = {};
+    // Thresholds below the top of the 16-bit range: for a small mean they are
+    // few, and comparing against them is cheaper than a table look-up.
+    uint32_t activeThresholds = 0;
+    // The same inversion for every value of the top 16 bits: the count of
+    // electrons (at most 255, the tables are shorter) at countOffset in the
+    // frame's count table (ClassCounts).
+    size_t countOffset = 0;
+};
+
+// Electron counts of the PoissonTable classes, one 65536-entry slice per
+// filter colour in one block, so a vector gather can pick the slice per
+// column. Three bytes of padding let a 32-bit gather read the last entry.
+struct ClassCounts {
+    static constexpr size_t kSlice = 65536;
+    std::vector<uint8_t> counts = std::vector<uint8_t>(3 * kSlice + 4, 0);
+    float lambda[3] = {-1, -1, -1};  // what each slice was filled for
 };
 
 // Rounds and clips to the 16-bit range. The vector loop of quantiseRow and
@@ -124,7 +141,7 @@ inline uint16_t quantise(float v) {
 
 void quantiseRow(const float* src, uint32_t n, uint16_t* dst) {
     uint32_t i = 0;
-#ifdef __SSE2__
+#if KAVRIN_SCENE_X86
     const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), top = _mm_set1_ps(65535.0f);
     const __m128i bias = _mm_set1_epi32(32768);
     const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
@@ -142,9 +159,34 @@ void quantiseRow(const float* src, uint32_t n, uint16_t* dst) {
         dst[i] = quantise(src[i]);
 }
 
-// Random bits of a pixel. Each pixel has 32 bits of its own, drawn for pairs
-// of columns at a time (low half for the even column); a pixel that needs
-// more derives them from its key, which only the few lit pixels do.
+// Random bits of a pixel: 32 of its own from a hash of its column and the
+// row's two seeds, so the region's left edge does not change what a pixel
+// draws and the vector loops can draw eight at a time; a pixel that needs
+// more derives them from its 64-bit key, which only the few lit pixels do.
+struct RowSeeds {
+    uint32_t a, b;
+};
+
+inline RowSeeds rowSeeds(uint64_t rowKey) {
+    const uint64_t m = mix64(rowKey ^ 0x6A09E667F3BCC909ull);
+    return {uint32_t(m), uint32_t(m >> 32)};
+}
+
+constexpr uint32_t kColumnStep = 0x9E3779B9u;
+constexpr uint32_t kHashMulA = 0x7FEB352Du;
+constexpr uint32_t kHashMulB = 0x846CA68Bu;
+
+inline uint32_t pixelBits(RowSeeds s, uint32_t x) {
+    uint32_t h = x * kColumnStep + s.a;
+    h ^= h >> 16;
+    h *= kHashMulA;
+    h ^= h >> 15;
+    h ^= s.b;
+    h *= kHashMulB;
+    h ^= h >> 16;
+    return h;
+}
+
 struct PixelRandom {
     uint32_t bits;
     uint64_t key;
@@ -195,6 +237,8 @@ BackgroundClass makeBackground(const FrameConsts& fc, float lambda) {
             cdf += p;
         }
         b.threshold.back() = 0xFFFFFFFFu;
+        while (b.activeThresholds < b.threshold.size() && b.threshold[b.activeThresholds] < 65536)
+            ++b.activeThresholds;
         size_t k = 0;
         for (uint32_t i = 0; i < 256; ++i) {
             while (b.threshold[k] <= (i << 8))
@@ -207,6 +251,24 @@ BackgroundClass makeBackground(const FrameConsts& fc, float lambda) {
         b.sd = std::sqrt(fc.g * fc.g * lambda + fc.readAdu * fc.readAdu);
     }
     return b;
+}
+
+// Gives the class its slice of the count table and fills it, unless it
+// already holds the counts of this mean (the table depends on nothing else).
+void fillCounts(ClassCounts& cc, int colour, BackgroundClass& b) {
+    b.countOffset = size_t(colour) * ClassCounts::kSlice;
+    if (b.mode != BackgroundClass::PoissonTable || cc.lambda[colour] == b.lambda)
+        return;
+    uint8_t* slice = cc.counts.data() + b.countOffset;
+    uint32_t from = 0;
+    for (size_t k = 0; k < b.threshold.size() && from < ClassCounts::kSlice; ++k) {
+        const uint32_t to = uint32_t(std::min<uint64_t>(b.threshold[k], ClassCounts::kSlice));
+        if (to > from) {
+            std::memset(slice + from, int(k), to - from);
+            from = to;
+        }
+    }
+    cc.lambda[colour] = b.lambda;
 }
 
 // The parts of a BackgroundClass the pixel loops read, as plain pointers so
@@ -244,63 +306,166 @@ __attribute__((noinline)) float poissonSplitValue(const FrameConsts& fc, const B
     return fc.bias + fc.g * std::min(float(k), fc.fullWell) + fc.readAdu * gauss[r.bits & 0xFFFF];
 }
 
-template <int Mode>
-inline float backgroundValue(const FrameConsts& fc, const BgView& b, PixelRandom r, const float* gauss) {
-    if (Mode == BackgroundClass::PoissonTable)
-        return b.level[poissonTableCount(b, r.bits)] + fc.readAdu * gauss[r.bits & 0xFFFF];
-    if (Mode == BackgroundClass::CombinedNormal)
-        return b.mean + b.sd * gauss[r.bits & 0xFFFF];
-    return pixelValue(fc, b.lambda, r, gauss);
+// A pixel with light beyond its background (stars, hot pixels): extra
+// electrons on average.
+inline float litPixel(const FrameConsts& fc, const BackgroundClass& b, float extra, PixelRandom r,
+                      const float* gauss) {
+    if (b.mode == BackgroundClass::PoissonTable && extra < float(kPoissonNormalSwitch))
+        return poissonSplitValue(fc, BgView(b), extra, r, gauss);
+    return pixelValue(fc, b.lambda + extra, r, gauss);
 }
 
-template <int Mode>
-inline float effectivePixel(const FrameConsts& fc, const BgView& bg, float extra, PixelRandom r,
-                            const float* gauss) {
-    if (extra == 0.0f)
-        return backgroundValue<Mode>(fc, bg, r, gauss);
-    if (Mode == BackgroundClass::PoissonTable && extra < float(kPoissonNormalSwitch))
-        return poissonSplitValue(fc, bg, extra, r, gauss);
-    return pixelValue(fc, bg.lambda + extra, r, gauss);
-}
+// What the background loops need of the two classes of a row segment (even
+// and odd columns); the overscan has bias and read noise only.
+struct RowBackground {
+    enum Kind { Overscan, Counts, Normal, General, CountsByCompare };
+    static constexpr uint32_t kMaxCompares = 8;
+    Kind kind[2] = {Overscan, Overscan};
+    const uint8_t* counts = nullptr;  // ClassCounts block
+    uint32_t offset[2] = {0, 0};      // slices of even and odd columns
+    float mean[2] = {0, 0}, sd[2] = {0, 0};
+    const BackgroundClass* cls[2] = {nullptr, nullptr};
 
-// Pixels [x0, x1) of one row inside the effective area. rnd and ex are
-// indexed by column - x0: rnd the pixels' random bits, ex the light and dark
-// current beyond the background; cls the background of even and odd
-// columns. The mode is fixed per call so the loop over the many background
-// pixels stays free of dispatch.
-template <int Mode>
-void effectiveRun(const FrameConsts& fc, const BackgroundClass* const cls[2], const uint32_t* rnd,
-                  const float* ex, uint32_t x0, uint32_t x1, uint64_t rowKey, float* dst, const float* gauss) {
-    const BgView view[2] = {BgView(*cls[0]), BgView(*cls[1])};
-    for (uint32_t x = x0; x < x1; ++x) {
-        const PixelRandom r{rnd[x - x0], rowKey + (uint64_t(x) + 1) * kGolden};
-        dst[x - x0] = effectivePixel<Mode>(fc, view[x & 1u], ex[x - x0], r, gauss);
+    // Counts classes with few thresholds: how many to compare against
+    // (the larger of the two columns'; the shorter list repeats 65536, which
+    // no 16-bit value reaches).
+    uint32_t compares() const {
+        if (kind[0] != Counts || kind[1] != Counts)
+            return 0;
+        const uint32_t n = std::max(cls[0]->activeThresholds, cls[1]->activeThresholds);
+        return n <= kMaxCompares ? n : 0;
+    }
+    uint32_t threshold(uint32_t parity, uint32_t i) const {
+        return i < cls[parity]->activeThresholds ? cls[parity]->threshold[i] : 65536u;
+    }
+
+    void setColumn(uint32_t parity, const BackgroundClass& b, const uint8_t* block) {
+        cls[parity] = &b;
+        counts = block;
+        offset[parity] = uint32_t(b.countOffset);
+        mean[parity] = b.mean;
+        sd[parity] = b.sd;
+        kind[parity] = b.mode == BackgroundClass::PoissonTable     ? Counts
+                       : b.mode == BackgroundClass::CombinedNormal ? Normal
+                                                                   : General;
+    }
+};
+
+inline uint64_t pixelKey(uint64_t rowKey, uint32_t x) { return rowKey + (uint64_t(x) + 1) * kGolden; }
+
+// One background pixel. The vector loop below gives the same values: the
+// same operations in the same order, in single precision without fused
+// multiply-adds.
+inline float backgroundPixel(const FrameConsts& fc, const RowBackground& rb, uint32_t x, uint32_t bits,
+                             uint64_t rowKey, const float* gauss) {
+    const uint32_t p = x & 1u;
+    const float n = gauss[bits & 0xFFFF];
+    switch (rb.kind[p]) {
+    case RowBackground::Counts: {
+        const float k = float(rb.counts[rb.offset[p] + (bits >> 16)]);
+        return (fc.bias + fc.g * std::min(k, fc.fullWell)) + fc.readAdu * n;
+    }
+    case RowBackground::Normal:
+        return rb.mean[p] + rb.sd[p] * n;
+    case RowBackground::General:
+        return pixelValue(fc, rb.cls[p]->lambda, PixelRandom{bits, pixelKey(rowKey, x)}, gauss);
+    default:
+        return fc.bias + fc.readAdu * n;
     }
 }
 
-// Overscan pixels: bias and read noise only.
-inline void overscanRun(const FrameConsts& fc, uint32_t n, const uint32_t* rnd, float* dst, const float* gauss) {
+std::atomic<bool> vectorKernelsWanted{true};
+
+#if KAVRIN_SCENE_X86
+bool cpuHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Eight pixels at a time: the hash, the electron count of the top 16 bits
+// (a byte gathered from the class's slice) and the read noise of the low 16.
+template <int Kind>
+__attribute__((target("avx2"))) void backgroundRunAvx2(const FrameConsts& fc, const RowBackground& rb,
+                                                       RowSeeds seeds, uint32_t x0, uint32_t n,
+                                                       const float* gauss, float* dst) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i step = _mm256_set1_epi32(int32_t(kColumnStep));
+    const __m256i seedA = _mm256_set1_epi32(int32_t(seeds.a)), seedB = _mm256_set1_epi32(int32_t(seeds.b));
+    const __m256i mulA = _mm256_set1_epi32(int32_t(kHashMulA)), mulB = _mm256_set1_epi32(int32_t(kHashMulB));
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF), lowByte = _mm256_set1_epi32(0xFF);
+    const __m256 bias = _mm256_set1_ps(fc.bias), g = _mm256_set1_ps(fc.g);
+    const __m256 readAdu = _mm256_set1_ps(fc.readAdu), fullWell = _mm256_set1_ps(fc.fullWell);
+    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(int32_t(x0)), lane);
+    const __m256i oddLane = _mm256_cmpeq_epi32(_mm256_and_si256(x, _mm256_set1_epi32(1)), _mm256_set1_epi32(1));
+    const __m256i offs = _mm256_blendv_epi8(_mm256_set1_epi32(int32_t(rb.offset[0])),
+                                            _mm256_set1_epi32(int32_t(rb.offset[1])), oddLane);
+    const __m256 mean = _mm256_blendv_ps(_mm256_set1_ps(rb.mean[0]), _mm256_set1_ps(rb.mean[1]),
+                                         _mm256_castsi256_ps(oddLane));
+    const __m256 sd = _mm256_blendv_ps(_mm256_set1_ps(rb.sd[0]), _mm256_set1_ps(rb.sd[1]),
+                                       _mm256_castsi256_ps(oddLane));
+    const int* counts = reinterpret_cast<const int*>(rb.counts);
+    // u >= t is u > t - 1; values stay far below the sign bit.
+    __m256i below[RowBackground::kMaxCompares];
+    const uint32_t compares = Kind == RowBackground::CountsByCompare ? rb.compares() : 0;
+    for (uint32_t c = 0; c < compares; ++c)
+        below[c] = _mm256_blendv_epi8(_mm256_set1_epi32(int32_t(rb.threshold(0, c)) - 1),
+                                      _mm256_set1_epi32(int32_t(rb.threshold(1, c)) - 1), oddLane);
+    const __m256i eight = _mm256_set1_epi32(8);
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8, x = _mm256_add_epi32(x, eight)) {
+        __m256i h = _mm256_add_epi32(_mm256_mullo_epi32(x, step), seedA);
+        h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
+        h = _mm256_mullo_epi32(h, mulA);
+        h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 15));
+        h = _mm256_xor_si256(h, seedB);
+        h = _mm256_mullo_epi32(h, mulB);
+        h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
+        const __m256 noise = _mm256_i32gather_ps(gauss, _mm256_and_si256(h, low16), 4);
+        __m256 v;
+        if (Kind == RowBackground::Counts || Kind == RowBackground::CountsByCompare) {
+            __m256i k;
+            if (Kind == RowBackground::CountsByCompare) {
+                const __m256i u = _mm256_srli_epi32(h, 16);
+                k = _mm256_setzero_si256();
+                for (uint32_t c = 0; c < compares; ++c)
+                    k = _mm256_sub_epi32(k, _mm256_cmpgt_epi32(u, below[c]));
+            } else {
+                const __m256i idx = _mm256_add_epi32(_mm256_srli_epi32(h, 16), offs);
+                k = _mm256_and_si256(_mm256_i32gather_epi32(counts, idx, 1), lowByte);
+            }
+            const __m256 level = _mm256_add_ps(bias, _mm256_mul_ps(g, _mm256_min_ps(fullWell, _mm256_cvtepi32_ps(k))));
+            v = _mm256_add_ps(level, _mm256_mul_ps(readAdu, noise));
+        } else if (Kind == RowBackground::Normal) {
+            v = _mm256_add_ps(mean, _mm256_mul_ps(sd, noise));
+        } else {
+            v = _mm256_add_ps(bias, _mm256_mul_ps(readAdu, noise));
+        }
+        _mm256_storeu_ps(dst + i, v);
+    }
+    for (; i < n; ++i)
+        dst[i] = backgroundPixel(fc, rb, x0 + i, pixelBits(seeds, x0 + i), 0, gauss);
+}
+#endif
+
+// Background of columns [x0, x0 + n) of a row into dst.
+void backgroundRun(const FrameConsts& fc, const RowBackground& rb, RowSeeds seeds, uint64_t rowKey, uint32_t x0,
+                   uint32_t n, const float* gauss, float* dst) {
+#if KAVRIN_SCENE_X86
+    if (rb.kind[0] == rb.kind[1] && rb.kind[0] != RowBackground::General && cpuHasAvx2() &&
+        vectorKernelsWanted.load(std::memory_order_relaxed)) {
+        if (rb.kind[0] == RowBackground::Counts && rb.compares() > 0)
+            backgroundRunAvx2<RowBackground::CountsByCompare>(fc, rb, seeds, x0, n, gauss, dst);
+        else if (rb.kind[0] == RowBackground::Counts)
+            backgroundRunAvx2<RowBackground::Counts>(fc, rb, seeds, x0, n, gauss, dst);
+        else if (rb.kind[0] == RowBackground::Normal)
+            backgroundRunAvx2<RowBackground::Normal>(fc, rb, seeds, x0, n, gauss, dst);
+        else
+            backgroundRunAvx2<RowBackground::Overscan>(fc, rb, seeds, x0, n, gauss, dst);
+        return;
+    }
+#endif
     for (uint32_t i = 0; i < n; ++i)
-        dst[i] = fc.bias + fc.readAdu * gauss[rnd[i] & 0xFFFF];
-}
-
-// Random bits of columns [x0, x1) of a row, one hash per column pair so the
-// region's left edge does not change what a pixel draws.
-inline void fillRowRandom(uint64_t rowKey, uint32_t x0, uint32_t x1, uint32_t* dst) {
-    uint32_t x = x0;
-    if (x & 1u) {
-        *dst++ = uint32_t(mix64(rowKey + (uint64_t(x >> 1) + 1) * kGolden) >> 32);
-        ++x;
-    }
-    uint64_t ctr = rowKey + (uint64_t(x >> 1) + 1) * kGolden;
-    for (; x + 1 < x1; x += 2, ctr += kGolden) {
-        const uint64_t r = mix64(ctr);
-        dst[0] = uint32_t(r);
-        dst[1] = uint32_t(r >> 32);
-        dst += 2;
-    }
-    if (x < x1)
-        *dst = uint32_t(mix64(ctr));
+        dst[i] = backgroundPixel(fc, rb, x0 + i, pixelBits(seeds, x0 + i), rowKey, gauss);
 }
 
 // Output placement of a frame: which binned pixels are delivered and how.
@@ -372,7 +537,7 @@ inline void putSample(uint8_t*& dst, uint16_t v, int bits) {
 void emitRow(const uint16_t* src, uint32_t n, uint8_t* dst, int bits) {
     uint32_t i = 0;
     if (bits == 8) {
-#ifdef __SSE2__
+#if KAVRIN_SCENE_X86
         for (; i + 16 <= n; i += 16) {
             const __m128i a = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), 8);
             const __m128i b = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8)), 8);
@@ -397,9 +562,9 @@ void emitRow(const uint16_t* src, uint32_t n, uint8_t* dst, int bits) {
 // Bilinear demosaic of rows [y0, y1) of a w x h mosaic into BGR. colourAt
 // gives the filter colour of mosaic pixel (x, y); borders mirror around the
 // edge pixel, which keeps the colour phase.
-template <class ColourAt>
+template <int bits, class ColourAt>
 void debayerRows(const uint16_t* m, uint32_t w, uint32_t h, uint32_t y0, uint32_t y1, ColourAt colourAt,
-                 uint8_t* out, int bits) {
+                 uint8_t* out) {
     const size_t rowBytes = size_t(w) * 3 * (bits / 8);
     auto mirror = [](int64_t k, uint32_t n) -> uint32_t {
         if (k < 0)
@@ -491,6 +656,7 @@ struct SceneRenderer::Impl {
     std::vector<float> stampPool;
 
     std::vector<uint16_t> mosaic;  // scratch of debayered frames
+    ClassCounts counts;            // electron counts of the background classes
 
     // Part of each stamp that matters in the current frame, sorted by top row.
     std::vector<FrameStar> frameStars;
@@ -498,7 +664,8 @@ struct SceneRenderer::Impl {
     void buildStamps(double fwhm);
     void selectFrameStars(double exposureS);
     void renderRows(const Plan& plan, const FrameConsts& fc, uint64_t key, uint32_t j0, uint32_t j1,
-                    uint8_t* out, uint16_t* mosaicOut, RowScratch& scratch, const BackgroundClass* classes) const;
+                    uint8_t* out, uint16_t* mosaicOut, RowScratch& scratch, const BackgroundClass* classes,
+                    const uint8_t* countBlock) const;
 };
 
 void SceneRenderer::Impl::buildStamps(double fwhm) {
@@ -591,9 +758,10 @@ void SceneRenderer::Impl::selectFrameStars(double exposureS) {
 
 void SceneRenderer::Impl::renderRows(const Plan& plan, const FrameConsts& fc, uint64_t key, uint32_t j0,
                                      uint32_t j1, uint8_t* out, uint16_t* mosaicOut, RowScratch& sc,
-                                     const BackgroundClass* classes) const {
+                                     const BackgroundClass* classes, const uint8_t* countBlock) const {
     const float* gauss = gaussianTable();
-    const uint64_t pairsPerRow = (uint64_t(sensor.fullWidth) + 1) / 2;
+    // Row keys far enough apart that no two pixels of a frame share a key.
+    const uint64_t keysPerRow = uint64_t(sensor.fullWidth) + 1;
     const uint32_t cx0 = plan.outX * plan.binX;
     const uint32_t cw = plan.outW * plan.binX;
     const uint32_t cx1 = cx0 + cw;
@@ -616,56 +784,83 @@ void SceneRenderer::Impl::renderRows(const Plan& plan, const FrameConsts& fc, ui
 
     uint16_t* row = sc.row.data();
     float* value = sc.value.data();
-    uint32_t* rnd = sc.rnd.data();
     float* ex = sc.extra.data();  // from column segA on
     const size_t outRowBytes = size_t(plan.outW) * (plan.bits / 8);
     const bool binned = plan.binX > 1 || plan.binY > 1;
+    const RowBackground overscan;
     for (uint32_t j = j0; j < j1; ++j) {
         if (binned)
             std::fill(sc.acc.begin(), sc.acc.begin() + plan.outW, 0u);
         for (uint32_t by = 0; by < plan.binY; ++by) {
             const uint32_t y = (plan.outY + j) * plan.binY + by;
-            const uint64_t rowKey = key + uint64_t(y) * pairsPerRow * kGolden;
-            fillRowRandom(rowKey, cx0, cx1, rnd);
+            const uint64_t rowKey = key + uint64_t(y) * keysPerRow * kGolden;
+            const RowSeeds seeds = rowSeeds(rowKey);
             if (y < effY0 || y >= effY1 || segA >= segB) {
-                overscanRun(fc, cw, rnd, value, gauss);
+                backgroundRun(fc, overscan, seeds, rowKey, cx0, cw, gauss, value);
             } else {
-                // Light and dark current of this row beyond the background.
-                std::fill(ex, ex + (segB - segA), 0.0f);
                 const uint32_t parity = y & 1u;
-                for (const FrameStar* f : sc.bandStars) {
-                    if (y < f->y0 || y >= f->y1)
-                        continue;
-                    const Stamp& s = stamps[f->stamp];
-                    const float* sr = stampPool.data() + s.offset + size_t(y - s.y0) * s.w;
-                    const uint32_t a = std::max(segA, f->x0);
-                    const uint32_t b = std::min(segB, f->x1);
-                    float wt[2];
-                    for (uint32_t k = 0; k < 2; ++k)
-                        wt[k] = fc.exposureS * (fc.colour ? s.colour[cfaColour(fc.pattern, k, parity)] : 1.0f);
-                    for (uint32_t x = a; x < b; ++x)
-                        ex[x - segA] += sr[x - s.x0] * wt[x & 1u];
-                }
-                while (hotIt != hot.end() && hotIt->y < y)
-                    ++hotIt;
-                for (auto h = hotIt; h != hot.end() && h->y == y; ++h) {
-                    if (h->x >= segA && h->x < segB)
-                        ex[h->x - segA] += h->rateE * fc.hotScale;
-                }
-
-                overscanRun(fc, segA - cx0, rnd, value, gauss);
                 const BackgroundClass* cls[2] = {&classes[cfaColour(fc.pattern, 0, parity)],
                                                  &classes[cfaColour(fc.pattern, 1, parity)]};
-                const int mode = cls[0]->mode == cls[1]->mode ? cls[0]->mode : BackgroundClass::General;
-                float* dst = value + (segA - cx0);
-                const uint32_t* rs = rnd + (segA - cx0);
-                if (mode == BackgroundClass::PoissonTable)
-                    effectiveRun<BackgroundClass::PoissonTable>(fc, cls, rs, ex, segA, segB, rowKey, dst, gauss);
-                else if (mode == BackgroundClass::CombinedNormal)
-                    effectiveRun<BackgroundClass::CombinedNormal>(fc, cls, rs, ex, segA, segB, rowKey, dst, gauss);
-                else
-                    effectiveRun<BackgroundClass::General>(fc, cls, rs, ex, segA, segB, rowKey, dst, gauss);
-                overscanRun(fc, cx1 - segB, rnd + (segB - cx0), value + (segB - cx0), gauss);
+                RowBackground rb;
+                rb.setColumn(0, *cls[0], countBlock);
+                rb.setColumn(1, *cls[1], countBlock);
+                backgroundRun(fc, overscan, seeds, rowKey, cx0, segA - cx0, gauss, value);
+                backgroundRun(fc, rb, seeds, rowKey, segA, segB - segA, gauss, value + (segA - cx0));
+                backgroundRun(fc, overscan, seeds, rowKey, segB, cx1 - segB, gauss, value + (segB - cx0));
+
+                // Light of stars and hot pixels beyond the background, over
+                // the column spans they reach in this row (merged, so a pixel
+                // lit twice is drawn once).
+                while (hotIt != hot.end() && hotIt->y < y)
+                    ++hotIt;
+                auto& spans = sc.spans;
+                spans.clear();
+                for (const FrameStar* f : sc.bandStars) {
+                    if (y >= f->y0 && y < f->y1)
+                        spans.push_back({std::max(segA, f->x0), std::min(segB, f->x1)});
+                }
+                for (auto h = hotIt; h != hot.end() && h->y == y; ++h) {
+                    if (h->x >= segA && h->x < segB)
+                        spans.push_back({h->x, h->x + 1});
+                }
+                if (!spans.empty()) {
+                    std::sort(spans.begin(), spans.end());
+                    size_t merged = 0;
+                    for (size_t i = 1; i < spans.size(); ++i) {
+                        if (spans[i].first <= spans[merged].second)
+                            spans[merged].second = std::max(spans[merged].second, spans[i].second);
+                        else
+                            spans[++merged] = spans[i];
+                    }
+                    spans.resize(merged + 1);
+                    for (const auto& sp : spans)
+                        std::fill(ex + (sp.first - segA), ex + (sp.second - segA), 0.0f);
+                    for (const FrameStar* f : sc.bandStars) {
+                        if (y < f->y0 || y >= f->y1)
+                            continue;
+                        const Stamp& s = stamps[f->stamp];
+                        const float* sr = stampPool.data() + s.offset + size_t(y - s.y0) * s.w;
+                        const uint32_t a = std::max(segA, f->x0);
+                        const uint32_t b = std::min(segB, f->x1);
+                        float wt[2];
+                        for (uint32_t k = 0; k < 2; ++k)
+                            wt[k] = fc.exposureS * (fc.colour ? s.colour[cfaColour(fc.pattern, k, parity)] : 1.0f);
+                        for (uint32_t x = a; x < b; ++x)
+                            ex[x - segA] += sr[x - s.x0] * wt[x & 1u];
+                    }
+                    for (auto h = hotIt; h != hot.end() && h->y == y; ++h) {
+                        if (h->x >= segA && h->x < segB)
+                            ex[h->x - segA] += h->rateE * fc.hotScale;
+                    }
+                    for (const auto& sp : spans) {
+                        for (uint32_t x = sp.first; x < sp.second; ++x) {
+                            const float e = ex[x - segA];
+                            if (e != 0.0f)
+                                value[x - cx0] = litPixel(fc, *cls[x & 1u], e,
+                                                          PixelRandom{pixelBits(seeds, x), pixelKey(rowKey, x)}, gauss);
+                        }
+                    }
+                }
             }
             quantiseRow(value, cw, row);
             if (binned) {
@@ -687,6 +882,16 @@ void SceneRenderer::Impl::renderRows(const Plan& plan, const FrameConsts& fc, ui
         else
             emitRow(row, plan.outW, out + size_t(j) * outRowBytes, plan.bits);
     }
+}
+
+void setVectorKernelsEnabled(bool enabled) { vectorKernelsWanted.store(enabled); }
+
+bool vectorKernelsActive() {
+#if KAVRIN_SCENE_X86
+    return cpuHasAvx2() && vectorKernelsWanted.load();
+#else
+    return false;
+#endif
 }
 
 SceneRenderer::SceneRenderer() : impl_(new Impl) {}
@@ -771,6 +976,7 @@ bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_
     for (int c = 0; c < 3; ++c) {
         const double skyE = fc.lightOn ? sky * (fc.colour ? skyTint[c] : 1.0) * t : 0.0;
         classes[c] = makeBackground(fc, float(skyE + darkE));
+        fillCounts(d.counts, c, classes[c]);
     }
 
     const bool debayer = plan.channels == 3;
@@ -794,12 +1000,11 @@ bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_
         sc.extra.resize(size_t(plan.outW) * plan.binX);
         sc.value.resize(size_t(plan.outW) * plan.binX);
         sc.row.resize(size_t(plan.outW) * plan.binX);
-        sc.rnd.resize(size_t(plan.outW) * plan.binX);
         sc.acc.resize(plan.outW);
         for (uint32_t b; (b = next.fetch_add(1)) < bandCount;) {
             const uint32_t j0 = b * rowsPerBand;
             const uint32_t j1 = std::min(plan.outH, j0 + rowsPerBand);
-            d.renderRows(plan, fc, key, j0, j1, out, mosaic, sc, classes);
+            d.renderRows(plan, fc, key, j0, j1, out, mosaic, sc, classes, d.counts.counts.data());
         }
     });
 
@@ -826,7 +1031,11 @@ bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_
             runOnWorkers(workers, [&](unsigned) {
                 for (uint32_t b; (b = dNext.fetch_add(1)) * dRows < h;) {
                     const uint32_t y0 = b * dRows;
-                    debayerRows(mosaic, w, h, y0, std::min(h, y0 + dRows), colourAt, out, plan.bits);
+                    const uint32_t y1 = std::min(h, y0 + dRows);
+                    if (plan.bits == 8)
+                        debayerRows<8>(mosaic, w, h, y0, y1, colourAt, out);
+                    else
+                        debayerRows<16>(mosaic, w, h, y0, y1, colourAt, out);
                 }
             });
         }

@@ -72,4 +72,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The renderer draws the background with the CPU's vector instructions where
+// it has them; the plain loops give the same frames. Tests switch between the
+// two to prove that; vectorKernelsActive() tells which one runs.
+void setVectorKernelsEnabled(bool enabled);
+bool vectorKernelsActive();
+
 }  // namespace kavrin_sim
