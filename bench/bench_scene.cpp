@@ -84,6 +84,18 @@ void BM_Live1080p8bitMono(benchmark::State& state) {
     renderLoop(state, s, e);
 }
 
+// The raw live frame with the plain loops, as on a CPU without AVX2.
+void BM_Live1080p8bitRawPlainLoops(benchmark::State& state) {
+    setVectorKernelsEnabled(false);
+    ExposureSettings e;
+    e.exposureUs = 20000;
+    e.gain = 100;
+    e.offset = 30;
+    e.bits = 8;
+    renderLoop(state, liveColourSensor(), e);
+    setVectorKernelsEnabled(true);
+}
+
 // Long exposure: sky and dark well above the Poisson switch.
 void BM_Frame26MP16bitLong(benchmark::State& state) {
     ExposureSettings e;
@@ -144,6 +156,7 @@ void BM_Frame26MPFocusChange(benchmark::State& state) {
 BENCHMARK(BM_Live1080p8bitRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Live1080p8bitDebayered)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Live1080p8bitMono)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Live1080p8bitRawPlainLoops)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame26MP16bitLong)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame26MP16bitShort)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame26MP16bitBin2)->Unit(benchmark::kMillisecond)->UseRealTime();
