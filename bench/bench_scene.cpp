@@ -54,21 +54,20 @@ void renderLoop(benchmark::State& state, const SensorDescription& sensor, Exposu
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buf.size()));
 }
 
-void BM_Live1080p8bitRaw(benchmark::State& state) {
+// A 20 ms live exposure at 8 bits.
+ExposureSettings liveSettings() {
     ExposureSettings e;
     e.exposureUs = 20000;
     e.gain = 100;
     e.offset = 30;
     e.bits = 8;
-    renderLoop(state, liveColourSensor(), e);
+    return e;
 }
 
+void BM_Live1080p8bitRaw(benchmark::State& state) { renderLoop(state, liveColourSensor(), liveSettings()); }
+
 void BM_Live1080p8bitDebayered(benchmark::State& state) {
-    ExposureSettings e;
-    e.exposureUs = 20000;
-    e.gain = 100;
-    e.offset = 30;
-    e.bits = 8;
+    ExposureSettings e = liveSettings();
     e.debayer = true;
     renderLoop(state, liveColourSensor(), e);
 }
@@ -76,23 +75,13 @@ void BM_Live1080p8bitDebayered(benchmark::State& state) {
 void BM_Live1080p8bitMono(benchmark::State& state) {
     SensorDescription s = liveColourSensor();
     s.bayerPattern = 0;
-    ExposureSettings e;
-    e.exposureUs = 20000;
-    e.gain = 100;
-    e.offset = 30;
-    e.bits = 8;
-    renderLoop(state, s, e);
+    renderLoop(state, s, liveSettings());
 }
 
 // The raw live frame with the plain loops, as on a CPU without AVX2.
 void BM_Live1080p8bitRawPlainLoops(benchmark::State& state) {
     setVectorKernelsEnabled(false);
-    ExposureSettings e;
-    e.exposureUs = 20000;
-    e.gain = 100;
-    e.offset = 30;
-    e.bits = 8;
-    renderLoop(state, liveColourSensor(), e);
+    renderLoop(state, liveColourSensor(), liveSettings());
     setVectorKernelsEnabled(true);
 }
 
