@@ -30,6 +30,80 @@ TEST(SimFailSpec, ParsesEveryFormAndRejectsMalformedItems)
         EXPECT_FALSE(parseFailSpec(bad, &rules, &error)) << bad;
 }
 
+TEST(SimFailSpec, AnswersMustFitTheEntrysResult)
+{
+    struct Good {
+        const char* item;
+        const char* entry;
+        double value;
+        uint64_t passFirst, failCount;
+    };
+    const Good good[] = {
+        {"ExpKAVRINSingleFrame=5", "ExpKAVRINSingleFrame", 5, 0, UINT64_MAX},
+        {"SetKAVRINParam=2:after=3", "SetKAVRINParam", 2, 3, UINT64_MAX},
+        {"SetKAVRINParam = 0 :after 1:2", "SetKAVRINParam", 0, 1, 2},
+        {"GetKAVRINMemLength=4294967295:1", "GetKAVRINMemLength", 4294967295.0, 0, 1},
+        {"IsKAVRINControlAvailable=0x10", "IsKAVRINControlAvailable", 16, 0, UINT64_MAX},
+        {"ScanKAVRIN=-2147483648", "ScanKAVRIN", -2147483648.0, 0, UINT64_MAX},
+        {"ScanKAVRIN=0:after=1:1", "ScanKAVRIN", 0, 1, 1},
+        {"KAVRINI2CTwoRead=65535", "KAVRINI2CTwoRead", 65535, 0, UINT64_MAX},
+        {"GetKAVRINParam=-12.5", "GetKAVRINParam", -12.5, 0, UINT64_MAX},
+        {"GetKAVRINReadingProgress=1e2:3", "GetKAVRINReadingProgress", 100, 0, 3},
+    };
+    for (const Good& g : good) {
+        SCOPED_TRACE(g.item);
+        std::map<std::string, FailRule> rules;
+        std::string error;
+        ASSERT_TRUE(parseFailSpec(g.item, &rules, &error)) << error;
+        ASSERT_EQ(rules.count(g.entry), 1u);
+        const FailRule& r = rules[g.entry];
+        EXPECT_TRUE(r.hasValue);
+        EXPECT_EQ(r.value, g.value);
+        EXPECT_EQ(r.passFirst, g.passFirst);
+        EXPECT_EQ(r.failCount, g.failCount);
+    }
+
+    struct Bad {
+        const char* item;
+        const char* reason;  // part of the error text
+    };
+    const Bad bad[] = {
+        {"OpenKAVRIN=1", "handle"},
+        {"RegisterPnpEvent=0", "nothing"},
+        {"OutputKAVRINDebug=1:2", "nothing"},
+        {"NoSuchEntry=1", "no entry"},
+        {"SetKAVRINParam=-1", "unsigned 32-bit"},
+        {"SetKAVRINParam=4294967296", "unsigned 32-bit"},
+        {"SetKAVRINParam=1.5", "unsigned 32-bit"},
+        {"SetKAVRINParam=0x", "unsigned 32-bit"},
+        {"SetKAVRINParam=", "unsigned 32-bit"},
+        {"KAVRINI2CTwoRead=65536", "16-bit"},
+        {"ScanKAVRIN=2147483648", "signed 32-bit"},
+        {"ScanKAVRIN=0x10", "signed 32-bit"},
+        {"GetKAVRINParam=nan", "finite"},
+        {"GetKAVRINParam=inf", "finite"},
+        {"GetKAVRINParam=1.5x", "finite"},
+        {"SetKAVRINParam=2:x", "malformed"},
+        {"SetKAVRINParam=2=3", "unsigned 32-bit"},
+        {"=5", "malformed"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.item);
+        std::map<std::string, FailRule> rules;
+        rules["Kept"] = FailRule{};
+        std::string error;
+        EXPECT_FALSE(parseFailSpec(std::string("InitKAVRIN, ") + b.item, &rules, &error));
+        EXPECT_NE(error.find(b.reason), std::string::npos) << error;
+        EXPECT_EQ(rules.count("Kept"), 1u) << "a refused list changes nothing";
+    }
+
+    // Without a value a failing call keeps the entry's own failure value.
+    std::map<std::string, FailRule> rules;
+    std::string error;
+    ASSERT_TRUE(parseFailSpec("SetKAVRINParam:2", &rules, &error));
+    EXPECT_FALSE(rules["SetKAVRINParam"].hasValue);
+}
+
 TEST(SimFailSpec, RuleCountsCalls)
 {
     FailRule r;

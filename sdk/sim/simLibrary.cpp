@@ -504,7 +504,7 @@ void EntryCall::finish(const char* resultFormat, ...)
         line += " = ";
         line += buf;
     }
-    if (injected_)
+    if (injected_.fail)
         line += " [injected]";
     l.journal(line);
 }
