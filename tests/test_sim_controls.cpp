@@ -97,6 +97,32 @@ TEST_F(Sim, CapabilityAnswersOfTheTwoCameraKinds)
     EXPECT_GT(v, 500);
 }
 
+TEST_F(Sim, ColourAnswerIsGivenAsItIsWhileTheCameraStaysColour)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    useConfig(configOf(R"({"profile": "colour-cmos", "colourAnswer": 0, "maxFps": 200,
+                          "readModes": [{"name": "Small", "width": 64, "height": 32}]},
+                         {"profile": "colour-cmos", "colourAnswer": 4294967295})"));
+    loadAndInit();
+    KavrinHandle zero = connect(0, 1);
+    KavrinHandle none = connect(1, 0);
+    ASSERT_NE(zero, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(sdk::IsKAVRINControlAvailable(zero, CAM_COLOR), 0u);
+    EXPECT_EQ(sdk::GetKAVRINParam(zero, CAM_COLOR), 0.0);
+    EXPECT_EQ(sdk::IsKAVRINControlAvailable(none, CAM_COLOR), KAVRIN_FAILURE);
+    EXPECT_EQ(sdk::GetKAVRINParam(none, CAM_COLOR), KAVRIN_PARAM_FAILURE);
+    for (KavrinHandle h : {zero, none})
+        EXPECT_EQ(sdk::IsKAVRINControlAvailable(h, CAM_IS_COLOR), KAVRIN_SUCCESS);
+    // The library still debayers: the sensor keeps its pattern.
+    ASSERT_EQ(sdk::SetKAVRINDebayerOnOff(zero, 1), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::BeginKAVRINLive(zero), KAVRIN_SUCCESS);
+    const Frame f = grabLive(zero);
+    ASSERT_EQ(f.status, KAVRIN_SUCCESS);
+    EXPECT_EQ(f.ch, 3u);
+    EXPECT_EQ(sdk::StopKAVRINLive(zero), KAVRIN_SUCCESS);
+}
+
 TEST_F(Sim, FilterWheelCoolerAndAccessoriesAnswerPlausibly)
 {
     loadAndInit();

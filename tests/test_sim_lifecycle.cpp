@@ -299,7 +299,7 @@ TEST_F(Sim, BadConfigurationMakesInitFail)
         "{\"cameras\": [{\"expStartResult\": 5}]}",
         "{\"cameras\": [{\"bayerPattern\": 7}]}",
         "{\"cameras\": [{}, {\"serial\": \"A1B2C3D4\"}]}",
-        "[{\"readModes\": [{\"name\": \"x\", \"width\": 10, \"height\": 10, \"effective\": [5, 5, 10, 10]}]}]",
+        "[{\"readModes\": [{\"name\": \"x\", \"width\": 10, \"height\": 10, \"effective\": [10, 5, 1, 1]}]}]",
         "not json",
     };
     for (const char* text : bad) {

@@ -155,11 +155,19 @@ double Camera::value(uint32_t id) const
     return it == controls_.end() ? 0.0 : it->second.value;
 }
 
+uint32_t Camera::colourAnswer() const
+{
+    const Profile& p = device_->profile;
+    if (!p.bayerPattern)
+        return KAVRIN_FAILURE;
+    return p.colourAnswer ? *p.colourAnswer : uint32_t(p.bayerPattern);
+}
+
 uint32_t Camera::controlAvailable(uint32_t id) const
 {
     const int bayer = device_->profile.bayerPattern;
     if (id == CAM_COLOR)
-        return bayer ? uint32_t(bayer) : KAVRIN_FAILURE;
+        return colourAnswer();
     if (id == CAM_IS_COLOR)
         return bayer ? KAVRIN_SUCCESS : KAVRIN_FAILURE;
     std::lock_guard<std::mutex> lock(m_);
@@ -206,7 +214,7 @@ double Camera::getParam(uint32_t id)
 {
     const int bayer = device_->profile.bayerPattern;
     if (id == CAM_COLOR)
-        return bayer ? double(bayer) : KAVRIN_PARAM_FAILURE;
+        return bayer ? double(colourAnswer()) : KAVRIN_PARAM_FAILURE;
     if (id == CAM_IS_COLOR)
         return bayer ? 1.0 : KAVRIN_PARAM_FAILURE;
     std::lock_guard<std::mutex> lock(m_);
@@ -280,8 +288,8 @@ uint32_t Camera::chipInfo(double* wmm, double* hmm, uint32_t* w, uint32_t* h, do
     const ReadModeSpec& m = mode();
     *wmm = m.effective.w * p.pixelWidthUm / 1000.0;
     *hmm = m.effective.h * p.pixelHeightUm / 1000.0;
-    *w = m.width;
-    *h = m.height;
+    *w = p.chipSize ? (*p.chipSize)[0] : m.width;
+    *h = p.chipSize ? (*p.chipSize)[1] : m.height;
     *pw = p.pixelWidthUm;
     *ph = p.pixelHeightUm;
     *bpp = p.chipBpp;
@@ -361,15 +369,18 @@ uint32_t Camera::setResolution(uint32_t x, uint32_t y, uint32_t w, uint32_t h)
 
 // An area of the read mode (unbinned pixels) as it lies in the frame now
 // delivered: binned (whole binned pixels only), cut to the region and counted
-// from the region's corner. Unchanged at binning 1 with the full frame.
-Rect deliveredArea(const Rect& a, const Roi& roi, uint32_t binX, uint32_t binY)
+// from the region's corner. A part that runs past the frame's right or bottom
+// edge is reported as the camera has it, as long as the region reaches that
+// edge. Unchanged at binning 1 with the full frame.
+Rect deliveredArea(const Rect& a, const Roi& roi, const Roi& full, uint32_t binX, uint32_t binY)
 {
     if (binX == 0 || binY == 0)
         return Rect{};
     const uint64_t x0 = (uint64_t(a.x) + binX - 1) / binX, x1 = (uint64_t(a.x) + a.w) / binX;
     const uint64_t y0 = (uint64_t(a.y) + binY - 1) / binY, y1 = (uint64_t(a.y) + a.h) / binY;
-    const uint64_t cx0 = std::max<uint64_t>(x0, roi.x), cx1 = std::min<uint64_t>(x1, uint64_t(roi.x) + roi.w);
-    const uint64_t cy0 = std::max<uint64_t>(y0, roi.y), cy1 = std::min<uint64_t>(y1, uint64_t(roi.y) + roi.h);
+    const uint64_t rx1 = uint64_t(roi.x) + roi.w, ry1 = uint64_t(roi.y) + roi.h;
+    const uint64_t cx0 = std::max<uint64_t>(x0, roi.x), cx1 = rx1 >= full.w ? x1 : std::min<uint64_t>(x1, rx1);
+    const uint64_t cy0 = std::max<uint64_t>(y0, roi.y), cy1 = ry1 >= full.h ? y1 : std::min<uint64_t>(y1, ry1);
     if (cx1 <= cx0 || cy1 <= cy0)
         return Rect{};
     Rect r;
@@ -383,13 +394,13 @@ Rect deliveredArea(const Rect& a, const Roi& roi, uint32_t binX, uint32_t binY)
 void Camera::effectiveArea(Rect* r)
 {
     std::lock_guard<std::mutex> lock(m_);
-    *r = deliveredArea(mode().effective, roi_, binX_, binY_);
+    *r = deliveredArea(mode().effective, roi_, binnedFullFrame(mode(), binX_, binY_), binX_, binY_);
 }
 
 void Camera::overscanArea(Rect* r)
 {
     std::lock_guard<std::mutex> lock(m_);
-    *r = deliveredArea(mode().overscan, roi_, binX_, binY_);
+    *r = deliveredArea(mode().overscan, roi_, binnedFullFrame(mode(), binX_, binY_), binX_, binY_);
 }
 
 uint32_t Camera::setDebayer(bool on)

@@ -64,8 +64,9 @@ struct Roi {
 // Full frame of a read mode at this binning, in binned pixels.
 Roi binnedFullFrame(const ReadModeSpec& mode, uint32_t binX, uint32_t binY);
 bool roiFits(const Roi& roi, const ReadModeSpec& mode, uint32_t binX, uint32_t binY);
-// An area of the read mode as it lies in the delivered (binned, cut) frame.
-Rect deliveredArea(const Rect& area, const Roi& roi, uint32_t binX, uint32_t binY);
+// An area of the read mode as it lies in the delivered (binned, cut) frame;
+// `full` is the binned full frame the region lies in.
+Rect deliveredArea(const Rect& area, const Roi& roi, const Roi& full, uint32_t binX, uint32_t binY);
 // Frame length that covers every read mode at 16 bits and three channels.
 uint32_t maxFrameLength(const Profile& p);
 // Live frame interval in seconds for a frame of this many bytes.
@@ -146,6 +147,7 @@ private:
     double sensorTemperatureLocked() const;
     double coolerPowerLocked() const;
     double value(uint32_t id) const;
+    uint32_t colourAnswer() const;
     const ReadModeSpec& mode() const { return device_->profile.readModes[readMode_]; }
     bool busyLocked() const;
     bool waitWhilePaused(std::unique_lock<std::mutex>& lock, uint64_t gen);
