@@ -109,6 +109,52 @@ double readoutSeconds(const Profile& p, bool highSpeed, double trafficValue, siz
     return std::max(sensor, link) / timeScale;
 }
 
+namespace {
+
+bool sameSensor(const SensorDescription& a, const SensorDescription& b)
+{
+    return a.fullWidth == b.fullWidth && a.fullHeight == b.fullHeight && a.effectiveX == b.effectiveX &&
+           a.effectiveY == b.effectiveY && a.effectiveW == b.effectiveW && a.effectiveH == b.effectiveH &&
+           a.bayerPattern == b.bayerPattern && a.fwhmPixels == b.fwhmPixels && a.readNoiseE == b.readNoiseE &&
+           a.fullWellE == b.fullWellE && a.darkCurrentE == b.darkCurrentE && a.skyRateE == b.skyRateE &&
+           a.starCount == b.starCount && a.hotPixelCount == b.hotPixelCount && a.seed == b.seed;
+}
+
+}  // namespace
+
+bool DeviceScene::render(const SensorDescription& sensor, const ExposureSettings& exposure,
+                         std::vector<uint8_t>* frame, FrameGeometry* geometry,
+                         const std::function<void(const FrameGeometry&)>& planned)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool fresh = !renderer_;
+    if (fresh)
+        renderer_ = std::make_unique<SceneRenderer>();
+    if (fresh || !sameSensor(sensor_, sensor)) {
+        ++builds_;
+        sensor_ = sensor;
+    }
+    renderer_->configure(sensor);  // cheap when the description is unchanged
+    *geometry = renderer_->geometry(exposure);
+    if (planned)
+        planned(*geometry);
+    frame->resize(geometry->bytes());
+    return geometry->bytes() > 0 && renderer_->render(exposure, frame->data(), frame->size(), geometry);
+}
+
+void DeviceScene::release()
+{
+    std::unique_ptr<SceneRenderer> gone;
+    std::lock_guard<std::mutex> lock(mutex_);
+    gone.swap(renderer_);
+}
+
+uint64_t DeviceScene::builds() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return builds_;
+}
+
 Camera::Camera(std::shared_ptr<DeviceState> device, double timeScale, FrameNotifier notifier)
     : device_(std::move(device)), timeScale_(timeScale > 0 ? timeScale : 1.0), notifier_(std::move(notifier))
 {
@@ -549,7 +595,6 @@ bool Camera::waitWhilePaused(std::unique_lock<std::mutex>& lock, uint64_t gen)
 
 void Camera::exposureWorker()
 {
-    SceneRenderer renderer;
     std::vector<uint8_t> work;
     uint64_t handled = 0;
     std::unique_lock<std::mutex> lock(m_);
@@ -571,17 +616,14 @@ void Camera::exposureWorker()
         readStart_ = readEnd_ = Clock::now();
         lock.unlock();
 
-        renderer.configure(sensor);
-        FrameGeometry g = renderer.geometry(settings);
-        const double readout =
-            readoutSeconds(device_->profile, highSpeed, traffic, size_t(g.width) * g.height, g.bytes(), timeScale_);
-        {
+        FrameGeometry g;
+        const bool rendered = device_->scene.render(sensor, settings, &work, &g, [&](const FrameGeometry& planned) {
+            const double readout = readoutSeconds(device_->profile, highSpeed, traffic,
+                                                  size_t(planned.width) * planned.height, planned.bytes(), timeScale_);
             std::lock_guard<std::mutex> relock(m_);
             if (gen_ == gen)
                 readEnd_ = readStart_ + seconds(readout);
-        }
-        work.resize(g.bytes());
-        const bool rendered = g.bytes() > 0 && renderer.render(settings, work.data(), work.size(), &g);
+        });
 
         lock.lock();
         cv_.wait_until(lock, readEnd_, [&] { return stopped_ || gen_ != gen; });
@@ -662,7 +704,6 @@ uint32_t Camera::stopLive()
 
 void Camera::liveProducer()
 {
-    SceneRenderer renderer;
     std::vector<uint8_t> back;
     Clock::time_point due = Clock::now();
     std::unique_lock<std::mutex> lock(m_);
@@ -672,10 +713,8 @@ void Camera::liveProducer()
         const double traffic = value(CONTROL_USBTRAFFIC);
         lock.unlock();
 
-        renderer.configure(sensor);
-        FrameGeometry g = renderer.geometry(settings);
-        back.resize(g.bytes());
-        const bool rendered = g.bytes() > 0 && renderer.render(settings, back.data(), back.size(), &g);
+        FrameGeometry g;
+        const bool rendered = device_->scene.render(sensor, settings, &back, &g);
         const double interval = liveFrameInterval(device_->profile, settings.exposureUs, traffic, g.bytes(), timeScale_);
         due = std::max(due + seconds(interval), Clock::now());
 
