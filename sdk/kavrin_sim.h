@@ -48,6 +48,12 @@ KAVRIN_EXPORT int kavrinSimPauseFrames(const char* id, int paused);
 /* Moves the simulated focuser: 0 is sharp, larger magnitudes widen the stars. */
 KAVRIN_EXPORT int kavrinSimSetFocus(const char* id, double focusOffset);
 
+/* How often the camera's static scene (star field, hot pixels) was built
+ * since the camera list was loaded: once at its first frame, again after each
+ * ReleaseKAVRINResource and for each frame of a changed read mode. Re-opening
+ * the camera or restarting its stream builds nothing. */
+KAVRIN_EXPORT int kavrinSimSceneBuilds(const char* id);
+
 /* Number of threads of the library running now (0 before the first
  * InitKAVRINResource and after ReleaseKAVRINResource). */
 KAVRIN_EXPORT int kavrinSimThreadCount(void);

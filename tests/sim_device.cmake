@@ -1,6 +1,6 @@
 # The simulator tests also load the variant libraries, and the configuration
 # test calls the simulator's plain functions directly.
-foreach(_t test_sim_lifecycle test_sim_geometry test_sim_timing test_sim_controls test_sim_config)
+foreach(_t test_sim_lifecycle test_sim_geometry test_sim_timing test_sim_controls test_sim_config test_sim_connect)
   if(TARGET ${_t})
     add_dependencies(${_t} kavrin_variants)
   endif()

@@ -364,6 +364,7 @@ TEST_F(SimCapture, StartResultDecidesThePause)
         {kCamera, "", true, false},
         {nullptr, "", false, false},  // 8193
         {kCamera, "ExpKAVRINSingleFrame:1", false, true},
+        {kCamera, "ExpKAVRINSingleFrame=5:1", false, true},  // neither success answer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pause " << c.pause << " warn " << c.warn);

@@ -30,6 +30,80 @@ TEST(SimFailSpec, ParsesEveryFormAndRejectsMalformedItems)
         EXPECT_FALSE(parseFailSpec(bad, &rules, &error)) << bad;
 }
 
+TEST(SimFailSpec, AnswersMustFitTheEntrysResult)
+{
+    struct Good {
+        const char* item;
+        const char* entry;
+        double value;
+        uint64_t passFirst, failCount;
+    };
+    const Good good[] = {
+        {"ExpKAVRINSingleFrame=5", "ExpKAVRINSingleFrame", 5, 0, UINT64_MAX},
+        {"SetKAVRINParam=2:after=3", "SetKAVRINParam", 2, 3, UINT64_MAX},
+        {"SetKAVRINParam = 0 :after 1:2", "SetKAVRINParam", 0, 1, 2},
+        {"GetKAVRINMemLength=4294967295:1", "GetKAVRINMemLength", 4294967295.0, 0, 1},
+        {"IsKAVRINControlAvailable=0x10", "IsKAVRINControlAvailable", 16, 0, UINT64_MAX},
+        {"ScanKAVRIN=-2147483648", "ScanKAVRIN", -2147483648.0, 0, UINT64_MAX},
+        {"ScanKAVRIN=0:after=1:1", "ScanKAVRIN", 0, 1, 1},
+        {"KAVRINI2CTwoRead=65535", "KAVRINI2CTwoRead", 65535, 0, UINT64_MAX},
+        {"GetKAVRINParam=-12.5", "GetKAVRINParam", -12.5, 0, UINT64_MAX},
+        {"GetKAVRINReadingProgress=1e2:3", "GetKAVRINReadingProgress", 100, 0, 3},
+    };
+    for (const Good& g : good) {
+        SCOPED_TRACE(g.item);
+        std::map<std::string, FailRule> rules;
+        std::string error;
+        ASSERT_TRUE(parseFailSpec(g.item, &rules, &error)) << error;
+        ASSERT_EQ(rules.count(g.entry), 1u);
+        const FailRule& r = rules[g.entry];
+        EXPECT_TRUE(r.hasValue);
+        EXPECT_EQ(r.value, g.value);
+        EXPECT_EQ(r.passFirst, g.passFirst);
+        EXPECT_EQ(r.failCount, g.failCount);
+    }
+
+    struct Bad {
+        const char* item;
+        const char* reason;  // part of the error text
+    };
+    const Bad bad[] = {
+        {"OpenKAVRIN=1", "handle"},
+        {"RegisterPnpEvent=0", "nothing"},
+        {"OutputKAVRINDebug=1:2", "nothing"},
+        {"NoSuchEntry=1", "no entry"},
+        {"SetKAVRINParam=-1", "unsigned 32-bit"},
+        {"SetKAVRINParam=4294967296", "unsigned 32-bit"},
+        {"SetKAVRINParam=1.5", "unsigned 32-bit"},
+        {"SetKAVRINParam=0x", "unsigned 32-bit"},
+        {"SetKAVRINParam=", "unsigned 32-bit"},
+        {"KAVRINI2CTwoRead=65536", "16-bit"},
+        {"ScanKAVRIN=2147483648", "signed 32-bit"},
+        {"ScanKAVRIN=0x10", "signed 32-bit"},
+        {"GetKAVRINParam=nan", "finite"},
+        {"GetKAVRINParam=inf", "finite"},
+        {"GetKAVRINParam=1.5x", "finite"},
+        {"SetKAVRINParam=2:x", "malformed"},
+        {"SetKAVRINParam=2=3", "unsigned 32-bit"},
+        {"=5", "malformed"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.item);
+        std::map<std::string, FailRule> rules;
+        rules["Kept"] = FailRule{};
+        std::string error;
+        EXPECT_FALSE(parseFailSpec(std::string("InitKAVRIN, ") + b.item, &rules, &error));
+        EXPECT_NE(error.find(b.reason), std::string::npos) << error;
+        EXPECT_EQ(rules.count("Kept"), 1u) << "a refused list changes nothing";
+    }
+
+    // Without a value a failing call keeps the entry's own failure value.
+    std::map<std::string, FailRule> rules;
+    std::string error;
+    ASSERT_TRUE(parseFailSpec("SetKAVRINParam:2", &rules, &error));
+    EXPECT_FALSE(rules["SetKAVRINParam"].hasValue);
+}
+
 TEST(SimFailSpec, RuleCountsCalls)
 {
     FailRule r;
@@ -68,12 +142,79 @@ TEST(SimConfig, TyposAnywhereAreReported)
         R"([{"readModes": [{"name": "a", "width": 8, "height": 8, "effectve": [0, 0, 8, 8]}]}])",
         R"([{"controls": {"6": {"maxx": 3}}}])",
         R"({"camera": []})",
+        // Areas may run past the frame's edge but not start outside it.
+        R"([{"readModes": [{"name": "a", "width": 8, "height": 8, "effective": [8, 0, 1, 1]}]}])",
+        R"([{"readModes": [{"name": "a", "width": 8, "height": 8, "overscan": [0, 8, 1, 1]}]}])",
+        R"([{"readModes": [{"name": "a", "width": 8, "height": 8, "effective": [4294967295, 0, 2, 8]}]}])",
+        R"([{"readModes": [{"name": "a", "width": 8, "height": 8, "effective": [0, 0, 8, 4294967295]}]}])",
+        R"([{"chipSize": [640]}])",
+        R"([{"chipSize": [640, 20001]}])",
+        R"([{"profile": "cooled-mono", "colourAnswer": 5}])",
+        R"([{"profile": "colour-cmos", "colourAnswer": -1}])",
     };
     for (const char* text : bad) {
         SimConfig cfg;
         std::string error;
         EXPECT_FALSE(parseConfig(text, &cfg, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(SimConfig, OddAnswersOfRealCamerasAreOptionalFields)
+{
+    SimConfig cfg;
+    std::string error;
+    ASSERT_TRUE(parseConfig(R"([{"profile": "colour-cmos", "chipSize": [700, 0], "colourAnswer": 5,
+                                  "readModes": [{"name": "Edge", "width": 640, "height": 480,
+                                                 "effective": [600, 8, 100, 480], "overscan": [0, 0, 8, 500]}]},
+                                 {"profile": "colour-cmos"},
+                                 {"profile": "colour-cmos", "chipSize": null, "colourAnswer": null}])",
+                            &cfg, &error))
+        << error;
+    const Profile& odd = cfg.cameras[0];
+    ASSERT_TRUE(odd.chipSize.has_value());
+    EXPECT_EQ((*odd.chipSize)[0], 700u);
+    EXPECT_EQ((*odd.chipSize)[1], 0u);
+    EXPECT_EQ(odd.colourAnswer, std::optional<uint32_t>(5));
+    EXPECT_EQ(odd.readModes[0].effective.w, 100u) << "kept as configured";
+    EXPECT_EQ(odd.readModes[0].overscan.h, 500u);
+    for (size_t i : {1, 2}) {
+        EXPECT_FALSE(cfg.cameras[i].chipSize.has_value()) << i;
+        EXPECT_FALSE(cfg.cameras[i].colourAnswer.has_value()) << i;
+    }
+}
+
+TEST(SimGeometry, AreasAsTheDeliveredFrameHasThem)
+{
+    // A 640 x 480 read mode whose effective area runs 60 columns and 8 rows
+    // past the frame.
+    ReadModeSpec m;
+    m.width = 640;
+    m.height = 480;
+    const Rect area{600, 8, 100, 480};
+    struct Case {
+        uint32_t bin;
+        Roi roi;      // zero size: the whole binned frame
+        Rect want;
+    };
+    const Case cases[] = {
+        {1, {}, {600, 8, 100, 480}},                  // as configured
+        {2, {}, {300, 4, 50, 240}},                   // binned, still past the edge
+        {1, {620, 0, 20, 480}, {0, 8, 80, 480}},      // a region at the edge keeps the overhang
+        {1, {500, 100, 120, 100}, {100, 0, 20, 100}}, // a region inside cuts it
+        {1, {0, 0, 320, 480}, {0, 0, 0, 0}},          // a region beside it misses it
+        {3, {}, {200, 3, 33, 159}},                   // whole binned pixels only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bin " << c.bin << " region " << c.roi.x << "," << c.roi.y << ","
+                                        << c.roi.w << "," << c.roi.h);
+        const Roi full = binnedFullFrame(m, c.bin, c.bin);
+        const Roi roi = c.roi.w ? c.roi : full;
+        const Rect r = deliveredArea(area, roi, full, c.bin, c.bin);
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.w, c.want.w);
+        EXPECT_EQ(r.h, c.want.h);
     }
 }
 
@@ -174,6 +315,26 @@ TEST(SimCameraSettings, FrameSettingsFollowTheControls)
     EXPECT_EQ(s.effectiveW, 2048u);
     EXPECT_EQ(s.bayerPattern, 0);
     EXPECT_EQ(s.seed, dev->profile.seed);
+}
+
+TEST(SimCameraSettings, ChipSizeAndColourAnswerLeaveTheFramesAlone)
+{
+    auto dev = std::make_shared<DeviceState>();
+    ASSERT_TRUE(builtinProfile("colour-cmos", &dev->profile));
+    dev->profile.chipSize = std::array<uint32_t, 2>{{5000, 3000}};
+    dev->profile.colourAnswer = 0;
+    Camera cam(dev, 1.0, nullptr);
+    double wmm, hmm, pw, ph;
+    uint32_t w, h, bpp;
+    ASSERT_EQ(cam.chipInfo(&wmm, &hmm, &w, &h, &pw, &ph, &bpp), KAVRIN_SUCCESS);
+    EXPECT_EQ(w, 5000u);
+    EXPECT_EQ(h, 3000u);
+    EXPECT_NEAR(wmm, 3840 * 2.0 / 1000, 1e-9) << "the millimetres stay the effective area's";
+    EXPECT_EQ(cam.controlAvailable(CAM_COLOR), 0u);
+    const SensorDescription s = cam.sensorDescription();
+    EXPECT_EQ(s.bayerPattern, 4);
+    EXPECT_EQ(s.fullWidth, 3840u);
+    EXPECT_EQ(s.fullHeight, 2160u);
 }
 
 TEST(SimCameraSettings, ColourDebayerOnlyInLiveFrames)

@@ -346,13 +346,13 @@ TEST_F(Connect, LiveConnectOfTheColourCameraFillsTheLiveRecordsAndStartsTheStrea
 TEST_F(Connect, VersionAndColourAnswersAreDecodedAsTheCameraGivesThem)
 {
     struct Case {
-        const char* bayer;   // answer of the Bayer query, empty: the simulator's own (4)
+        int answer;          // answer of the Bayer query, -1: the camera's own pattern (4)
         bool patternKept;    // bayerPattern unchanged and the warning traced
     };
-    for (const Case c : {Case{"0", true}, Case{"5", true}, Case{"", false}}) {
-        SCOPED_TRACE(c.bayer);
-        setEnv("KAVRIN_SHIM_BAYER", c.bayer);
-        start(colour(R"("fwVersion":[161,3])"), nullptr, "libkavrin_shim.so");
+    for (const Case c : {Case{0, true}, Case{5, true}, Case{-1, false}}) {
+        SCOPED_TRACE(c.answer);
+        const std::string answer = c.answer < 0 ? "" : ",\"colourAnswer\":" + std::to_string(c.answer);
+        start(colour(R"("fwVersion":[161,3])" + answer));
         ix.bayerPattern = 2;
         ix.ColorOnOff = 1;
         // Live: the single-frame panel would copy the camera's answer over bayerPattern.
@@ -360,12 +360,30 @@ TEST_F(Connect, VersionAndColourAnswersAreDecodedAsTheCameraGivesThem)
         ASSERT_TRUE(ix.camConnected);
         EXPECT_EQ(ix.firmwareVersion, "10-1-3") << "a high nibble above 9 is used as it is";
         EXPECT_TRUE(ix.isColor);
-        EXPECT_EQ(ix.camBayerPattern, c.patternKept ? atoi(c.bayer) : 4);
+        EXPECT_EQ(ix.camBayerPattern, c.patternKept ? c.answer : 4);
         EXPECT_EQ(ix.bayerPattern, c.patternKept ? 2 : 4);
         EXPECT_EQ(traced("TARVOWARNING", "IsKAVRINControlAvailable() CAM_COLOR Failed!"), c.patternKept);
         EXPECT_EQ(bool(ix.ColorOnOff), c.patternKept) << "colour switches reset only with a known pattern";
         finish();
     }
+}
+
+TEST_F(Connect, ChipSizeAndAreasBeyondTheFrameAreWarnedAboutAndKept)
+{
+    start(R"({"profile":"cooled-mono","maxFps":200,"chipSize":[700,500],"readModes":[)"
+          R"({"name":"Full","width":640,"height":480,"effective":[8,4,640,480],"overscan":[0,0,8,490]}]})");
+    connectSingle();
+    ASSERT_TRUE(ix.camConnected);
+    EXPECT_EQ(pilot->readModeDialogs, 0) << "one read mode";
+    EXPECT_EQ(ix.chipImageW, 700u);
+    EXPECT_EQ(ix.chipImageH, 500u);
+    EXPECT_TRUE(traced("TARVOWARNING", "ChipInfo Resolution != Read Mode Resolution"));
+    EXPECT_EQ(ix.minWidth, 640u) << "the read mode is the smaller frame";
+    EXPECT_EQ(ix.minHeight, 480u);
+    EXPECT_TRUE(traced("TARVOWARNING", "GetKAVRINEffectiveArea() Failed!"));
+    EXPECT_TRUE(traced("TARVOWARNING", "GetKAVRINOverScanArea() Failed! 0"));
+    EXPECT_EQ(ix.effectiveArea.sizex, 640u) << "kept as the camera reports it";
+    EXPECT_EQ(ix.overscanArea.sizey, 490u);
 }
 
 TEST_F(Connect, FilterWheelSlotCountsThatCannotBeRightGiveNineSlots)

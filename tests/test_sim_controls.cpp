@@ -97,6 +97,32 @@ TEST_F(Sim, CapabilityAnswersOfTheTwoCameraKinds)
     EXPECT_GT(v, 500);
 }
 
+TEST_F(Sim, ColourAnswerIsGivenAsItIsWhileTheCameraStaysColour)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    useConfig(configOf(R"({"profile": "colour-cmos", "colourAnswer": 0, "maxFps": 200,
+                          "readModes": [{"name": "Small", "width": 64, "height": 32}]},
+                         {"profile": "colour-cmos", "colourAnswer": 4294967295})"));
+    loadAndInit();
+    KavrinHandle zero = connect(0, 1);
+    KavrinHandle none = connect(1, 0);
+    ASSERT_NE(zero, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(sdk::IsKAVRINControlAvailable(zero, CAM_COLOR), 0u);
+    EXPECT_EQ(sdk::GetKAVRINParam(zero, CAM_COLOR), 0.0);
+    EXPECT_EQ(sdk::IsKAVRINControlAvailable(none, CAM_COLOR), KAVRIN_FAILURE);
+    EXPECT_EQ(sdk::GetKAVRINParam(none, CAM_COLOR), KAVRIN_PARAM_FAILURE);
+    for (KavrinHandle h : {zero, none})
+        EXPECT_EQ(sdk::IsKAVRINControlAvailable(h, CAM_IS_COLOR), KAVRIN_SUCCESS);
+    // The library still debayers: the sensor keeps its pattern.
+    ASSERT_EQ(sdk::SetKAVRINDebayerOnOff(zero, 1), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::BeginKAVRINLive(zero), KAVRIN_SUCCESS);
+    const Frame f = grabLive(zero);
+    ASSERT_EQ(f.status, KAVRIN_SUCCESS);
+    EXPECT_EQ(f.ch, 3u);
+    EXPECT_EQ(sdk::StopKAVRINLive(zero), KAVRIN_SUCCESS);
+}
+
 TEST_F(Sim, FilterWheelCoolerAndAccessoriesAnswerPlausibly)
 {
     loadAndInit();
@@ -339,6 +365,47 @@ TEST_F(Sim, InjectedFailuresUseEachEntrysFailureValue)
     EXPECT_EQ(grab(h, 4096).status, KAVRIN_SUCCESS) << "an exposure whose read failed leaves the camera usable";
 }
 
+TEST_F(Sim, InjectedAnswersReplaceTheFailureValueAndDoNothingElse)
+{
+    const QString journal = localFile(".journal");
+    setEnv("KAVRIN_SIM_JOURNAL", journal.toLocal8Bit());
+    setEnv("KAVRIN_SIM_FAIL", "ScanKAVRIN=0:1, SetKAVRINParam=2:after=1:1, GetKAVRINParam=12.5:1,"
+                              "ExpKAVRINSingleFrame=5:1, GetKAVRINLiveFrame=0");
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    loadAndInit();
+    EXPECT_EQ(sdk::ScanKAVRIN(), 0);
+    KavrinHandle h = connect(0, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(sdk::SetKAVRINParam(h, CONTROL_GAIN, 7), KAVRIN_SUCCESS);
+    EXPECT_EQ(sdk::SetKAVRINParam(h, CONTROL_GAIN, 9), 2u);
+    EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_GAIN), 12.5);
+    EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_GAIN), 7.0) << "the failed set changed nothing";
+
+    // A start that answers 5 started nothing: the read fails at once.
+    ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 16, 16), KAVRIN_SUCCESS);
+    EXPECT_EQ(sdk::ExpKAVRINSingleFrame(h), 5u);
+    std::vector<uint8_t> buf(4096);
+    uint32_t w, hh, bpp, ch;
+    EXPECT_EQ(sdk::GetKAVRINSingleFrame(h, &w, &hh, &bpp, &ch, buf.data()), KAVRIN_FAILURE);
+    EXPECT_EQ(grab(h, 4096).status, KAVRIN_SUCCESS);
+
+    // A live read that claims a frame it does not give still takes its time.
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(sdk::GetKAVRINLiveFrame(h, &w, &hh, &bpp, &ch, buf.data()), KAVRIN_SUCCESS);
+    EXPECT_GE(secondsSince(t0), 0.045);
+
+    const QStringList lines = readLines(journal);
+    const QString hs = handleText(h);
+    for (const QString& want : {QString("ScanKAVRIN() = 0 [injected]"), QString("ScanKAVRIN() = 1"),
+                                QString("SetKAVRINParam(%1, 6, 9) = 2 [injected]").arg(hs),
+                                QString("GetKAVRINParam(%1, 6) = 12.5 [injected]").arg(hs),
+                                QString("GetKAVRINParam(%1, 6) = 7").arg(hs),
+                                QString("ExpKAVRINSingleFrame(%1) = 5 [injected]").arg(hs),
+                                QString("GetKAVRINLiveFrame(%1) = 0 [injected]").arg(hs)})
+        EXPECT_TRUE(lines.contains(want)) << want.toStdString();
+}
+
 TEST_F(Sim, InitItselfCanFailAndAMalformedListIsRefused)
 {
     setEnv("KAVRIN_SIM_FAIL", "InitKAVRINResource");
@@ -346,6 +413,10 @@ TEST_F(Sim, InitItselfCanFailAndAMalformedListIsRefused)
     EXPECT_EQ(sdk::InitKAVRINResource(), KAVRIN_FAILURE);
     unload();
     setEnv("KAVRIN_SIM_FAIL", "SetKAVRINParam:x");
+    load();
+    EXPECT_EQ(sdk::InitKAVRINResource(), KAVRIN_FAILURE);
+    unload();
+    setEnv("KAVRIN_SIM_FAIL", "OpenKAVRIN=1");  // a handle takes no value
     load();
     EXPECT_EQ(sdk::InitKAVRINResource(), KAVRIN_FAILURE);
 }

@@ -41,7 +41,7 @@ TEST_F(Sim, GeometryAnswersAgreeAcrossReadModes)
             double cw = 0, ch = 0, pw = 0, ph = 0;
             uint32_t iw = 0, ih = 0, bpp = 0;
             ASSERT_EQ(sdk::GetKAVRINChipInfo(h, &cw, &ch, &iw, &ih, &pw, &ph, &bpp), KAVRIN_SUCCESS);
-            // The panel's re-open refuses a camera whose chip size differs from the mode's.
+            // Unless the profile names a chip size, the chip is the mode's frame.
             EXPECT_EQ(iw, rw);
             EXPECT_EQ(ih, rh);
             EXPECT_EQ(bpp, 16u);
@@ -75,6 +75,71 @@ TEST_F(Sim, MonochromeOverscanColumnsAndRowsLieOutsideTheEffectiveArea)
     EXPECT_LT(ey + eh, hh) << "and below it";
     EXPECT_LE(ox + ow, ex);
     EXPECT_GT(ow, 0u);
+}
+
+TEST_F(Sim, ChipSizeOfTheProfileChangesTheChipInfoAlone)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    useConfig(configOf(R"({"profile": "cooled-mono", "chipSize": [700, 500], "readModes": [
+        {"name": "Full", "width": 640, "height": 480, "effective": [8, 4, 624, 472]},
+        {"name": "Half", "width": 320, "height": 240}]})"));
+    loadAndInit();
+    KavrinHandle h = connect(0, 0);
+    ASSERT_NE(h, nullptr);
+    const uint32_t sizes[2][2] = {{640, 480}, {320, 240}};
+    for (uint32_t m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        ASSERT_EQ(sdk::SetKAVRINReadMode(h, m), KAVRIN_SUCCESS);
+        double cw, ch, pw, ph;
+        uint32_t iw = 0, ih = 0, bpp, rw = 0, rh = 0;
+        ASSERT_EQ(sdk::GetKAVRINChipInfo(h, &cw, &ch, &iw, &ih, &pw, &ph, &bpp), KAVRIN_SUCCESS);
+        EXPECT_EQ(iw, 700u);
+        EXPECT_EQ(ih, 500u);
+        ASSERT_EQ(sdk::GetKAVRINReadModeResolution(h, m, &rw, &rh), KAVRIN_SUCCESS);
+        EXPECT_EQ(rw, sizes[m][0]);
+        EXPECT_EQ(rh, sizes[m][1]);
+        uint32_t ex, ey, ew, eh;
+        ASSERT_EQ(sdk::GetKAVRINEffectiveArea(h, &ex, &ey, &ew, &eh), KAVRIN_SUCCESS);
+        EXPECT_EQ(ew, m == 0 ? 624u : 320u);
+        const Frame f = grab(h);
+        ASSERT_EQ(f.status, KAVRIN_SUCCESS);
+        EXPECT_EQ(f.w, sizes[m][0]);
+        EXPECT_EQ(f.h, sizes[m][1]);
+    }
+}
+
+TEST_F(Sim, AreasPastTheFrameEdgeAreReportedAsConfiguredAndFramesStayInside)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    // Light-sensitive from column 600 and row 8 on, reported 60 columns and
+    // 8 rows wider than the frame; the overscan columns run 20 rows too far.
+    useConfig(configOf(R"({"profile": "cooled-mono", "readModes": [{"name": "Edge", "width": 640, "height": 480,
+                         "effective": [600, 8, 100, 480], "overscan": [0, 0, 8, 500]}]})"));
+    loadAndInit();
+    KavrinHandle h = connect(0, 0);
+    ASSERT_NE(h, nullptr);
+    uint32_t a[4], o[4];
+    ASSERT_EQ(sdk::GetKAVRINEffectiveArea(h, &a[0], &a[1], &a[2], &a[3]), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::GetKAVRINOverScanArea(h, &o[0], &o[1], &o[2], &o[3]), KAVRIN_SUCCESS);
+    EXPECT_EQ(std::vector<uint32_t>(a, a + 4), std::vector<uint32_t>({600, 8, 100, 480}));
+    EXPECT_EQ(std::vector<uint32_t>(o, o + 4), std::vector<uint32_t>({0, 0, 8, 500}));
+
+    // The frame keeps its size; light reaches only the part of the area inside it.
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 60e6), KAVRIN_SUCCESS);
+    const size_t capacity = sdk::GetKAVRINMemLength(h);
+    Frame f;
+    f.data.assign(capacity, 0xAB);
+    ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::GetKAVRINSingleFrame(h, &f.w, &f.h, &f.bpp, &f.ch, f.data.data()), KAVRIN_SUCCESS);
+    EXPECT_EQ(f.w, 640u);
+    EXPECT_EQ(f.h, 480u);
+    EXPECT_EQ(std::count(f.data.begin() + long(f.bytes()), f.data.end(), 0xAB), long(capacity - f.bytes()));
+    const double lit = meanOf(f, 600, 8, 40, 472);
+    const double dark = meanOf(f, 100, 8, 400, 472);
+    const double top = meanOf(f, 600, 0, 40, 8);
+    EXPECT_GT(lit, dark + 100) << "sky on the effective columns";
+    EXPECT_NEAR(top, dark, 30) << "rows above the area stay at bias";
+    EXPECT_EQ(sdk::CloseKAVRIN(h), KAVRIN_SUCCESS);
 }
 
 namespace {

@@ -226,6 +226,66 @@ TEST_F(Sim, ReleaseStopsThreadsAndOpenWithoutNewInitWorks)
     EXPECT_EQ(sdk::StopKAVRINLive(lv), KAVRIN_FAILURE);
 }
 
+TEST_F(Sim, SceneIsKeptAcrossOpensAndStreamsUntilTheRelease)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    useConfig(R"({"seed": 3, "cameras": [{"profile": "cooled-mono", "readModes": [
+        {"name": "A", "width": 320, "height": 240, "effective": [8, 4, 304, 232]},
+        {"name": "B", "width": 160, "height": 120}]}]})");
+    loadAndInit();
+    auto builds = hook<int (*)(const char*)>("kavrinSimSceneBuilds");
+    ASSERT_NE(builds, nullptr);
+    const std::string id = scanIds().at(0);
+    EXPECT_EQ(builds(id.c_str()), 0) << "nothing is built before the first frame";
+    EXPECT_EQ(builds("no such camera"), -1);
+
+    auto singleSession = [&](uint32_t readMode) {
+        KavrinHandle h = connect(0, 0, readMode);
+        EXPECT_NE(h, nullptr);
+        std::vector<std::vector<uint8_t>> frames;
+        for (int i = 0; i < 2; ++i) {
+            Frame f = grab(h);
+            EXPECT_EQ(f.status, KAVRIN_SUCCESS);
+            f.data.resize(f.bytes());
+            frames.push_back(f.data);
+        }
+        EXPECT_EQ(sdk::CloseKAVRIN(h), KAVRIN_SUCCESS);
+        return frames;
+    };
+    auto liveSession = [&] {
+        KavrinHandle h = connect(0, 1);
+        EXPECT_NE(h, nullptr);
+        std::vector<std::vector<uint8_t>> frames;
+        for (int start = 0; start < 2; ++start) {
+            EXPECT_EQ(sdk::BeginKAVRINLive(h), KAVRIN_SUCCESS);
+            Frame f = grabLive(h);
+            EXPECT_EQ(f.status, KAVRIN_SUCCESS);
+            f.data.resize(f.bytes());
+            frames.push_back(f.data);
+            EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
+        }
+        EXPECT_EQ(sdk::CloseKAVRIN(h), KAVRIN_SUCCESS);
+        return frames;
+    };
+
+    const auto first = singleSession(0);
+    EXPECT_EQ(builds(id.c_str()), 1);
+    EXPECT_EQ(singleSession(0), first) << "a re-open starts the noise again on the kept scene";
+    const auto live = liveSession();
+    EXPECT_EQ(liveSession().front(), live.front());
+    EXPECT_EQ(builds(id.c_str()), 1) << "neither re-opens nor stream starts build the scene";
+    EXPECT_NE(first[0], first[1]);
+
+    singleSession(1);
+    EXPECT_EQ(builds(id.c_str()), 2) << "another read mode is another sensor";
+
+    // The release frees the scene; the next frame builds the same one again.
+    ASSERT_EQ(sdk::ReleaseKAVRINResource(), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::InitKAVRINResource(), KAVRIN_SUCCESS);
+    EXPECT_EQ(singleSession(0), first);
+    EXPECT_EQ(builds(id.c_str()), 3);
+}
+
 TEST_F(Sim, UnloadJoinsThreadsAndReloadStartsClean)
 {
     setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
@@ -299,7 +359,7 @@ TEST_F(Sim, BadConfigurationMakesInitFail)
         "{\"cameras\": [{\"expStartResult\": 5}]}",
         "{\"cameras\": [{\"bayerPattern\": 7}]}",
         "{\"cameras\": [{}, {\"serial\": \"A1B2C3D4\"}]}",
-        "[{\"readModes\": [{\"name\": \"x\", \"width\": 10, \"height\": 10, \"effective\": [5, 5, 10, 10]}]}]",
+        "[{\"readModes\": [{\"name\": \"x\", \"width\": 10, \"height\": 10, \"effective\": [10, 5, 1, 1]}]}]",
         "not json",
     };
     for (const char* text : bad) {

@@ -404,9 +404,10 @@ KAVRIN_EXPORT uint32_t StopKAVRINLive(KavrinHandle h)
 }
 
 static uint32_t liveFrameOnce(KavrinHandle h, uint32_t* width, uint32_t* height, uint32_t* bpp, uint32_t* channels,
-                              uint8_t* buf)
+                              uint8_t* buf, bool* injected)
 {
     EntryCall c("GetKAVRINLiveFrame", "%p", h);
+    *injected = c.injected();
     CAMERA_OR(FAIL);
     if (!width || !height || !bpp || !channels || !buf)
         return c.done(FAIL);
@@ -417,12 +418,13 @@ KAVRIN_EXPORT uint32_t GetKAVRINLiveFrame(KavrinHandle h, uint32_t* width, uint3
                                           uint32_t* channels, uint8_t* buf)
 {
     // Callers ask again at once after "no frame"; every such answer (no stream,
-    // a closed or unplugged camera, an injected failure) takes a little while,
-    // so they never spin a core.
+    // a closed or unplugged camera, an injected failure, also one that claims
+    // success) takes a little while, so they never spin a core.
     constexpr auto kNoFrameAnswer = std::chrono::milliseconds(10);
     const auto start = std::chrono::steady_clock::now();
-    const uint32_t r = liveFrameOnce(h, width, height, bpp, channels, buf);
-    if (r != KAVRIN_SUCCESS) {
+    bool injected = false;
+    const uint32_t r = liveFrameOnce(h, width, height, bpp, channels, buf, &injected);
+    if (r != KAVRIN_SUCCESS || injected) {
         const auto spent = std::chrono::steady_clock::now() - start;
         if (spent < kNoFrameAnswer)
             std::this_thread::sleep_for(kNoFrameAnswer - spent);

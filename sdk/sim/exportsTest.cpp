@@ -1,7 +1,9 @@
 // The simulator's own test functions (kavrin_sim.h), exported beside the SDK entries.
 #include "kavrin_sim.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "simLibrary.h"
 
@@ -46,6 +48,14 @@ KAVRIN_EXPORT int kavrinSimSetFocus(const char* id, double focusOffset)
         return -1;
     d->focusOffset = focusOffset;
     return 0;
+}
+
+KAVRIN_EXPORT int kavrinSimSceneBuilds(const char* id)
+{
+    auto d = lib().device(id);
+    if (!d)
+        return -1;
+    return int(std::min<uint64_t>(d->scene.builds(), INT32_MAX));
 }
 
 KAVRIN_EXPORT int kavrinSimThreadCount(void) { return kavrin_sim::libraryThreadCount().load(); }

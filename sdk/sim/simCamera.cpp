@@ -109,6 +109,52 @@ double readoutSeconds(const Profile& p, bool highSpeed, double trafficValue, siz
     return std::max(sensor, link) / timeScale;
 }
 
+namespace {
+
+bool sameSensor(const SensorDescription& a, const SensorDescription& b)
+{
+    return a.fullWidth == b.fullWidth && a.fullHeight == b.fullHeight && a.effectiveX == b.effectiveX &&
+           a.effectiveY == b.effectiveY && a.effectiveW == b.effectiveW && a.effectiveH == b.effectiveH &&
+           a.bayerPattern == b.bayerPattern && a.fwhmPixels == b.fwhmPixels && a.readNoiseE == b.readNoiseE &&
+           a.fullWellE == b.fullWellE && a.darkCurrentE == b.darkCurrentE && a.skyRateE == b.skyRateE &&
+           a.starCount == b.starCount && a.hotPixelCount == b.hotPixelCount && a.seed == b.seed;
+}
+
+}  // namespace
+
+bool DeviceScene::render(const SensorDescription& sensor, const ExposureSettings& exposure,
+                         std::vector<uint8_t>* frame, FrameGeometry* geometry,
+                         const std::function<void(const FrameGeometry&)>& planned)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool fresh = !renderer_;
+    if (fresh)
+        renderer_ = std::make_unique<SceneRenderer>();
+    if (fresh || !sameSensor(sensor_, sensor)) {
+        ++builds_;
+        sensor_ = sensor;
+    }
+    renderer_->configure(sensor);  // cheap when the description is unchanged
+    *geometry = renderer_->geometry(exposure);
+    if (planned)
+        planned(*geometry);
+    frame->resize(geometry->bytes());
+    return geometry->bytes() > 0 && renderer_->render(exposure, frame->data(), frame->size(), geometry);
+}
+
+void DeviceScene::release()
+{
+    std::unique_ptr<SceneRenderer> gone;
+    std::lock_guard<std::mutex> lock(mutex_);
+    gone.swap(renderer_);
+}
+
+uint64_t DeviceScene::builds() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return builds_;
+}
+
 Camera::Camera(std::shared_ptr<DeviceState> device, double timeScale, FrameNotifier notifier)
     : device_(std::move(device)), timeScale_(timeScale > 0 ? timeScale : 1.0), notifier_(std::move(notifier))
 {
@@ -155,11 +201,19 @@ double Camera::value(uint32_t id) const
     return it == controls_.end() ? 0.0 : it->second.value;
 }
 
+uint32_t Camera::colourAnswer() const
+{
+    const Profile& p = device_->profile;
+    if (!p.bayerPattern)
+        return KAVRIN_FAILURE;
+    return p.colourAnswer ? *p.colourAnswer : uint32_t(p.bayerPattern);
+}
+
 uint32_t Camera::controlAvailable(uint32_t id) const
 {
     const int bayer = device_->profile.bayerPattern;
     if (id == CAM_COLOR)
-        return bayer ? uint32_t(bayer) : KAVRIN_FAILURE;
+        return colourAnswer();
     if (id == CAM_IS_COLOR)
         return bayer ? KAVRIN_SUCCESS : KAVRIN_FAILURE;
     std::lock_guard<std::mutex> lock(m_);
@@ -206,7 +260,7 @@ double Camera::getParam(uint32_t id)
 {
     const int bayer = device_->profile.bayerPattern;
     if (id == CAM_COLOR)
-        return bayer ? double(bayer) : KAVRIN_PARAM_FAILURE;
+        return bayer ? double(colourAnswer()) : KAVRIN_PARAM_FAILURE;
     if (id == CAM_IS_COLOR)
         return bayer ? 1.0 : KAVRIN_PARAM_FAILURE;
     std::lock_guard<std::mutex> lock(m_);
@@ -280,8 +334,8 @@ uint32_t Camera::chipInfo(double* wmm, double* hmm, uint32_t* w, uint32_t* h, do
     const ReadModeSpec& m = mode();
     *wmm = m.effective.w * p.pixelWidthUm / 1000.0;
     *hmm = m.effective.h * p.pixelHeightUm / 1000.0;
-    *w = m.width;
-    *h = m.height;
+    *w = p.chipSize ? (*p.chipSize)[0] : m.width;
+    *h = p.chipSize ? (*p.chipSize)[1] : m.height;
     *pw = p.pixelWidthUm;
     *ph = p.pixelHeightUm;
     *bpp = p.chipBpp;
@@ -361,15 +415,18 @@ uint32_t Camera::setResolution(uint32_t x, uint32_t y, uint32_t w, uint32_t h)
 
 // An area of the read mode (unbinned pixels) as it lies in the frame now
 // delivered: binned (whole binned pixels only), cut to the region and counted
-// from the region's corner. Unchanged at binning 1 with the full frame.
-Rect deliveredArea(const Rect& a, const Roi& roi, uint32_t binX, uint32_t binY)
+// from the region's corner. A part that runs past the frame's right or bottom
+// edge is reported as the camera has it, as long as the region reaches that
+// edge. Unchanged at binning 1 with the full frame.
+Rect deliveredArea(const Rect& a, const Roi& roi, const Roi& full, uint32_t binX, uint32_t binY)
 {
     if (binX == 0 || binY == 0)
         return Rect{};
     const uint64_t x0 = (uint64_t(a.x) + binX - 1) / binX, x1 = (uint64_t(a.x) + a.w) / binX;
     const uint64_t y0 = (uint64_t(a.y) + binY - 1) / binY, y1 = (uint64_t(a.y) + a.h) / binY;
-    const uint64_t cx0 = std::max<uint64_t>(x0, roi.x), cx1 = std::min<uint64_t>(x1, uint64_t(roi.x) + roi.w);
-    const uint64_t cy0 = std::max<uint64_t>(y0, roi.y), cy1 = std::min<uint64_t>(y1, uint64_t(roi.y) + roi.h);
+    const uint64_t rx1 = uint64_t(roi.x) + roi.w, ry1 = uint64_t(roi.y) + roi.h;
+    const uint64_t cx0 = std::max<uint64_t>(x0, roi.x), cx1 = rx1 >= full.w ? x1 : std::min<uint64_t>(x1, rx1);
+    const uint64_t cy0 = std::max<uint64_t>(y0, roi.y), cy1 = ry1 >= full.h ? y1 : std::min<uint64_t>(y1, ry1);
     if (cx1 <= cx0 || cy1 <= cy0)
         return Rect{};
     Rect r;
@@ -383,13 +440,13 @@ Rect deliveredArea(const Rect& a, const Roi& roi, uint32_t binX, uint32_t binY)
 void Camera::effectiveArea(Rect* r)
 {
     std::lock_guard<std::mutex> lock(m_);
-    *r = deliveredArea(mode().effective, roi_, binX_, binY_);
+    *r = deliveredArea(mode().effective, roi_, binnedFullFrame(mode(), binX_, binY_), binX_, binY_);
 }
 
 void Camera::overscanArea(Rect* r)
 {
     std::lock_guard<std::mutex> lock(m_);
-    *r = deliveredArea(mode().overscan, roi_, binX_, binY_);
+    *r = deliveredArea(mode().overscan, roi_, binnedFullFrame(mode(), binX_, binY_), binX_, binY_);
 }
 
 uint32_t Camera::setDebayer(bool on)
@@ -538,7 +595,6 @@ bool Camera::waitWhilePaused(std::unique_lock<std::mutex>& lock, uint64_t gen)
 
 void Camera::exposureWorker()
 {
-    SceneRenderer renderer;
     std::vector<uint8_t> work;
     uint64_t handled = 0;
     std::unique_lock<std::mutex> lock(m_);
@@ -560,17 +616,14 @@ void Camera::exposureWorker()
         readStart_ = readEnd_ = Clock::now();
         lock.unlock();
 
-        renderer.configure(sensor);
-        FrameGeometry g = renderer.geometry(settings);
-        const double readout =
-            readoutSeconds(device_->profile, highSpeed, traffic, size_t(g.width) * g.height, g.bytes(), timeScale_);
-        {
+        FrameGeometry g;
+        const bool rendered = device_->scene.render(sensor, settings, &work, &g, [&](const FrameGeometry& planned) {
+            const double readout = readoutSeconds(device_->profile, highSpeed, traffic,
+                                                  size_t(planned.width) * planned.height, planned.bytes(), timeScale_);
             std::lock_guard<std::mutex> relock(m_);
             if (gen_ == gen)
                 readEnd_ = readStart_ + seconds(readout);
-        }
-        work.resize(g.bytes());
-        const bool rendered = g.bytes() > 0 && renderer.render(settings, work.data(), work.size(), &g);
+        });
 
         lock.lock();
         cv_.wait_until(lock, readEnd_, [&] { return stopped_ || gen_ != gen; });
@@ -651,7 +704,6 @@ uint32_t Camera::stopLive()
 
 void Camera::liveProducer()
 {
-    SceneRenderer renderer;
     std::vector<uint8_t> back;
     Clock::time_point due = Clock::now();
     std::unique_lock<std::mutex> lock(m_);
@@ -661,10 +713,8 @@ void Camera::liveProducer()
         const double traffic = value(CONTROL_USBTRAFFIC);
         lock.unlock();
 
-        renderer.configure(sensor);
-        FrameGeometry g = renderer.geometry(settings);
-        back.resize(g.bytes());
-        const bool rendered = g.bytes() > 0 && renderer.render(settings, back.data(), back.size(), &g);
+        FrameGeometry g;
+        const bool rendered = device_->scene.render(sensor, settings, &back, &g);
         const double interval = liveFrameInterval(device_->profile, settings.exposureUs, traffic, g.bytes(), timeScale_);
         due = std::max(due + seconds(interval), Clock::now());
 

@@ -38,6 +38,31 @@ std::thread countedThread(F body)
     });
 }
 
+// The static scene of one simulated camera (star field, hot pixels, star
+// stamps). Building it takes up to a second on large sensors, so the exposure
+// worker and the live producer of the camera share it, and it is kept across
+// opens and stream starts; the resource release frees it with the frame
+// buffers. Frames are made one at a time, so that a camera closed while it was
+// rendering cannot change the scene under the next one.
+class DeviceScene {
+public:
+    // Renders one frame into *frame (sized to fit) and gives its geometry.
+    // `planned`, when set, learns the geometry before the pixels are made.
+    bool render(const SensorDescription& sensor, const ExposureSettings& exposure, std::vector<uint8_t>* frame,
+                FrameGeometry* geometry, const std::function<void(const FrameGeometry&)>& planned = nullptr);
+    // Frees the scene; the next frame builds it again.
+    void release();
+    // Times the scene was built: at the first frame, after a release, and for
+    // every change of the sensor description (read mode).
+    uint64_t builds() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::unique_ptr<SceneRenderer> renderer_;
+    SensorDescription sensor_;
+    uint64_t builds_ = 0;
+};
+
 // A physical camera on the simulated bus: outlives the handles opened on it.
 // The test hooks change it from outside while a handle may be in use.
 struct DeviceState {
@@ -52,6 +77,7 @@ struct DeviceState {
     std::atomic<int> dropFrames{0};   // frames lost to raised transfer errors
     std::mutex flashMutex;
     std::array<uint8_t, 64> flash{};  // init-config flash block
+    DeviceScene scene;
 };
 
 // Fills a flash block as the profile describes it.
@@ -64,8 +90,9 @@ struct Roi {
 // Full frame of a read mode at this binning, in binned pixels.
 Roi binnedFullFrame(const ReadModeSpec& mode, uint32_t binX, uint32_t binY);
 bool roiFits(const Roi& roi, const ReadModeSpec& mode, uint32_t binX, uint32_t binY);
-// An area of the read mode as it lies in the delivered (binned, cut) frame.
-Rect deliveredArea(const Rect& area, const Roi& roi, uint32_t binX, uint32_t binY);
+// An area of the read mode as it lies in the delivered (binned, cut) frame;
+// `full` is the binned full frame the region lies in.
+Rect deliveredArea(const Rect& area, const Roi& roi, const Roi& full, uint32_t binX, uint32_t binY);
 // Frame length that covers every read mode at 16 bits and three channels.
 uint32_t maxFrameLength(const Profile& p);
 // Live frame interval in seconds for a frame of this many bytes.
@@ -146,6 +173,7 @@ private:
     double sensorTemperatureLocked() const;
     double coolerPowerLocked() const;
     double value(uint32_t id) const;
+    uint32_t colourAnswer() const;
     const ReadModeSpec& mode() const { return device_->profile.readModes[readMode_]; }
     bool busyLocked() const;
     bool waitWhilePaused(std::unique_lock<std::mutex>& lock, uint64_t gen);

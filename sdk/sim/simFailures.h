@@ -7,6 +7,13 @@
 //   Name:after=N    the first N calls work, every later one fails
 //   Name:after=N:M  the first N calls work, the next M fail, later ones work
 //
+// Any of these may give the answer of the failing calls after the name,
+// "Name=VALUE" or "Name=VALUE:after=N": a number that fits the entry's result
+// (unsigned 32 bits, decimal or 0x hex; ScanKAVRIN signed; a decimal number
+// for the entries that return a double). Entries that return a handle or
+// nothing take no value. Without one, a failing call gives the entry's own
+// failure value.
+//
 // Items are separated by commas; spaces around them are ignored.
 
 #include <cstdint>
@@ -20,6 +27,15 @@ struct FailRule {
     uint64_t passFirst = 0;          // calls that work before failing starts
     uint64_t failCount = UINT64_MAX; // calls that fail after that (UINT64_MAX: all)
     uint64_t calls = 0;              // calls seen so far
+    bool hasValue = false;           // the failing calls answer `value`, not the failure value
+    double value = 0;                // holds every 32-bit integer exactly
+};
+
+// What a counted call is to do.
+struct FailDecision {
+    bool fail = false;
+    bool hasValue = false;
+    double value = 0;
 };
 
 // Parses a failure list; false with a reason when an item is malformed.
@@ -33,8 +49,8 @@ public:
     // Replaces the rules (counters start again). A malformed list leaves no rules.
     bool configure(const std::string& spec, std::string* error);
     std::string spec();
-    // Counts the call and tells whether it is to fail.
-    bool shouldFail(const char* entry);
+    // Counts the call and tells whether it is to fail, and with which answer.
+    FailDecision shouldFail(const char* entry);
 
 private:
     std::mutex mutex_;

@@ -175,17 +175,22 @@ uint32_t Library::releaseResource()
     // ones half-way through.
     std::lock_guard<std::mutex> life(lifecycle_);
     std::map<uintptr_t, std::shared_ptr<Camera>> open;
+    std::vector<std::shared_ptr<DeviceState>> devices;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!everInitialised_)
             return KAVRIN_FAILURE;
         open.swap(handles_);
+        devices = devices_;
         scanned_.clear();
         active_ = false;
     }
     for (auto& [h, cam] : open)
         cam->shutdown();
     open.clear();
+    // No camera renders any more: the scenes go with the frame buffers.
+    for (auto& d : devices)
+        d->scene.release();
     stopEvents();
     return KAVRIN_SUCCESS;
 }
@@ -504,7 +509,7 @@ void EntryCall::finish(const char* resultFormat, ...)
         line += " = ";
         line += buf;
     }
-    if (injected_)
+    if (injected_.fail)
         line += " [injected]";
     l.journal(line);
 }

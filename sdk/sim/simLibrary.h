@@ -60,7 +60,7 @@ public:
     std::atomic<bool> phd2Connected{false};
 
     // Diagnostics
-    bool shouldFail(const char* entry) { return failures_.shouldFail(entry); }
+    FailDecision shouldFail(const char* entry) { return failures_.shouldFail(entry); }
     bool journalling() const { return journalOn_.load(std::memory_order_relaxed); }
     void journal(const std::string& line);
     void trace(const char* text);
@@ -114,26 +114,30 @@ private:
 inline Library& lib() { return Library::instance(); }
 
 // One call of an entry: counts it for failure injection and writes its journal
-// line (name, arguments, result) when it returns.
+// line (name, arguments, result) when it returns. An injected failure that
+// names its answer replaces the result the entry hands to done(); the failure
+// list only lets a value through for entries whose result type can carry it.
 class EntryCall {
 public:
     EntryCall(const char* name, const char* argFormat, ...) __attribute__((format(printf, 3, 4)));
     EntryCall(const EntryCall&) = delete;
     EntryCall& operator=(const EntryCall&) = delete;
 
-    bool injected() const { return injected_; }
-    uint32_t done(uint32_t r) { finish("%u", r); return r; }
-    int32_t done(int32_t r) { finish("%d", r); return r; }
-    uint16_t done(uint16_t r) { finish("%u", unsigned(r)); return r; }
-    double done(double r) { finish("%.10g", r); return r; }
+    bool injected() const { return injected_.fail; }
+    uint32_t done(uint32_t r) { r = answer(r); finish("%u", r); return r; }
+    int32_t done(int32_t r) { r = answer(r); finish("%d", r); return r; }
+    uint16_t done(uint16_t r) { r = answer(r); finish("%u", unsigned(r)); return r; }
+    double done(double r) { r = answer(r); finish("%.10g", r); return r; }
     KavrinHandle done(KavrinHandle r) { finish("%p", r); return r; }
     void done() { finish(nullptr); }
 
 private:
+    template <typename T>
+    T answer(T r) const { return injected_.fail && injected_.hasValue ? T(injected_.value) : r; }
     void finish(const char* resultFormat, ...);
     const char* name_;
     std::string args_;
-    bool injected_ = false;
+    FailDecision injected_;
 };
 
 }  // namespace kavrin_sim

@@ -271,7 +271,11 @@ void to_json(json& j, const Profile& p)
         {"connectionStatus", p.connectionStatus}, {"expStartResult", p.expStartResult},
         {"flash", flashName(p.flash)}, {"coolingLimited", p.coolingLimited},
         {"pixelWidthUm", p.pixelWidthUm}, {"pixelHeightUm", p.pixelHeightUm}, {"chipBpp", p.chipBpp},
-        {"bayerPattern", p.bayerPattern}, {"readModes", modes}, {"controls", controls},
+        // Optional fields are written as null, so that an override names a known field.
+        {"chipSize", p.chipSize ? json(*p.chipSize) : json(nullptr)},
+        {"bayerPattern", p.bayerPattern},
+        {"colourAnswer", p.colourAnswer ? json(*p.colourAnswer) : json(nullptr)},
+        {"readModes", modes}, {"controls", controls},
         {"ambientC", p.ambientC}, {"coolingDeltaC", p.coolingDeltaC}, {"humidity", p.humidity},
         {"pressure", p.pressure}, {"cfwPlugged", p.cfwPlugged}, {"triggerInterfaces", p.triggerInterfaces},
         {"maxFps", p.maxFps}, {"readoutMpixPerS", p.readoutMpixPerS}, {"bandwidthMBps", p.bandwidthMBps},
@@ -303,9 +307,29 @@ void from_json(const json& j, Profile& p)
     j.at("pixelWidthUm").get_to(p.pixelWidthUm);
     j.at("pixelHeightUm").get_to(p.pixelHeightUm);
     j.at("chipBpp").get_to(p.chipBpp);
+    p.chipSize.reset();
+    if (j.contains("chipSize") && !j.at("chipSize").is_null()) {
+        const json& size = j.at("chipSize");
+        if (!size.is_array() || size.size() != 2)
+            throw std::runtime_error("chipSize is a list of two numbers [w, h]");
+        const std::array<uint32_t, 2> wh{{size[0].get<uint32_t>(), size[1].get<uint32_t>()}};
+        // 0 is allowed: a camera that answers no size drives the caller's failure path.
+        if (wh[0] > 20000 || wh[1] > 20000)
+            throw std::runtime_error("chipSize needs sizes between 0 and 20000");
+        p.chipSize = wh;
+    }
     j.at("bayerPattern").get_to(p.bayerPattern);
     if (p.bayerPattern < 0 || p.bayerPattern > 4)
         throw std::runtime_error("bayerPattern must be 0 (mono) or 1 to 4");
+    p.colourAnswer.reset();
+    if (j.contains("colourAnswer") && !j.at("colourAnswer").is_null()) {
+        if (p.bayerPattern == 0)
+            throw std::runtime_error("colourAnswer needs a colour camera (bayerPattern 1 to 4)");
+        const json& answer = j.at("colourAnswer");
+        if (!answer.is_number_unsigned() || answer.get<uint64_t>() > UINT32_MAX)
+            throw std::runtime_error("colourAnswer is a number from 0 to 4294967295");
+        p.colourAnswer = uint32_t(answer.get<uint64_t>());
+    }
     p.readModes.clear();
     static const std::set<std::string> modeFields{"name", "width", "height", "effective", "overscan"};
     for (const json& m : j.at("readModes")) {
@@ -320,9 +344,14 @@ void from_json(const json& j, Profile& p)
         r.overscan = m.contains("overscan") ? rectFrom(m.at("overscan")) : Rect{};
         if (r.width == 0 || r.height == 0 || r.width > 20000 || r.height > 20000)
             throw std::runtime_error("read mode \"" + r.name + "\" needs a size between 1 and 20000");
-        if (r.effective.x + r.effective.w > r.width || r.effective.y + r.effective.h > r.height ||
-            r.overscan.x + r.overscan.w > r.width || r.overscan.y + r.overscan.h > r.height)
-            throw std::runtime_error("read mode \"" + r.name + "\" has an area outside its frame");
+        // Real cameras report areas that run past the frame's edge, and callers
+        // must cope; an area that starts outside the frame is a typo.
+        for (const Rect& a : {r.effective, r.overscan}) {
+            const bool inside = uint64_t(a.x) + a.w <= r.width && uint64_t(a.y) + a.h <= r.height;
+            const bool startsInside = a.x < r.width && a.y < r.height && a.w <= 20000 && a.h <= 20000;
+            if (!inside && !startsInside)
+                throw std::runtime_error("read mode \"" + r.name + "\" has an area that starts outside its frame");
+        }
         if (r.name.size() >= KAVRIN_READMODE_NAME_LEN)
             throw std::runtime_error("read mode name \"" + r.name + "\" is longer than 63 characters");
         p.readModes.push_back(r);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ struct ReadModeSpec {
     std::string name;
     uint32_t width = 0;   // full read-out at binning 1, overscan included
     uint32_t height = 0;
-    Rect effective;       // light-sensitive area inside the full frame
-    Rect overscan;        // reported overscan area (may be empty on CMOS)
+    Rect effective;       // light-sensitive area; starts inside the full frame, may reach past its edge
+    Rect overscan;        // reported overscan area (may be empty on CMOS), as loose as the effective one
 };
 
 // One control: a numeric range with a current value. A control that is not in
@@ -54,7 +55,13 @@ struct Profile {
 
     double pixelWidthUm = 3.76, pixelHeightUm = 3.76;
     uint32_t chipBpp = 16;
+    // Image size that GetKAVRINChipInfo reports; unset: the current read mode's.
+    // Some cameras answer a size that differs from every read mode.
+    std::optional<std::array<uint32_t, 2>> chipSize;
     int bayerPattern = 0;          // 0 mono, 1 GBRG, 2 GRBG, 3 BGGR, 4 RGGB
+    // Raw answer to the colour query (CAM_COLOR) of a colour camera; unset: the
+    // pattern. Real cameras have answered values outside 1 to 4.
+    std::optional<uint32_t> colourAnswer;
 
     std::vector<ReadModeSpec> readModes;
     std::map<uint32_t, ControlSpec> controls;
