@@ -15,18 +15,22 @@ TEST(SimFailSpec, ParsesEveryFormAndRejectsMalformedItems)
 {
     std::map<std::string, FailRule> rules;
     std::string error;
-    ASSERT_TRUE(parseFailSpec("A, B:3 ,C:after=2, D:after 1:4,E:after5", &rules, &error)) << error;
+    ASSERT_TRUE(parseFailSpec("OpenKAVRIN, ScanKAVRIN:3 ,InitKAVRIN:after=2, GetKAVRINId:after 1:4,"
+                              "StopKAVRINLive:after5",
+                              &rules, &error))
+        << error;
     ASSERT_EQ(rules.size(), 5u);
-    EXPECT_EQ(rules["A"].passFirst, 0u);
-    EXPECT_EQ(rules["A"].failCount, UINT64_MAX);
-    EXPECT_EQ(rules["B"].failCount, 3u);
-    EXPECT_EQ(rules["C"].passFirst, 2u);
-    EXPECT_EQ(rules["D"].passFirst, 1u);
-    EXPECT_EQ(rules["D"].failCount, 4u);
-    EXPECT_EQ(rules["E"].passFirst, 5u);
+    EXPECT_EQ(rules["OpenKAVRIN"].passFirst, 0u);
+    EXPECT_EQ(rules["OpenKAVRIN"].failCount, UINT64_MAX);
+    EXPECT_EQ(rules["ScanKAVRIN"].failCount, 3u);
+    EXPECT_EQ(rules["InitKAVRIN"].passFirst, 2u);
+    EXPECT_EQ(rules["GetKAVRINId"].passFirst, 1u);
+    EXPECT_EQ(rules["GetKAVRINId"].failCount, 4u);
+    EXPECT_EQ(rules["StopKAVRINLive"].passFirst, 5u);
     EXPECT_TRUE(parseFailSpec("", &rules, &error));
     EXPECT_TRUE(rules.empty());
-    for (const char* bad : {"A:", "A:x", "A:after=", "A:1:2", "Bad Name", "A:after=1:", "A:-1", ":3"})
+    for (const char* bad : {"OpenKAVRIN:", "OpenKAVRIN:x", "OpenKAVRIN:after=", "OpenKAVRIN:1:2", "Bad Name",
+                            "OpenKAVRIN:after=1:", "OpenKAVRIN:-1", ":3", "OpenKAVRlN", "NoSuchEntry:2"})
         EXPECT_FALSE(parseFailSpec(bad, &rules, &error)) << bad;
 }
 

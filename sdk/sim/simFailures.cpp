@@ -208,6 +208,13 @@ bool parseFailSpec(const std::string& spec, std::map<std::string, FailRule>* rul
                     *error = "malformed failure item \"" + item + "\"";
                 return false;
             }
+            // A misspelt name would otherwise inject nothing without a word.
+            ResultKind kind;
+            if (!entryResult(parts[0], &kind)) {
+                if (error)
+                    *error = "failure item \"" + item + "\": no entry " + parts[0];
+                return false;
+            }
             out[parts[0]] = rule;
         }
     }
