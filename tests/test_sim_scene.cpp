@@ -15,6 +15,7 @@
 
 #include "scene/scene.h"
 #include "scene/sceneModel.h"
+#include "sim/lsanQt.h"
 
 using namespace kavrin_sim;
 
@@ -711,10 +712,14 @@ TEST(SceneKernels, VectorAndPlainLoopsGiveIdenticalFrames) {
         {"mono short, Poisson counts", false, 20000, 1, 0, 0, 0, 0, 16, false, false},
         {"mono long, normal background", false, 600e6, 1, 0, 0, 0, 0, 16, false, false},
         {"mono binned region, 8 bits", false, 2e6, 2, 3, 5, 61, 47, 8, false, false},
-        {"mono odd region start", false, 1e6, 1, 7, 1, 97, 33, 16, false, false},
+        {"mono region starting left of the light-sensitive area", false, 1e6, 1, 7, 1, 97, 33, 16, false, false},
+        {"mono region starting on an odd light-sensitive column", false, 1e6, 1, 13, 9, 101, 37, 16, false, false},
         {"dark frame", false, 30e6, 1, 0, 0, 0, 0, 16, false, true},
         {"colour, filters on both sides of the normal switch", true, 4.1e6, 1, 0, 0, 0, 0, 16, false, false},
         {"colour debayered 8 bits", true, 50000, 1, 1, 1, 77, 55, 8, true, false},
+        {"colour debayered 8 bits, whole frame, table counts", true, 1.5e6, 1, 0, 0, 0, 0, 8, true, false},
+        {"colour, counts from different slices per column", true, 1.5e6, 1, 0, 0, 0, 0, 16, false, false},
+        {"colour odd region, narrower than eight", true, 1.5e6, 1, 5, 3, 7, 9, 8, true, false},
         {"colour binned 3", true, 10e6, 3, 0, 0, 0, 0, 16, false, false},
     };
     for (const Case& c : cases) {

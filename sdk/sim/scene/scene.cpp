@@ -106,9 +106,9 @@ struct BackgroundClass {
     enum Mode { PoissonTable, CombinedNormal, General } mode = General;
     float lambda = 0;        // electrons
     float mean = 0, sd = 0;  // ADU, CombinedNormal
-    // PoissonTable: k is the first index with u < threshold[k], u being 31
-    // random bits (the last threshold lies above every u, so the search needs
-    // no bound); guide[u >> 23] is where the search may start.
+    // PoissonTable: k is the first index with u < threshold[k], u being the
+    // top 16 random bits of the pixel (the last threshold lies above every u,
+    // so the search needs no bound); guide[u >> 8] is where it may start.
     std::vector<uint32_t> threshold;
     std::vector<float> level;  // ADU of k electrons before read noise
     uint16_t guide[256] = {};
@@ -559,6 +559,134 @@ void emitRow(const uint16_t* src, uint32_t n, uint8_t* dst, int bits) {
     }
 }
 
+// What a pixel of the mosaic needs from its neighbours: a green site
+// between red or between blue ones, or a red or blue site.
+enum SiteKind { GreenInRedRow, GreenInBlueRow, RedSite, BlueSite };
+
+inline int siteKind(int colour, int rowNeighbour) {
+    if (colour == CfaGreen)
+        return rowNeighbour == CfaRed ? GreenInRedRow : GreenInBlueRow;
+    return colour == CfaRed ? RedSite : BlueSite;
+}
+
+template <int bits>
+inline void putBgr(uint8_t*& dst, uint32_t b, uint32_t g, uint32_t r) {
+    if (bits == 8) {
+        dst[0] = uint8_t(b >> 8);
+        dst[1] = uint8_t(g >> 8);
+        dst[2] = uint8_t(r >> 8);
+        dst += 3;
+    } else {
+        putSample(dst, uint16_t(b), 16);
+        putSample(dst, uint16_t(g), 16);
+        putSample(dst, uint16_t(r), 16);
+    }
+}
+
+template <int bits, int Kind>
+inline void debayerSite(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, uint32_t x, uint8_t*& dst) {
+    const uint32_t v = mid[x];
+    if (Kind == GreenInRedRow || Kind == GreenInBlueRow) {
+        const uint32_t hAvg = (uint32_t(mid[x - 1]) + mid[x + 1] + 1) >> 1;
+        const uint32_t vAvg = (uint32_t(up[x]) + dn[x] + 1) >> 1;
+        if (Kind == GreenInRedRow)
+            putBgr<bits>(dst, vAvg, v, hAvg);
+        else
+            putBgr<bits>(dst, hAvg, v, vAvg);
+    } else {
+        const uint32_t orth = (uint32_t(mid[x - 1]) + mid[x + 1] + up[x] + dn[x] + 2) >> 2;
+        const uint32_t diag = (uint32_t(up[x - 1]) + up[x + 1] + dn[x - 1] + dn[x + 1] + 2) >> 2;
+        if (Kind == RedSite)
+            putBgr<bits>(dst, diag, orth, v);
+        else
+            putBgr<bits>(dst, v, orth, diag);
+    }
+}
+
+// Columns 1 .. w-2 of an inner row, the kinds of even and odd columns fixed
+// so the loop carries no decisions.
+template <int bits, int EvenKind, int OddKind>
+void debayerInnerRow(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, uint32_t w, uint8_t*& dst,
+                     uint32_t x = 1) {
+    for (; x + 2 < w; x += 2) {
+        debayerSite<bits, OddKind>(up, mid, dn, x, dst);
+        debayerSite<bits, EvenKind>(up, mid, dn, x + 1, dst);
+    }
+    if (x + 1 < w)
+        debayerSite<bits, OddKind>(up, mid, dn, x, dst);
+}
+
+#if KAVRIN_SCENE_X86
+// The same sites, eight at a time, for 8-bit output: each pixel's three top
+// bytes are put together in one 32-bit lane and the spare bytes shuffled out.
+// Every store writes 4 bytes beyond its 24; the loop stops early enough that
+// they fall on pixels of this row written afterwards.
+__attribute__((target("avx2"))) inline __m256i loadWidened(const uint16_t* p) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+template <int Kind>
+__attribute__((target("avx2"))) inline void siteBgr(__m256i v, __m256i hAvg, __m256i vAvg, __m256i orth,
+                                                    __m256i diag, __m256i* b, __m256i* g, __m256i* r) {
+    if (Kind == GreenInRedRow) {
+        *b = vAvg, *g = v, *r = hAvg;
+    } else if (Kind == GreenInBlueRow) {
+        *b = hAvg, *g = v, *r = vAvg;
+    } else if (Kind == RedSite) {
+        *b = diag, *g = orth, *r = v;
+    } else {
+        *b = v, *g = orth, *r = diag;
+    }
+}
+
+template <int EvenKind, int OddKind>
+__attribute__((target("avx2"))) uint32_t debayerInnerRow8Avx2(const uint16_t* up, const uint16_t* mid,
+                                                              const uint16_t* dn, uint32_t w, uint8_t*& dst) {
+    const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2);
+    const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    uint32_t x = 1;
+    for (; x + 9 < w; x += 8) {
+        const __m256i l = loadWidened(mid + x - 1), c = loadWidened(mid + x), rr = loadWidened(mid + x + 1);
+        const __m256i ul = loadWidened(up + x - 1), u = loadWidened(up + x), ur = loadWidened(up + x + 1);
+        const __m256i dl = loadWidened(dn + x - 1), d = loadWidened(dn + x), dr = loadWidened(dn + x + 1);
+        const __m256i hSum = _mm256_add_epi32(l, rr), vSum = _mm256_add_epi32(u, d);
+        const __m256i hAvg = _mm256_srli_epi32(_mm256_add_epi32(hSum, one), 1);
+        const __m256i vAvg = _mm256_srli_epi32(_mm256_add_epi32(vSum, one), 1);
+        const __m256i orth = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(hSum, vSum), two), 2);
+        const __m256i diag = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(ul, ur), _mm256_add_epi32(dl, dr)), two), 2);
+        __m256i bO, gO, rO, bE, gE, rE;
+        siteBgr<OddKind>(c, hAvg, vAvg, orth, diag, &bO, &gO, &rO);
+        siteBgr<EvenKind>(c, hAvg, vAvg, orth, diag, &bE, &gE, &rE);
+        // Lane 0 is column x (odd), lane 1 column x + 1 (even), and so on.
+        const __m256i b = _mm256_blend_epi32(bO, bE, 0xAA);
+        const __m256i g = _mm256_blend_epi32(gO, gE, 0xAA);
+        const __m256i r = _mm256_blend_epi32(rO, rE, 0xAA);
+        const __m256i packed = _mm256_or_si256(
+            _mm256_or_si256(_mm256_srli_epi32(b, 8), _mm256_and_si256(g, _mm256_set1_epi32(0xFF00))),
+            _mm256_slli_epi32(_mm256_srli_epi32(r, 8), 16));
+        const __m128i lo = _mm_shuffle_epi8(_mm256_castsi256_si128(packed), squeeze);
+        const __m128i hi = _mm_shuffle_epi8(_mm256_extracti128_si256(packed, 1), squeeze);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 12), hi);
+        dst += 24;
+    }
+    return x;
+}
+#endif
+
+// An inner row: the vector loop first where it runs, the plain one for the
+// rest (an odd column, as at the start).
+template <int bits, int EvenKind, int OddKind>
+void debayerRowOf(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, uint32_t w, uint8_t*& dst) {
+    uint32_t x = 1;
+#if KAVRIN_SCENE_X86
+    if (bits == 8 && cpuHasAvx2() && vectorKernelsWanted.load(std::memory_order_relaxed))
+        x = debayerInnerRow8Avx2<EvenKind, OddKind>(up, mid, dn, w, dst);
+#endif
+    debayerInnerRow<bits, EvenKind, OddKind>(up, mid, dn, w, dst, x);
+}
+
 // Bilinear demosaic of rows [y0, y1) of a w x h mosaic into BGR. colourAt
 // gives the filter colour of mosaic pixel (x, y); borders mirror around the
 // edge pixel, which keeps the colour phase.
@@ -613,26 +741,15 @@ void debayerRows(const uint16_t* m, uint32_t w, uint32_t h, uint32_t y0, uint32_
         pixel(0, y, bgr);
         for (int k = 0; k < 3; ++k)
             putSample(dst, uint16_t(bgr[k]), bits);
-        for (uint32_t x = 1; x + 1 < w; ++x) {
-            const int c = (x & 1) ? cOdd : cEven;
-            const uint32_t v = mid[x];
-            if (c == CfaGreen) {
-                const uint32_t hAvg = (uint32_t(mid[x - 1]) + mid[x + 1] + 1) >> 1;
-                const uint32_t vAvg = (uint32_t(up[x]) + dn[x] + 1) >> 1;
-                const bool redRow = ((x & 1) ? cEven : cOdd) == CfaRed;
-                bgr[0] = redRow ? vAvg : hAvg;
-                bgr[1] = v;
-                bgr[2] = redRow ? hAvg : vAvg;
-            } else {
-                const uint32_t orth = (uint32_t(mid[x - 1]) + mid[x + 1] + up[x] + dn[x] + 2) >> 2;
-                const uint32_t diag = (uint32_t(up[x - 1]) + up[x + 1] + dn[x - 1] + dn[x + 1] + 2) >> 2;
-                bgr[0] = c == CfaRed ? diag : v;
-                bgr[1] = orth;
-                bgr[2] = c == CfaRed ? v : diag;
-            }
-            for (int k = 0; k < 3; ++k)
-                putSample(dst, uint16_t(bgr[k]), bits);
-        }
+        const int kEven = siteKind(cEven, cOdd);
+        if (kEven == GreenInRedRow)
+            debayerRowOf<bits, GreenInRedRow, RedSite>(up, mid, dn, w, dst);
+        else if (kEven == RedSite)
+            debayerRowOf<bits, RedSite, GreenInRedRow>(up, mid, dn, w, dst);
+        else if (kEven == GreenInBlueRow)
+            debayerRowOf<bits, GreenInBlueRow, BlueSite>(up, mid, dn, w, dst);
+        else
+            debayerRowOf<bits, BlueSite, GreenInBlueRow>(up, mid, dn, w, dst);
         pixel(w - 1, y, bgr);
         for (int k = 0; k < 3; ++k)
             putSample(dst, uint16_t(bgr[k]), bits);
