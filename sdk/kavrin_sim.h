@@ -29,8 +29,10 @@ KAVRIN_EXPORT int kavrinSimPlug(const char* id);
 KAVRIN_EXPORT int kavrinSimUnplug(const char* id);
 
 /* Plugs in a new camera described like one entry of the KAVRIN_SIM_CONFIG
- * list, e.g. {"profile":"colour-cmos","serial":"X2"}; its id is copied to
- * idOut (64 bytes) when idOut is not null. */
+ * list, e.g. {"profile":"colour-cmos","serial":"X2"}. It takes the next place
+ * of that list: without a serial of its own it gets that place's "_N" suffix,
+ * and its seed is that place's. Its id is copied to idOut (64 bytes) when
+ * idOut is not null; an id already on the bus fails. */
 KAVRIN_EXPORT int kavrinSimAttach(const char* cameraJson, char* idOut);
 
 /* Raises the transfer-error callback with this code; the next dropFrames

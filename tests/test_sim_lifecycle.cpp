@@ -124,6 +124,36 @@ TEST_F(Sim, SeveralCamerasOfOneProfileGetDistinctIdsAndLongIdsAreCut)
     EXPECT_EQ(sdk::GetKAVRINId(3, buf), KAVRIN_FAILURE);
 }
 
+TEST_F(Sim, AttachedCamerasTakeTheNextPlaceOfTheList)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    loadAndInit();
+    auto attach = hook<int (*)(const char*, char*)>("kavrinSimAttach");
+    char second[KAVRIN_ID_LEN] = {}, third[KAVRIN_ID_LEN] = {};
+    ASSERT_EQ(attach("{\"profile\": \"cooled-mono\"}", second), 0) << "beside a camera of the same profile";
+    ASSERT_EQ(attach("{\"serial\": \"B7\"}", third), 0);
+    EXPECT_EQ(std::string(second), "KV16000 Pro-A1B2C3D4_1");
+    EXPECT_EQ(std::string(third), "KV16000 Pro-B7");
+    EXPECT_EQ(attach("{\"serial\": \"B7\"}", nullptr), -1) << "an id already on the bus";
+    EXPECT_EQ(attach("{\"profle\": \"cooled-mono\"}", nullptr), -1);
+    EXPECT_EQ(attach("[{}]", nullptr), -1) << "one camera object, not a list";
+    EXPECT_EQ(attach(nullptr, nullptr), -1);
+    ASSERT_EQ(scanIds(), (std::vector<std::string>{"KV16000 Pro-A1B2C3D4", second, third}));
+
+    // Same settings and frame number: only the camera's own sky and noise differ.
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t i : {0, 2}) {
+        KavrinHandle h = connect(i, 0, 2);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(sdk::SetKAVRINResolution(h, 100, 100, 64, 64), KAVRIN_SUCCESS);
+        Frame f = grab(h);
+        ASSERT_EQ(f.status, KAVRIN_SUCCESS);
+        f.data.resize(f.bytes());
+        frames.push_back(f.data);
+    }
+    EXPECT_NE(frames[0], frames[1]) << "an attached camera does not share the first camera's sky";
+}
+
 TEST_F(Sim, CallsBeforeInitFailAndStartNoThread)
 {
     load();

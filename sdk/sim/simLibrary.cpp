@@ -475,23 +475,30 @@ int Library::attach(const char* cameraJson, char* idOut)
 {
     if (!cameraJson)
         return -1;
-    SimConfig cfg;
-    std::string error;
-    if (!parseConfig(std::string("[") + cameraJson + "]", &cfg, &error) || cfg.cameras.size() != 1) {
-        trace(("libkavrin (simulated): attach: " + error).c_str());
-        return -1;
-    }
     auto d = std::make_shared<DeviceState>();
-    d->profile = cfg.cameras.front();
-    d->id = d->profile.id();
-    d->flash = makeFlashBlock(d->profile.flash, d->profile.coolingLimited);
+    std::string error;
     {
+        // The new camera takes the next place of the list, with that place's
+        // serial suffix and seed, as if it had been configured there.
         std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& other : devices_)
-            if (other->id == d->id)
-                return -1;
-        d->index = uint32_t(devices_.size());
-        devices_.push_back(d);
+        const size_t place = devices_.size();
+        if (!parseCameraEntry(cameraJson, place, config_.seed, &d->profile, &error)) {
+            error = "attach: " + error;
+        } else {
+            d->id = d->profile.id();
+            for (const auto& other : devices_)
+                if (other->id == d->id)
+                    error = "attach: a camera with the id \"" + d->id + "\" is already on the bus";
+        }
+        if (error.empty()) {
+            d->index = uint32_t(place);
+            d->flash = makeFlashBlock(d->profile.flash, d->profile.coolingLimited);
+            devices_.push_back(d);
+        }
+    }
+    if (!error.empty()) {
+        trace(("libkavrin (simulated): " + error).c_str());
+        return -1;
     }
     if (idOut) {
         const size_t n = std::min<size_t>(d->id.size(), KAVRIN_ID_LEN - 1);
