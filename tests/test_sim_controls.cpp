@@ -144,13 +144,26 @@ TEST_F(Sim, FilterWheelCoolerAndAccessoriesAnswerPlausibly)
     EXPECT_EQ(sdk::SendOrder2KAVRINCFW(h, &tooFar, 1), KAVRIN_FAILURE);
     EXPECT_EQ(sdk::SendOrder2KAVRINCFW(h, &order, 0), KAVRIN_FAILURE);
 
-    // Cooler: off at ambient; a target brings the reading there and costs power.
-    const double ambient = sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING);
+    // Cooler: off at ambient (20 degrees); a target is reached at once within
+    // what the cooler can do (40 degrees below ambient), and costs power.
+    EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING), 20.0);
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_PWM_READING), 0.0);
-    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TARGET_TEMPERATURE, -10), KAVRIN_SUCCESS);
-    EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING), -10.0);
-    EXPECT_GT(sdk::GetKAVRINParam(h, CONTROL_PWM_READING), 0.0);
-    EXPECT_LT(sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING), ambient);
+    struct CoolerCase {
+        double target, reading, power;
+    };
+    const CoolerCase cooler[] = {
+        {30, 20, 0},         // a cooler does not heat
+        {20, 20, 0},
+        {-45, -20, 255},     // full power stops short of the target
+        {0, 0, 127.5},       // rounded either way
+        {-10, -10, 191.25},
+    };
+    for (const CoolerCase& cc : cooler) {
+        SCOPED_TRACE(cc.target);
+        ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TARGET_TEMPERATURE, cc.target), KAVRIN_SUCCESS);
+        EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING), cc.reading);
+        EXPECT_NEAR(sdk::GetKAVRINParam(h, CONTROL_PWM_READING), cc.power, 0.5);
+    }
     ASSERT_EQ(setTemperature(id_.c_str(), 3.5, 1), 0);
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING), 3.5);
     ASSERT_EQ(setTemperature(id_.c_str(), 0, 0), 0);

@@ -225,8 +225,10 @@ double Camera::sensorTemperatureLocked() const
     if (device_->hasTempOverride)
         return device_->tempOverride;
     const Profile& p = device_->profile;
+    // A camera's cooler only cools: a target above ambient leaves the sensor
+    // at ambient, one below what full power reaches stops there.
     if (coolerMode_ == 2)
-        return std::max(value(CONTROL_TARGET_TEMPERATURE), p.ambientC - p.coolingDeltaC);
+        return std::clamp(value(CONTROL_TARGET_TEMPERATURE), p.ambientC - p.coolingDeltaC, p.ambientC);
     if (coolerMode_ == 1)
         return p.ambientC - p.coolingDeltaC * value(CONTROL_MANULPWM) / 255.0;
     return p.ambientC;
