@@ -231,6 +231,36 @@ TEST_F(Sim, PausedDeliveryHoldsFramesUntilResumed)
     EXPECT_EQ(pause("no such camera", 1), -1);
 }
 
+TEST_F(Sim, PausedLiveStreamRendersNothingUntilResumed)
+{
+    // Full 4K frames as fast as the library renders them: a producer that keeps
+    // rendering while paused keeps a core busy.
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    useConfig(configOf("{\"profile\": \"colour-cmos\", \"maxFps\": 100000}"));
+    loadAndInit();
+    KavrinHandle h = connect(0, 1, 0);
+    ASSERT_NE(h, nullptr);
+    auto pause = hook<int (*)(const char*, int)>("kavrinSimPauseFrames");
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 1000), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::BeginKAVRINLive(h), KAVRIN_SUCCESS);
+    ASSERT_EQ(grabLive(h).status, KAVRIN_SUCCESS);
+
+    ASSERT_EQ(pause(id_.c_str(), 1), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a frame under way ends
+    std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
+    uint32_t w, hh, b, c;
+    sdk::GetKAVRINLiveFrame(h, &w, &hh, &b, &c, buf.data());  // one delivered before the pause
+    const double cpu0 = cpuSeconds();
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(cpuSeconds() - cpu0, secondsSince(t0) * 0.2) << "a paused camera renders nothing";
+    EXPECT_EQ(sdk::GetKAVRINLiveFrame(h, &w, &hh, &b, &c, buf.data()), KAVRIN_FAILURE) << "nor delivers";
+
+    ASSERT_EQ(pause(id_.c_str(), 0), 0);
+    EXPECT_EQ(grabLive(h).status, KAVRIN_SUCCESS);
+    EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
+}
+
 TEST_F(Sim, UnplugFailsTheWaitingReadAndTheHandle)
 {
     loadAndInit();

@@ -19,6 +19,8 @@ namespace {
 // Waiting for a live frame must never hold the caller long: the program's
 // live thread asks again at once, and a stop waits for that thread.
 constexpr std::chrono::milliseconds kLiveWait{50};
+// How often a paused camera looks whether it was resumed.
+constexpr std::chrono::milliseconds kPausePoll{10};
 
 std::chrono::steady_clock::duration seconds(double s)
 {
@@ -591,7 +593,7 @@ uint32_t Camera::cancel()
 bool Camera::waitWhilePaused(std::unique_lock<std::mutex>& lock, uint64_t gen)
 {
     while (device_->paused && !stopped_ && gen_ == gen)
-        cv_.wait_for(lock, std::chrono::milliseconds(10));
+        cv_.wait_for(lock, kPausePoll);
     return !stopped_ && gen_ == gen;
 }
 
@@ -710,6 +712,12 @@ void Camera::liveProducer()
     Clock::time_point due = Clock::now();
     std::unique_lock<std::mutex> lock(m_);
     while (!stopped_ && live_ && !lost_) {
+        // Paused delivery makes nothing: a frame rendered now would be dropped.
+        // The pause is a device flag set from outside, hence the polling.
+        if (device_->paused) {
+            cv_.wait_for(lock, kPausePoll, [&] { return stopped_ || !live_ || lost_; });
+            continue;
+        }
         const ExposureSettings settings = settingsLocked(true);
         const SensorDescription sensor = sensorLocked();
         const double traffic = value(CONTROL_USBTRAFFIC);
