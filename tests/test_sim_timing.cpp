@@ -268,8 +268,10 @@ TEST_F(Sim, UnplugFailsTheWaitingReadAndTheHandle)
     ASSERT_NE(h, nullptr);
     auto unplug = hook<int (*)(const char*)>("kavrinSimUnplug");
     auto plug = hook<int (*)(const char*)>("kavrinSimPlug");
+    auto threads = hook<int (*)()>("kavrinSimThreadCount");
     ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 30e6), KAVRIN_SUCCESS);
     ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
+    const int exposing = threads();
     std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
     auto pending = std::async(std::launch::async, [&] {
         uint32_t w, hh, b, c;
@@ -279,6 +281,11 @@ TEST_F(Sim, UnplugFailsTheWaitingReadAndTheHandle)
     ASSERT_EQ(unplug(id_.c_str()), 0);
     ASSERT_EQ(pending.wait_for(std::chrono::milliseconds(500)), std::future_status::ready);
     EXPECT_EQ(pending.get(), KAVRIN_FAILURE);
+    // The exposure worker does not sleep out the 30 s to render a frame nobody gets.
+    const auto t0 = Clock::now();
+    while (threads() >= exposing && secondsSince(t0) < 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(threads(), exposing - 1) << "the exposure worker ends with the unplug";
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_GAIN), KAVRIN_PARAM_FAILURE);
     EXPECT_EQ(sdk::ScanKAVRIN(), 0);
     EXPECT_EQ(unplug(id_.c_str()), -1) << "already out";

@@ -592,9 +592,9 @@ uint32_t Camera::cancel()
 
 bool Camera::waitWhilePaused(std::unique_lock<std::mutex>& lock, uint64_t gen)
 {
-    while (device_->paused && !stopped_ && gen_ == gen)
+    while (device_->paused && !stopped_ && !lost_ && gen_ == gen)
         cv_.wait_for(lock, kPausePoll);
-    return !stopped_ && gen_ == gen;
+    return !stopped_ && !lost_ && gen_ == gen;
 }
 
 void Camera::exposureWorker()
@@ -602,14 +602,17 @@ void Camera::exposureWorker()
     std::vector<uint8_t> work;
     uint64_t handled = 0;
     std::unique_lock<std::mutex> lock(m_);
-    while (!stopped_) {
-        cv_.wait(lock, [&] { return stopped_ || (single_ == SingleState::Exposing && gen_ != handled); });
-        if (stopped_)
+    // An unplugged camera never exposes again: the worker ends with it, and an
+    // exposure under way is neither waited for nor rendered.
+    while (!stopped_ && !lost_) {
+        cv_.wait(lock, [&] { return stopped_ || lost_ || (single_ == SingleState::Exposing && gen_ != handled); });
+        if (stopped_ || lost_)
             break;
         const uint64_t gen = gen_;
         handled = gen;
-        cv_.wait_until(lock, expEnd_, [&] { return stopped_ || gen_ != gen; });
-        if (stopped_ || gen_ != gen)
+        auto ended = [&] { return stopped_ || lost_ || gen_ != gen; };
+        cv_.wait_until(lock, expEnd_, ended);
+        if (ended())
             continue;
 
         const ExposureSettings settings = pendingSettings_;
@@ -630,7 +633,7 @@ void Camera::exposureWorker()
         });
 
         lock.lock();
-        cv_.wait_until(lock, readEnd_, [&] { return stopped_ || gen_ != gen; });
+        cv_.wait_until(lock, readEnd_, ended);
         if (!waitWhilePaused(lock, gen))
             continue;
         bool dropped = false;
