@@ -50,10 +50,11 @@ KAVRIN_EXPORT int kavrinSimPauseFrames(const char* id, int paused);
 /* Moves the simulated focuser: 0 is sharp, larger magnitudes widen the stars. */
 KAVRIN_EXPORT int kavrinSimSetFocus(const char* id, double focusOffset);
 
-/* How often the camera's static scene (star field, hot pixels) was built
- * since the camera list was loaded: once at its first frame, again after each
- * ReleaseKAVRINResource and for each frame of a changed read mode. Re-opening
- * the camera or restarting its stream builds nothing. */
+/* How often a static scene (star field, hot pixels) of the camera was built
+ * since the camera list was loaded: once at the first frame of each read mode,
+ * again after each ReleaseKAVRINResource (and when more than four read modes
+ * take turns). Re-opening the camera, restarting its stream or going back to a
+ * read mode used before builds nothing. */
 KAVRIN_EXPORT int kavrinSimSceneBuilds(const char* id);
 
 /* Number of threads of the library running now (0 before the first

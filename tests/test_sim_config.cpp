@@ -351,3 +351,34 @@ TEST(SimCameraSettings, ColourDebayerOnlyInLiveFrames)
     EXPECT_FALSE(cam.exposureSettings(false).debayer);
     EXPECT_EQ(cam.sensorDescription().bayerPattern, 4);
 }
+
+TEST(SimDeviceScene, KeepsTheScenesOfTheSensorsUsedLast)
+{
+    DeviceScene scenes;
+    auto sensor = [](uint32_t width) {
+        SensorDescription s;
+        s.fullWidth = s.effectiveW = width;
+        s.fullHeight = s.effectiveH = 16;
+        return s;
+    };
+    ExposureSettings e;
+    e.exposureUs = 1000;
+    std::vector<uint8_t> frame;
+    FrameGeometry g;
+    auto renderWidth = [&](uint32_t width) {
+        EXPECT_TRUE(scenes.render(sensor(width), e, &frame, &g)) << width;
+        EXPECT_EQ(g.width, width);
+        return scenes.builds();
+    };
+    static_assert(DeviceScene::kKept == 4, "the cases below count four kept scenes");
+    EXPECT_EQ(renderWidth(16), 1u);
+    EXPECT_EQ(renderWidth(24), 2u);
+    EXPECT_EQ(renderWidth(16), 2u) << "back to a kept sensor";
+    EXPECT_EQ(renderWidth(32), 3u);
+    EXPECT_EQ(renderWidth(40), 4u);
+    EXPECT_EQ(renderWidth(48), 5u) << "a fifth sensor replaces the one used longest ago (24)";
+    EXPECT_EQ(renderWidth(16), 5u);
+    EXPECT_EQ(renderWidth(24), 6u);
+    scenes.release();
+    EXPECT_EQ(renderWidth(24), 7u) << "a release frees every scene";
+}

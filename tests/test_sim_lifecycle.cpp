@@ -310,10 +310,13 @@ TEST_F(Sim, SceneIsKeptAcrossOpensAndStreamsUntilTheRelease)
     EXPECT_EQ(builds(id.c_str()), 1) << "neither re-opens nor stream starts build the scene";
     EXPECT_NE(first[0], first[1]);
 
-    singleSession(1);
+    const auto other = singleSession(1);
     EXPECT_EQ(builds(id.c_str()), 2) << "another read mode is another sensor";
+    EXPECT_EQ(singleSession(0), first);
+    EXPECT_EQ(singleSession(1), other);
+    EXPECT_EQ(builds(id.c_str()), 2) << "the scene of each read mode used is kept";
 
-    // The release frees the scene; the next frame builds the same one again.
+    // The release frees the scenes; the next frame builds the same one again.
     ASSERT_EQ(sdk::ReleaseKAVRINResource(), KAVRIN_SUCCESS);
     ASSERT_EQ(sdk::InitKAVRINResource(), KAVRIN_SUCCESS);
     EXPECT_EQ(singleSession(0), first);

@@ -129,26 +129,32 @@ bool DeviceScene::render(const SensorDescription& sensor, const ExposureSettings
                          const std::function<void(const FrameGeometry&)>& planned)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    const bool fresh = !renderer_;
-    if (fresh)
-        renderer_ = std::make_unique<SceneRenderer>();
-    if (fresh || !sameSensor(sensor_, sensor)) {
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const Kept& k) { return sameSensor(k.sensor, sensor); });
+    if (it == scenes_.end()) {
         ++builds_;
-        sensor_ = sensor;
+        if (scenes_.size() >= kKept)
+            scenes_.pop_back();
+        Kept k;
+        k.sensor = sensor;
+        k.renderer = std::make_unique<SceneRenderer>();
+        scenes_.insert(scenes_.begin(), std::move(k));
+    } else if (it != scenes_.begin()) {
+        std::rotate(scenes_.begin(), it, it + 1);
     }
-    renderer_->configure(sensor);  // cheap when the description is unchanged
-    *geometry = renderer_->geometry(exposure);
+    SceneRenderer& renderer = *scenes_.front().renderer;
+    renderer.configure(sensor);  // builds a new scene, cheap for a kept one
+    *geometry = renderer.geometry(exposure);
     if (planned)
         planned(*geometry);
     frame->resize(geometry->bytes());
-    return geometry->bytes() > 0 && renderer_->render(exposure, frame->data(), frame->size(), geometry);
+    return geometry->bytes() > 0 && renderer.render(exposure, frame->data(), frame->size(), geometry);
 }
 
 void DeviceScene::release()
 {
-    std::unique_ptr<SceneRenderer> gone;
+    std::vector<Kept> gone;
     std::lock_guard<std::mutex> lock(mutex_);
-    gone.swap(renderer_);
+    gone.swap(scenes_);
 }
 
 uint64_t DeviceScene::builds() const
