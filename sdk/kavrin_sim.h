@@ -3,8 +3,10 @@
  *
  * Only the simulated libkavrin.so exports these; a program resolves them by
  * name (the real SDK lacks them). Cameras are named by their id text as
- * GetKAVRINId reports it ("MODEL-SERIAL"). Results: 0 success, -1 failure
- * (no such camera, nothing to change, malformed argument).
+ * GetKAVRINId reports it ("MODEL-SERIAL"). Results: 0 done (also when it
+ * was so already), -1 failure: no such camera or a malformed argument, and for
+ * kavrinSimPlug and kavrinSimUnplug also nothing to change (the camera is
+ * already in, or out).
  *
  * Events raised here reach the registered callbacks on the library's event
  * thread, and only while the library's resources are initialised.
@@ -57,8 +59,10 @@ KAVRIN_EXPORT int kavrinSimSetFocus(const char* id, double focusOffset);
  * read mode used before builds nothing. */
 KAVRIN_EXPORT int kavrinSimSceneBuilds(const char* id);
 
-/* Number of threads of the library running now (0 before the first
- * InitKAVRINResource and after ReleaseKAVRINResource). */
+/* Number of the library's long-lived threads running now: the event thread,
+ * the exposure workers and the live producers (0 before the first
+ * InitKAVRINResource and after ReleaseKAVRINResource). The short-lived
+ * workers that render one frame are not counted. */
 KAVRIN_EXPORT int kavrinSimThreadCount(void);
 
 #ifdef __cplusplus

@@ -217,6 +217,7 @@ TEST_F(Sim, PausedDeliveryHoldsFramesUntilResumed)
     auto pause = hook<int (*)(const char*, int)>("kavrinSimPauseFrames");
     ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 32, 32), KAVRIN_SUCCESS);
     ASSERT_EQ(pause(id_.c_str(), 1), 0);
+    EXPECT_EQ(pause(id_.c_str(), 1), 0) << "paused already is done too";
     ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
     std::vector<uint8_t> buf(4096);
     auto pending = std::async(std::launch::async, [&] {
