@@ -123,7 +123,7 @@ TEST(SimConfig, OverridesMergeIntoTheProfile)
 {
     SimConfig cfg;
     std::string error;
-    ASSERT_TRUE(parseConfig(R"([{"profile": "colour-cmos", "bayerPattern": 3,
+    ASSERT_TRUE(parseConfig(R"([{"profile": "colour-cmos", "bayerPattern": 3, "focus": -2.5,
                                   "controls": {"CONTROL_WBR": {"value": 40}, "6": {"max": 900}}},
                                  {"profile": "colour-cmos"}])",
                             &cfg, &error))
@@ -131,6 +131,7 @@ TEST(SimConfig, OverridesMergeIntoTheProfile)
     ASSERT_EQ(cfg.cameras.size(), 2u);
     const Profile& p = cfg.cameras[0];
     EXPECT_EQ(p.bayerPattern, 3);
+    EXPECT_EQ(p.focus, -2.5);
     EXPECT_EQ(p.controls.at(CONTROL_WBR).value, 40.0);
     EXPECT_EQ(p.controls.at(CONTROL_WBR).max, 255.0);
     EXPECT_EQ(p.controls.at(CONTROL_GAIN).max, 900.0);
@@ -143,6 +144,7 @@ TEST(SimConfig, TyposAnywhereAreReported)
 {
     const char* bad[] = {
         R"([{"profle": "cooled-mono"}])",
+        R"([{"focusOffset": 2}])",  // the field is "focus"
         R"([{"readModes": [{"name": "a", "width": 8, "height": 8, "effectve": [0, 0, 8, 8]}]}])",
         R"([{"controls": {"6": {"maxx": 3}}}])",
         R"({"camera": []})",

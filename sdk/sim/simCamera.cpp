@@ -509,7 +509,7 @@ ExposureSettings Camera::settingsLocked(bool live)
     e.gain = value(CONTROL_GAIN);
     e.offset = value(CONTROL_OFFSET);
     e.temperatureC = sensorTemperatureLocked();
-    e.focusOffset = device_->profile.focusOffset + device_->focusOffset.load();
+    e.focusOffset = device_->profile.focus + device_->focusOffset.load();
     e.shutterClosed = shutterMode_ == 1;
     e.binX = binX_;
     e.binY = binY_;

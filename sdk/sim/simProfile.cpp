@@ -281,7 +281,7 @@ void to_json(json& j, const Profile& p)
         {"maxFps", p.maxFps}, {"readoutMpixPerS", p.readoutMpixPerS}, {"bandwidthMBps", p.bandwidthMBps},
         {"fwhmPixels", p.fwhmPixels}, {"readNoiseE", p.readNoiseE}, {"fullWellE", p.fullWellE},
         {"darkCurrentE", p.darkCurrentE}, {"skyRateE", p.skyRateE}, {"starCount", p.starCount},
-        {"hotPixelCount", p.hotPixelCount}, {"focusOffset", p.focusOffset}, {"seed", p.seed},
+        {"hotPixelCount", p.hotPixelCount}, {"focus", p.focus}, {"seed", p.seed},
     };
 }
 
@@ -398,7 +398,7 @@ void from_json(const json& j, Profile& p)
     j.at("skyRateE").get_to(p.skyRateE);
     j.at("starCount").get_to(p.starCount);
     j.at("hotPixelCount").get_to(p.hotPixelCount);
-    j.at("focusOffset").get_to(p.focusOffset);
+    j.at("focus").get_to(p.focus);
     j.at("seed").get_to(p.seed);
 }
 

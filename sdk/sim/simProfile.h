@@ -86,7 +86,7 @@ struct Profile {
     double skyRateE = 5.0;
     uint32_t starCount = 400;
     uint32_t hotPixelCount = 60;
-    double focusOffset = 0;
+    double focus = 0;  // focus offset: 0 sharp, larger magnitudes widen the stars (the test focuser adds to it)
     uint64_t seed = 1;
 
     std::string id() const;   // "MODEL-SERIAL", cut to 63 characters
