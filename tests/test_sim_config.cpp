@@ -166,6 +166,33 @@ TEST(SimConfig, TyposAnywhereAreReported)
     }
 }
 
+TEST(SimConfig, ColourQueriesAreSetThroughTheSensorNotAsControls)
+{
+    // IsKAVRINControlAvailable answers ids 20 and 59 from the Bayer fields; a
+    // control entry for them would be ignored there but answer range queries.
+    struct Case {
+        const char* text;
+        const char* field;  // named in the reason
+    };
+    const Case cases[] = {
+        {R"([{"profile": "colour-cmos", "controls": {"20": {"max": 4}}}])", "colourAnswer"},
+        {R"([{"profile": "colour-cmos", "controls": {"CAM_COLOR": {}}}])", "colourAnswer"},
+        {R"([{"controls": {"59": {"value": 1}}}])", "bayerPattern"},
+        {R"([{"controls": {"CAM_IS_COLOR": {}}}])", "bayerPattern"},
+    };
+    for (const Case& c : cases) {
+        SimConfig cfg;
+        std::string error;
+        EXPECT_FALSE(parseConfig(c.text, &cfg, &error)) << c.text;
+        EXPECT_NE(error.find(c.field), std::string::npos) << error;
+    }
+    SimConfig cfg;
+    std::string error;
+    EXPECT_TRUE(parseConfig(R"([{"controls": {"CAM_TRIGGER_OUT": null, "CAM_COLOR": null}}])", &cfg, &error))
+        << error;
+    EXPECT_FALSE(cfg.cameras.at(0).has(CAM_TRIGGER_OUT)) << "71 is an ordinary control";
+}
+
 TEST(SimConfig, OddAnswersOfRealCamerasAreOptionalFields)
 {
     SimConfig cfg;

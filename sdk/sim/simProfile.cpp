@@ -206,6 +206,8 @@ const NamedId kControlNames[] = {
     {"CONTROL_SensorChamberCyclePUMB", CONTROL_SensorChamberCyclePUMB},
     {"CAM_Sensor_ULVO_Status", CAM_Sensor_ULVO_Status}, {"CAM_SensorPhaseReTrain", CAM_SensorPhaseReTrain},
     {"CAM_TRIGGER_OUT", CAM_TRIGGER_OUT}, {"CONTROL_GLOBAL_RESET", CONTROL_GLOBAL_RESET},
+    // Named so that the configuration can say why it refuses them.
+    {"CAM_COLOR", CAM_COLOR}, {"CAM_IS_COLOR", CAM_IS_COLOR},
 };
 
 // Control maps may be keyed by name or id; merging needs one spelling.
@@ -366,6 +368,11 @@ void from_json(const json& j, Profile& p)
         int id = controlIdFromName(it.key());
         if (id < 0)
             throw std::runtime_error("unknown control \"" + it.key() + "\"");
+        // The colour queries answer from the sensor, whatever a control entry would say.
+        if (id == CAM_COLOR)
+            throw std::runtime_error("control 20 (CAM_COLOR) answers bayerPattern or colourAnswer: set those instead");
+        if (id == CAM_IS_COLOR)
+            throw std::runtime_error("control 59 (CAM_IS_COLOR) answers whether bayerPattern is set: set that instead");
         static const std::set<std::string> fields{"min", "max", "step", "value", "readOnly"};
         for (auto f = it.value().begin(); f != it.value().end(); ++f)
             if (!fields.count(f.key()))
