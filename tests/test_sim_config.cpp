@@ -16,10 +16,11 @@ TEST(SimFailSpec, ParsesEveryFormAndRejectsMalformedItems)
     std::map<std::string, FailRule> rules;
     std::string error;
     ASSERT_TRUE(parseFailSpec("OpenKAVRIN, ScanKAVRIN:3 ,InitKAVRIN:after=2, GetKAVRINId:after 1:4,"
-                              "StopKAVRINLive:after5",
+                              "StopKAVRINLive:after5, CloseKAVRIN:after 3 calls, InitKAVRINResource:after=4 calls,"
+                              "BeginKAVRINLive:after 1 call",
                               &rules, &error))
         << error;
-    ASSERT_EQ(rules.size(), 5u);
+    ASSERT_EQ(rules.size(), 8u);
     EXPECT_EQ(rules["OpenKAVRIN"].passFirst, 0u);
     EXPECT_EQ(rules["OpenKAVRIN"].failCount, UINT64_MAX);
     EXPECT_EQ(rules["ScanKAVRIN"].failCount, 3u);
@@ -27,10 +28,16 @@ TEST(SimFailSpec, ParsesEveryFormAndRejectsMalformedItems)
     EXPECT_EQ(rules["GetKAVRINId"].passFirst, 1u);
     EXPECT_EQ(rules["GetKAVRINId"].failCount, 4u);
     EXPECT_EQ(rules["StopKAVRINLive"].passFirst, 5u);
+    EXPECT_EQ(rules["CloseKAVRIN"].passFirst, 3u);
+    EXPECT_EQ(rules["CloseKAVRIN"].failCount, UINT64_MAX);
+    EXPECT_EQ(rules["InitKAVRINResource"].passFirst, 4u);
+    EXPECT_EQ(rules["BeginKAVRINLive"].passFirst, 1u);
     EXPECT_TRUE(parseFailSpec("", &rules, &error));
     EXPECT_TRUE(rules.empty());
     for (const char* bad : {"OpenKAVRIN:", "OpenKAVRIN:x", "OpenKAVRIN:after=", "OpenKAVRIN:1:2", "Bad Name",
-                            "OpenKAVRIN:after=1:", "OpenKAVRIN:-1", ":3", "OpenKAVRlN", "NoSuchEntry:2"})
+                            "OpenKAVRIN:after=1:", "OpenKAVRIN:-1", ":3", "OpenKAVRlN", "NoSuchEntry:2",
+                            "OpenKAVRIN:after 3calls", "OpenKAVRIN:after calls", "OpenKAVRIN:after 3 callz",
+                            "OpenKAVRIN:3 calls", "OpenKAVRIN, OpenKAVRIN:2", "OpenKAVRIN:1, OpenKAVRIN=0x1"})
         EXPECT_FALSE(parseFailSpec(bad, &rules, &error)) << bad;
 }
 
@@ -90,6 +97,7 @@ TEST(SimFailSpec, AnswersMustFitTheEntrysResult)
         {"SetKAVRINParam=2:x", "malformed"},
         {"SetKAVRINParam=2=3", "unsigned 32-bit"},
         {"=5", "malformed"},
+        {"InitKAVRIN=0:after 2 calls", "twice"},  // the list starts with InitKAVRIN
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.item);
