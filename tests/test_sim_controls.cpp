@@ -449,6 +449,7 @@ TEST_F(Sim, JournalRecordsEveryCallWithItsArgumentsAndTraceTakesDebugLines)
     sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 1500000);
     sdk::SetKAVRINParam(h, CONTROL_GAIN, 1e6);
     sdk::SetKAVRINBinMode(h, 2, 2);
+    sdk::SetKAVRINFineTone(h, 1, 2, 255, 70000);  // the last value is 32 bits wide
     sdk::OutputKAVRINDebug("TARVOWARNING | file | fn | after open");
     sdk::CloseKAVRIN(h);
 
@@ -459,6 +460,7 @@ TEST_F(Sim, JournalRecordsEveryCallWithItsArgumentsAndTraceTakesDebugLines)
                                 QString("SetKAVRINParam(%1, 8, 1500000) = 0").arg(hs),
                                 QString("SetKAVRINParam(%1, 6, 1000000) = 4294967295").arg(hs),
                                 QString("SetKAVRINBinMode(%1, 2, 2) = 4294967295 [injected]").arg(hs),
+                                QString("SetKAVRINFineTone(%1, 1, 2, 255, 70000) = 0").arg(hs),
                                 QString("CloseKAVRIN(%1) = 0").arg(hs)})
         EXPECT_TRUE(lines.contains(want)) << want.toStdString() << "\n" << lines.join('\n').toStdString();
     EXPECT_LT(lines.indexOf("InitKAVRINResource() = 0"), lines.indexOf(QString("CloseKAVRIN(%1) = 0").arg(hs)));
