@@ -182,6 +182,67 @@ TEST_P(SimLiveRate, ProducerDeliversAtTheExpectedRateAndStopsCleanly)
 INSTANTIATE_TEST_SUITE_P(ExposureAndCap, SimLiveRate,
                          ::testing::Values(RateCase{100000, 10}, RateCase{40000, 25}, RateCase{1000, 60}));
 
+TEST_F(Sim, LiveRateFollowsTheTransferOfEachFrame)
+{
+    // A slow link (2 MB/s) makes the transfer the slowest part of every frame:
+    // 320 x 240 at 8 bits takes 38 ms, well above the exposure and the cap.
+    useConfig(configOf(R"({"profile": "colour-cmos", "bandwidthMBps": 2})"));
+    loadAndInit();
+    KavrinHandle h = connect(0, 1, 2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 1000), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 320, 240), KAVRIN_SUCCESS);  // not 2 s for a full frame
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TRANSFERBIT, 8), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::BeginKAVRINLive(h), KAVRIN_SUCCESS);
+    std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
+
+    // Median time between delivered frames, after the frames made before the change.
+    auto frameInterval = [&] {
+        std::vector<double> arrivals;
+        uint32_t w, hh, b, c;
+        const auto t0 = Clock::now();
+        while (arrivals.size() < 9 && secondsSince(t0) < 5)
+            if (sdk::GetKAVRINLiveFrame(h, &w, &hh, &b, &c, buf.data()) == KAVRIN_SUCCESS)
+                arrivals.push_back(secondsSince(t0));
+        std::vector<double> gaps;
+        for (size_t i = 3; i < arrivals.size(); ++i)
+            gaps.push_back(arrivals[i] - arrivals[i - 1]);
+        if (gaps.size() < 5)
+            return 0.0;
+        std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
+        return gaps[gaps.size() / 2];
+    };
+    struct Case {
+        const char* what;
+        uint32_t width;
+        double bits, traffic;
+        double slower;  // than 320 x 240 at 8 bits and traffic 0
+    };
+    const Case cases[] = {
+        {"base", 320, 8, 0, 1},
+        {"16 bits", 320, 16, 0, 2},
+        {"twice the width", 640, 8, 0, 2},
+        {"traffic 100 throttles the link to a fifth", 320, 8, 100, 5},
+    };
+    double base = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, c.width, 240), KAVRIN_SUCCESS);
+        ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TRANSFERBIT, c.bits), KAVRIN_SUCCESS);
+        ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_USBTRAFFIC, c.traffic), KAVRIN_SUCCESS);
+        const double interval = frameInterval();
+        ASSERT_GT(interval, 0.0) << "frames keep coming";
+        // The model's own interval is a floor: the producer is never faster.
+        const double model = c.width * 240.0 * (c.bits / 8) / (2e6 * (c.traffic > 0 ? 0.2 : 1.0));
+        EXPECT_GT(interval, model * 0.9);
+        if (c.slower == 1)
+            base = interval;
+        else
+            EXPECT_NEAR(interval / base, c.slower, c.slower * 0.25);
+    }
+    EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
+}
+
 TEST_F(Sim, LiveFrameWaitIsBoundedAndDoesNotSpin)
 {
     useConfig(configOf("{\"profile\": \"colour-cmos\"}"));
