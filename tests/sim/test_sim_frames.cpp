@@ -1,6 +1,7 @@
 // Statistics of the frames the simulated camera delivers through the SDK:
 // read noise follows the gain, dark current follows temperature and exposure,
-// a closed shutter shows no stars, hot pixels stay where they are. Built only
+// a closed shutter shows no stars, hot pixels stay where they are, the Bayer
+// sites carry the colours the pattern number names. Built only
 // with the full scene renderer (see tests/sim_device.cmake).
 #include <algorithm>
 #include <cmath>
