@@ -154,7 +154,7 @@ typedef void (*KavrinTransferErrorFunc)(uint32_t errorCode, const char* id);
     X(41, uint32_t, GetKAVRINCFWStatus, (KavrinHandle h, char* status), (h, status), KAVRIN_FAILURE) \
     X(42, uint32_t, IsKAVRINCFWPlugged, (KavrinHandle h), (h), KAVRIN_FAILURE) \
     X(43, uint32_t, OSXInitKAVRINFirmware, (void), (), KAVRIN_FAILURE) \
-    X(44, uint32_t, SetKAVRINFineTone, (KavrinHandle h, uint8_t a, uint8_t b, uint8_t c, uint8_t d), (h, a, b, c, d), KAVRIN_FAILURE) \
+    X(44, uint32_t, SetKAVRINFineTone, (KavrinHandle h, uint8_t a, uint8_t b, uint8_t c, uint32_t d), (h, a, b, c, d), KAVRIN_FAILURE) \
     X(45, uint32_t, EnableKAVRINImageOSD, (KavrinHandle h, uint32_t mode), (h, mode), KAVRIN_FAILURE) \
     X(46, uint32_t, TestKAVRINPIDParas, (KavrinHandle h, double p, double i, double d), (h, p, i, d), KAVRIN_FAILURE) \
     X(47, uint32_t, CheckPHD2Status, (char* status), (status), KAVRIN_FAILURE) \

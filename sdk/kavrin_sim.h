@@ -3,8 +3,10 @@
  *
  * Only the simulated libkavrin.so exports these; a program resolves them by
  * name (the real SDK lacks them). Cameras are named by their id text as
- * GetKAVRINId reports it ("MODEL-SERIAL"). Results: 0 success, -1 failure
- * (no such camera, nothing to change, malformed argument).
+ * GetKAVRINId reports it ("MODEL-SERIAL"). Results: 0 done (also when it
+ * was so already), -1 failure: no such camera or a malformed argument, and for
+ * kavrinSimPlug and kavrinSimUnplug also nothing to change (the camera is
+ * already in, or out).
  *
  * Events raised here reach the registered callbacks on the library's event
  * thread, and only while the library's resources are initialised.
@@ -29,8 +31,10 @@ KAVRIN_EXPORT int kavrinSimPlug(const char* id);
 KAVRIN_EXPORT int kavrinSimUnplug(const char* id);
 
 /* Plugs in a new camera described like one entry of the KAVRIN_SIM_CONFIG
- * list, e.g. {"profile":"colour-cmos","serial":"X2"}; its id is copied to
- * idOut (64 bytes) when idOut is not null. */
+ * list, e.g. {"profile":"colour-cmos","serial":"X2"}. It takes the next place
+ * of that list: without a serial of its own it gets that place's "_N" suffix,
+ * and its seed is that place's. Its id is copied to idOut (64 bytes) when
+ * idOut is not null; an id already on the bus fails. */
 KAVRIN_EXPORT int kavrinSimAttach(const char* cameraJson, char* idOut);
 
 /* Raises the transfer-error callback with this code; the next dropFrames
@@ -48,14 +52,17 @@ KAVRIN_EXPORT int kavrinSimPauseFrames(const char* id, int paused);
 /* Moves the simulated focuser: 0 is sharp, larger magnitudes widen the stars. */
 KAVRIN_EXPORT int kavrinSimSetFocus(const char* id, double focusOffset);
 
-/* How often the camera's static scene (star field, hot pixels) was built
- * since the camera list was loaded: once at its first frame, again after each
- * ReleaseKAVRINResource and for each frame of a changed read mode. Re-opening
- * the camera or restarting its stream builds nothing. */
+/* How often a static scene (star field, hot pixels) of the camera was built
+ * since the camera list was loaded: once at the first frame of each read mode,
+ * again after each ReleaseKAVRINResource (and when more than four read modes
+ * take turns). Re-opening the camera, restarting its stream or going back to a
+ * read mode used before builds nothing. */
 KAVRIN_EXPORT int kavrinSimSceneBuilds(const char* id);
 
-/* Number of threads of the library running now (0 before the first
- * InitKAVRINResource and after ReleaseKAVRINResource). */
+/* Number of the library's long-lived threads running now: the event thread,
+ * the exposure workers and the live producers (0 before the first
+ * InitKAVRINResource and after ReleaseKAVRINResource). The short-lived
+ * workers that render one frame are not counted. */
 KAVRIN_EXPORT int kavrinSimThreadCount(void);
 
 #ifdef __cplusplus

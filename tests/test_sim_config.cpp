@@ -16,10 +16,11 @@ TEST(SimFailSpec, ParsesEveryFormAndRejectsMalformedItems)
     std::map<std::string, FailRule> rules;
     std::string error;
     ASSERT_TRUE(parseFailSpec("OpenKAVRIN, ScanKAVRIN:3 ,InitKAVRIN:after=2, GetKAVRINId:after 1:4,"
-                              "StopKAVRINLive:after5",
+                              "StopKAVRINLive:after5, CloseKAVRIN:after 3 calls, InitKAVRINResource:after=4 calls,"
+                              "BeginKAVRINLive:after 1 call",
                               &rules, &error))
         << error;
-    ASSERT_EQ(rules.size(), 5u);
+    ASSERT_EQ(rules.size(), 8u);
     EXPECT_EQ(rules["OpenKAVRIN"].passFirst, 0u);
     EXPECT_EQ(rules["OpenKAVRIN"].failCount, UINT64_MAX);
     EXPECT_EQ(rules["ScanKAVRIN"].failCount, 3u);
@@ -27,10 +28,16 @@ TEST(SimFailSpec, ParsesEveryFormAndRejectsMalformedItems)
     EXPECT_EQ(rules["GetKAVRINId"].passFirst, 1u);
     EXPECT_EQ(rules["GetKAVRINId"].failCount, 4u);
     EXPECT_EQ(rules["StopKAVRINLive"].passFirst, 5u);
+    EXPECT_EQ(rules["CloseKAVRIN"].passFirst, 3u);
+    EXPECT_EQ(rules["CloseKAVRIN"].failCount, UINT64_MAX);
+    EXPECT_EQ(rules["InitKAVRINResource"].passFirst, 4u);
+    EXPECT_EQ(rules["BeginKAVRINLive"].passFirst, 1u);
     EXPECT_TRUE(parseFailSpec("", &rules, &error));
     EXPECT_TRUE(rules.empty());
     for (const char* bad : {"OpenKAVRIN:", "OpenKAVRIN:x", "OpenKAVRIN:after=", "OpenKAVRIN:1:2", "Bad Name",
-                            "OpenKAVRIN:after=1:", "OpenKAVRIN:-1", ":3", "OpenKAVRlN", "NoSuchEntry:2"})
+                            "OpenKAVRIN:after=1:", "OpenKAVRIN:-1", ":3", "OpenKAVRlN", "NoSuchEntry:2",
+                            "OpenKAVRIN:after 3calls", "OpenKAVRIN:after calls", "OpenKAVRIN:after 3 callz",
+                            "OpenKAVRIN:3 calls", "OpenKAVRIN, OpenKAVRIN:2", "OpenKAVRIN:1, OpenKAVRIN=0x1"})
         EXPECT_FALSE(parseFailSpec(bad, &rules, &error)) << bad;
 }
 
@@ -90,6 +97,7 @@ TEST(SimFailSpec, AnswersMustFitTheEntrysResult)
         {"SetKAVRINParam=2:x", "malformed"},
         {"SetKAVRINParam=2=3", "unsigned 32-bit"},
         {"=5", "malformed"},
+        {"InitKAVRIN=0:after 2 calls", "twice"},  // the list starts with InitKAVRIN
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.item);
@@ -123,7 +131,7 @@ TEST(SimConfig, OverridesMergeIntoTheProfile)
 {
     SimConfig cfg;
     std::string error;
-    ASSERT_TRUE(parseConfig(R"([{"profile": "colour-cmos", "bayerPattern": 3,
+    ASSERT_TRUE(parseConfig(R"([{"profile": "colour-cmos", "bayerPattern": 3, "focus": -2.5,
                                   "controls": {"CONTROL_WBR": {"value": 40}, "6": {"max": 900}}},
                                  {"profile": "colour-cmos"}])",
                             &cfg, &error))
@@ -131,6 +139,7 @@ TEST(SimConfig, OverridesMergeIntoTheProfile)
     ASSERT_EQ(cfg.cameras.size(), 2u);
     const Profile& p = cfg.cameras[0];
     EXPECT_EQ(p.bayerPattern, 3);
+    EXPECT_EQ(p.focus, -2.5);
     EXPECT_EQ(p.controls.at(CONTROL_WBR).value, 40.0);
     EXPECT_EQ(p.controls.at(CONTROL_WBR).max, 255.0);
     EXPECT_EQ(p.controls.at(CONTROL_GAIN).max, 900.0);
@@ -143,6 +152,7 @@ TEST(SimConfig, TyposAnywhereAreReported)
 {
     const char* bad[] = {
         R"([{"profle": "cooled-mono"}])",
+        R"([{"focusOffset": 2}])",  // the field is "focus"
         R"([{"readModes": [{"name": "a", "width": 8, "height": 8, "effectve": [0, 0, 8, 8]}]}])",
         R"([{"controls": {"6": {"maxx": 3}}}])",
         R"({"camera": []})",
@@ -162,6 +172,33 @@ TEST(SimConfig, TyposAnywhereAreReported)
         EXPECT_FALSE(parseConfig(text, &cfg, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
+}
+
+TEST(SimConfig, ColourQueriesAreSetThroughTheSensorNotAsControls)
+{
+    // IsKAVRINControlAvailable answers ids 20 and 59 from the Bayer fields; a
+    // control entry for them would be ignored there but answer range queries.
+    struct Case {
+        const char* text;
+        const char* field;  // named in the reason
+    };
+    const Case cases[] = {
+        {R"([{"profile": "colour-cmos", "controls": {"20": {"max": 4}}}])", "colourAnswer"},
+        {R"([{"profile": "colour-cmos", "controls": {"CAM_COLOR": {}}}])", "colourAnswer"},
+        {R"([{"controls": {"59": {"value": 1}}}])", "bayerPattern"},
+        {R"([{"controls": {"CAM_IS_COLOR": {}}}])", "bayerPattern"},
+    };
+    for (const Case& c : cases) {
+        SimConfig cfg;
+        std::string error;
+        EXPECT_FALSE(parseConfig(c.text, &cfg, &error)) << c.text;
+        EXPECT_NE(error.find(c.field), std::string::npos) << error;
+    }
+    SimConfig cfg;
+    std::string error;
+    EXPECT_TRUE(parseConfig(R"([{"controls": {"CAM_TRIGGER_OUT": null, "CAM_COLOR": null}}])", &cfg, &error))
+        << error;
+    EXPECT_FALSE(cfg.cameras.at(0).has(CAM_TRIGGER_OUT)) << "71 is an ordinary control";
 }
 
 TEST(SimConfig, OddAnswersOfRealCamerasAreOptionalFields)
@@ -350,4 +387,35 @@ TEST(SimCameraSettings, ColourDebayerOnlyInLiveFrames)
     EXPECT_TRUE(cam.exposureSettings(true).debayer);
     EXPECT_FALSE(cam.exposureSettings(false).debayer);
     EXPECT_EQ(cam.sensorDescription().bayerPattern, 4);
+}
+
+TEST(SimDeviceScene, KeepsTheScenesOfTheSensorsUsedLast)
+{
+    DeviceScene scenes;
+    auto sensor = [](uint32_t width) {
+        SensorDescription s;
+        s.fullWidth = s.effectiveW = width;
+        s.fullHeight = s.effectiveH = 16;
+        return s;
+    };
+    ExposureSettings e;
+    e.exposureUs = 1000;
+    std::vector<uint8_t> frame;
+    FrameGeometry g;
+    auto renderWidth = [&](uint32_t width) {
+        EXPECT_TRUE(scenes.render(sensor(width), e, &frame, &g)) << width;
+        EXPECT_EQ(g.width, width);
+        return scenes.builds();
+    };
+    static_assert(DeviceScene::kKept == 4, "the cases below count four kept scenes");
+    EXPECT_EQ(renderWidth(16), 1u);
+    EXPECT_EQ(renderWidth(24), 2u);
+    EXPECT_EQ(renderWidth(16), 2u) << "back to a kept sensor";
+    EXPECT_EQ(renderWidth(32), 3u);
+    EXPECT_EQ(renderWidth(40), 4u);
+    EXPECT_EQ(renderWidth(48), 5u) << "a fifth sensor replaces the one used longest ago (24)";
+    EXPECT_EQ(renderWidth(16), 5u);
+    EXPECT_EQ(renderWidth(24), 6u);
+    scenes.release();
+    EXPECT_EQ(renderWidth(24), 7u) << "a release frees every scene";
 }

@@ -144,13 +144,26 @@ TEST_F(Sim, FilterWheelCoolerAndAccessoriesAnswerPlausibly)
     EXPECT_EQ(sdk::SendOrder2KAVRINCFW(h, &tooFar, 1), KAVRIN_FAILURE);
     EXPECT_EQ(sdk::SendOrder2KAVRINCFW(h, &order, 0), KAVRIN_FAILURE);
 
-    // Cooler: off at ambient; a target brings the reading there and costs power.
-    const double ambient = sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING);
+    // Cooler: off at ambient (20 degrees); a target is reached at once within
+    // what the cooler can do (40 degrees below ambient), and costs power.
+    EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING), 20.0);
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_PWM_READING), 0.0);
-    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TARGET_TEMPERATURE, -10), KAVRIN_SUCCESS);
-    EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING), -10.0);
-    EXPECT_GT(sdk::GetKAVRINParam(h, CONTROL_PWM_READING), 0.0);
-    EXPECT_LT(sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING), ambient);
+    struct CoolerCase {
+        double target, reading, power;
+    };
+    const CoolerCase cooler[] = {
+        {30, 20, 0},         // a cooler does not heat
+        {20, 20, 0},
+        {-45, -20, 255},     // full power stops short of the target
+        {0, 0, 127.5},       // rounded either way
+        {-10, -10, 191.25},
+    };
+    for (const CoolerCase& cc : cooler) {
+        SCOPED_TRACE(cc.target);
+        ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TARGET_TEMPERATURE, cc.target), KAVRIN_SUCCESS);
+        EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING), cc.reading);
+        EXPECT_NEAR(sdk::GetKAVRINParam(h, CONTROL_PWM_READING), cc.power, 0.5);
+    }
     ASSERT_EQ(setTemperature(id_.c_str(), 3.5, 1), 0);
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING), 3.5);
     ASSERT_EQ(setTemperature(id_.c_str(), 0, 0), 0);
@@ -436,6 +449,7 @@ TEST_F(Sim, JournalRecordsEveryCallWithItsArgumentsAndTraceTakesDebugLines)
     sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 1500000);
     sdk::SetKAVRINParam(h, CONTROL_GAIN, 1e6);
     sdk::SetKAVRINBinMode(h, 2, 2);
+    sdk::SetKAVRINFineTone(h, 1, 2, 255, 70000);  // the last value is 32 bits wide
     sdk::OutputKAVRINDebug("TARVOWARNING | file | fn | after open");
     sdk::CloseKAVRIN(h);
 
@@ -446,6 +460,7 @@ TEST_F(Sim, JournalRecordsEveryCallWithItsArgumentsAndTraceTakesDebugLines)
                                 QString("SetKAVRINParam(%1, 8, 1500000) = 0").arg(hs),
                                 QString("SetKAVRINParam(%1, 6, 1000000) = 4294967295").arg(hs),
                                 QString("SetKAVRINBinMode(%1, 2, 2) = 4294967295 [injected]").arg(hs),
+                                QString("SetKAVRINFineTone(%1, 1, 2, 255, 70000) = 0").arg(hs),
                                 QString("CloseKAVRIN(%1) = 0").arg(hs)})
         EXPECT_TRUE(lines.contains(want)) << want.toStdString() << "\n" << lines.join('\n').toStdString();
     EXPECT_LT(lines.indexOf("InitKAVRINResource() = 0"), lines.indexOf(QString("CloseKAVRIN(%1) = 0").arg(hs)));

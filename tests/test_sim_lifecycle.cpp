@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "sim/lsanQt.h"
@@ -118,6 +122,36 @@ TEST_F(Sim, SeveralCamerasOfOneProfileGetDistinctIdsAndLongIdsAreCut)
     EXPECT_EQ(sdk::GetKAVRINId(3, nullptr), KAVRIN_FAILURE);
     char buf[KAVRIN_ID_LEN];
     EXPECT_EQ(sdk::GetKAVRINId(3, buf), KAVRIN_FAILURE);
+}
+
+TEST_F(Sim, AttachedCamerasTakeTheNextPlaceOfTheList)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    loadAndInit();
+    auto attach = hook<int (*)(const char*, char*)>("kavrinSimAttach");
+    char second[KAVRIN_ID_LEN] = {}, third[KAVRIN_ID_LEN] = {};
+    ASSERT_EQ(attach("{\"profile\": \"cooled-mono\"}", second), 0) << "beside a camera of the same profile";
+    ASSERT_EQ(attach("{\"serial\": \"B7\"}", third), 0);
+    EXPECT_EQ(std::string(second), "KV16000 Pro-A1B2C3D4_1");
+    EXPECT_EQ(std::string(third), "KV16000 Pro-B7");
+    EXPECT_EQ(attach("{\"serial\": \"B7\"}", nullptr), -1) << "an id already on the bus";
+    EXPECT_EQ(attach("{\"profle\": \"cooled-mono\"}", nullptr), -1);
+    EXPECT_EQ(attach("[{}]", nullptr), -1) << "one camera object, not a list";
+    EXPECT_EQ(attach(nullptr, nullptr), -1);
+    ASSERT_EQ(scanIds(), (std::vector<std::string>{"KV16000 Pro-A1B2C3D4", second, third}));
+
+    // Same settings and frame number: only the camera's own sky and noise differ.
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t i : {0, 2}) {
+        KavrinHandle h = connect(i, 0, 2);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(sdk::SetKAVRINResolution(h, 100, 100, 64, 64), KAVRIN_SUCCESS);
+        Frame f = grab(h);
+        ASSERT_EQ(f.status, KAVRIN_SUCCESS);
+        f.data.resize(f.bytes());
+        frames.push_back(f.data);
+    }
+    EXPECT_NE(frames[0], frames[1]) << "an attached camera does not share the first camera's sky";
 }
 
 TEST_F(Sim, CallsBeforeInitFailAndStartNoThread)
@@ -276,14 +310,142 @@ TEST_F(Sim, SceneIsKeptAcrossOpensAndStreamsUntilTheRelease)
     EXPECT_EQ(builds(id.c_str()), 1) << "neither re-opens nor stream starts build the scene";
     EXPECT_NE(first[0], first[1]);
 
-    singleSession(1);
+    const auto other = singleSession(1);
     EXPECT_EQ(builds(id.c_str()), 2) << "another read mode is another sensor";
+    EXPECT_EQ(singleSession(0), first);
+    EXPECT_EQ(singleSession(1), other);
+    EXPECT_EQ(builds(id.c_str()), 2) << "the scene of each read mode used is kept";
 
-    // The release frees the scene; the next frame builds the same one again.
+    // The release frees the scenes; the next frame builds the same one again.
     ASSERT_EQ(sdk::ReleaseKAVRINResource(), KAVRIN_SUCCESS);
     ASSERT_EQ(sdk::InitKAVRINResource(), KAVRIN_SUCCESS);
     EXPECT_EQ(singleSession(0), first);
     EXPECT_EQ(builds(id.c_str()), 3);
+}
+
+namespace {
+
+// Ends the test program when a call does not come back in time: a deadlock
+// would otherwise hang the whole run instead of failing one test.
+class Watchdog {
+public:
+    Watchdog(double seconds, const char* what)
+        : thread_([this, seconds, what] {
+              std::unique_lock<std::mutex> lock(m_);
+              if (!cv_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done_; })) {
+                  std::fprintf(stderr, "%s did not return within %g s (deadlock)\n", what, seconds);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// What the transfer-error callbacks below did, on the library's event thread.
+struct CallbackProbe {
+    std::string id;
+    std::atomic<bool> entered{false}, done{false};
+    std::atomic<uint32_t> initialised{KAVRIN_FAILURE}, released{KAVRIN_FAILURE};
+    std::atomic<int32_t> scanned{-2};
+    std::atomic<KavrinHandle> opened{nullptr};
+
+    void reset(const std::string& camera)
+    {
+        id = camera;
+        entered = done = false;
+        initialised = released = KAVRIN_FAILURE;
+        scanned = -2;
+        opened = nullptr;
+    }
+};
+CallbackProbe g_probe;
+
+void callBackInWhileReleased(uint32_t, const char*)
+{
+    g_probe.entered = true;
+    // Long enough for the test's thread to be inside its release by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    g_probe.initialised = sdk::InitKAVRINResource();
+    g_probe.scanned = sdk::ScanKAVRIN();
+    g_probe.opened = sdk::OpenKAVRIN(g_probe.id.c_str());
+    g_probe.done = true;
+}
+
+void releaseFromCallback(uint32_t, const char*)
+{
+    g_probe.released = sdk::ReleaseKAVRINResource();
+    g_probe.done = true;
+}
+
+bool waitUntil(const std::function<bool()>& condition, double seconds = 3)
+{
+    const auto t0 = Clock::now();
+    while (!condition() && secondsSince(t0) < seconds)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return condition();
+}
+
+}  // namespace
+
+TEST_F(Sim, CallbacksMayCallBackInWhileAnotherThreadReleases)
+{
+    loadAndInit();
+    auto threads = hook<int (*)()>("kavrinSimThreadCount");
+    auto transferError = hook<int (*)(const char*, uint32_t, int)>("kavrinSimTransferError");
+    g_probe.reset(scanIds().at(0));
+    sdk::RegisterTransferEventError(callBackInWhileReleased);
+    ASSERT_EQ(transferError(g_probe.id.c_str(), 7, 0), 0);
+    ASSERT_TRUE(waitUntil([] { return g_probe.entered.load(); }));
+    {
+        Watchdog dog(10, "ReleaseKAVRINResource while a callback initialises, scans and opens");
+        EXPECT_EQ(sdk::ReleaseKAVRINResource(), KAVRIN_SUCCESS);
+    }
+    EXPECT_TRUE(g_probe.done) << "the release waits for the callback that runs";
+    EXPECT_EQ(g_probe.initialised, KAVRIN_SUCCESS);
+    EXPECT_EQ(g_probe.scanned, 1) << "the camera list stays across a release";
+    EXPECT_NE(g_probe.opened.load(), nullptr);
+
+    // Whatever the callback started ends with the next release.
+    sdk::CloseKAVRIN(g_probe.opened);
+    EXPECT_EQ(sdk::ReleaseKAVRINResource(), KAVRIN_SUCCESS);
+    EXPECT_EQ(threads(), 0);
+}
+
+TEST_F(Sim, ACallbackMayReleaseTheLibraryFromItsOwnThread)
+{
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    loadAndInit();
+    auto threads = hook<int (*)()>("kavrinSimThreadCount");
+    auto transferError = hook<int (*)(const char*, uint32_t, int)>("kavrinSimTransferError");
+    g_probe.reset(scanIds().at(0));
+    KavrinHandle h = connect(0, 1, 2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sdk::BeginKAVRINLive(h), KAVRIN_SUCCESS);
+    sdk::RegisterTransferEventError(releaseFromCallback);
+    {
+        Watchdog dog(10, "ReleaseKAVRINResource from a callback");
+        ASSERT_EQ(transferError(g_probe.id.c_str(), 7, 0), 0);
+        ASSERT_TRUE(waitUntil([] { return g_probe.done.load(); }));
+    }
+    EXPECT_EQ(g_probe.released, KAVRIN_SUCCESS);
+    EXPECT_TRUE(waitUntil([&] { return threads() == 0; })) << "the event thread ends after its callback";
+    EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_FAILURE) << "the release closed the camera";
+    EXPECT_EQ(scanIds().size(), 1u) << "and the library starts again on the next scan";
 }
 
 TEST_F(Sim, UnloadJoinsThreadsAndReloadStartsClean)

@@ -182,6 +182,67 @@ TEST_P(SimLiveRate, ProducerDeliversAtTheExpectedRateAndStopsCleanly)
 INSTANTIATE_TEST_SUITE_P(ExposureAndCap, SimLiveRate,
                          ::testing::Values(RateCase{100000, 10}, RateCase{40000, 25}, RateCase{1000, 60}));
 
+TEST_F(Sim, LiveRateFollowsTheTransferOfEachFrame)
+{
+    // A slow link (2 MB/s) makes the transfer the slowest part of every frame:
+    // 320 x 240 at 8 bits takes 38 ms, well above the exposure and the cap.
+    useConfig(configOf(R"({"profile": "colour-cmos", "bandwidthMBps": 2})"));
+    loadAndInit();
+    KavrinHandle h = connect(0, 1, 2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 1000), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 320, 240), KAVRIN_SUCCESS);  // not 2 s for a full frame
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TRANSFERBIT, 8), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::BeginKAVRINLive(h), KAVRIN_SUCCESS);
+    std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
+
+    // Median time between delivered frames, after the frames made before the change.
+    auto frameInterval = [&] {
+        std::vector<double> arrivals;
+        uint32_t w, hh, b, c;
+        const auto t0 = Clock::now();
+        while (arrivals.size() < 9 && secondsSince(t0) < 5)
+            if (sdk::GetKAVRINLiveFrame(h, &w, &hh, &b, &c, buf.data()) == KAVRIN_SUCCESS)
+                arrivals.push_back(secondsSince(t0));
+        std::vector<double> gaps;
+        for (size_t i = 3; i < arrivals.size(); ++i)
+            gaps.push_back(arrivals[i] - arrivals[i - 1]);
+        if (gaps.size() < 5)
+            return 0.0;
+        std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
+        return gaps[gaps.size() / 2];
+    };
+    struct Case {
+        const char* what;
+        uint32_t width;
+        double bits, traffic;
+        double slower;  // than 320 x 240 at 8 bits and traffic 0
+    };
+    const Case cases[] = {
+        {"base", 320, 8, 0, 1},
+        {"16 bits", 320, 16, 0, 2},
+        {"twice the width", 640, 8, 0, 2},
+        {"traffic 100 throttles the link to a fifth", 320, 8, 100, 5},
+    };
+    double base = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, c.width, 240), KAVRIN_SUCCESS);
+        ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TRANSFERBIT, c.bits), KAVRIN_SUCCESS);
+        ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_USBTRAFFIC, c.traffic), KAVRIN_SUCCESS);
+        const double interval = frameInterval();
+        ASSERT_GT(interval, 0.0) << "frames keep coming";
+        // The model's own interval is a floor: the producer is never faster.
+        const double model = c.width * 240.0 * (c.bits / 8) / (2e6 * (c.traffic > 0 ? 0.2 : 1.0));
+        EXPECT_GT(interval, model * 0.9);
+        if (c.slower == 1)
+            base = interval;
+        else
+            EXPECT_NEAR(interval / base, c.slower, c.slower * 0.25);
+    }
+    EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
+}
+
 TEST_F(Sim, LiveFrameWaitIsBoundedAndDoesNotSpin)
 {
     useConfig(configOf("{\"profile\": \"colour-cmos\"}"));
@@ -217,6 +278,7 @@ TEST_F(Sim, PausedDeliveryHoldsFramesUntilResumed)
     auto pause = hook<int (*)(const char*, int)>("kavrinSimPauseFrames");
     ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 32, 32), KAVRIN_SUCCESS);
     ASSERT_EQ(pause(id_.c_str(), 1), 0);
+    EXPECT_EQ(pause(id_.c_str(), 1), 0) << "paused already is done too";
     ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
     std::vector<uint8_t> buf(4096);
     auto pending = std::async(std::launch::async, [&] {
@@ -231,6 +293,36 @@ TEST_F(Sim, PausedDeliveryHoldsFramesUntilResumed)
     EXPECT_EQ(pause("no such camera", 1), -1);
 }
 
+TEST_F(Sim, PausedLiveStreamRendersNothingUntilResumed)
+{
+    // Full 4K frames as fast as the library renders them: a producer that keeps
+    // rendering while paused keeps a core busy.
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    useConfig(configOf("{\"profile\": \"colour-cmos\", \"maxFps\": 100000}"));
+    loadAndInit();
+    KavrinHandle h = connect(0, 1, 0);
+    ASSERT_NE(h, nullptr);
+    auto pause = hook<int (*)(const char*, int)>("kavrinSimPauseFrames");
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 1000), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::BeginKAVRINLive(h), KAVRIN_SUCCESS);
+    ASSERT_EQ(grabLive(h).status, KAVRIN_SUCCESS);
+
+    ASSERT_EQ(pause(id_.c_str(), 1), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a frame under way ends
+    std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
+    uint32_t w, hh, b, c;
+    sdk::GetKAVRINLiveFrame(h, &w, &hh, &b, &c, buf.data());  // one delivered before the pause
+    const double cpu0 = cpuSeconds();
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(cpuSeconds() - cpu0, secondsSince(t0) * 0.2) << "a paused camera renders nothing";
+    EXPECT_EQ(sdk::GetKAVRINLiveFrame(h, &w, &hh, &b, &c, buf.data()), KAVRIN_FAILURE) << "nor delivers";
+
+    ASSERT_EQ(pause(id_.c_str(), 0), 0);
+    EXPECT_EQ(grabLive(h).status, KAVRIN_SUCCESS);
+    EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
+}
+
 TEST_F(Sim, UnplugFailsTheWaitingReadAndTheHandle)
 {
     loadAndInit();
@@ -238,8 +330,10 @@ TEST_F(Sim, UnplugFailsTheWaitingReadAndTheHandle)
     ASSERT_NE(h, nullptr);
     auto unplug = hook<int (*)(const char*)>("kavrinSimUnplug");
     auto plug = hook<int (*)(const char*)>("kavrinSimPlug");
+    auto threads = hook<int (*)()>("kavrinSimThreadCount");
     ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 30e6), KAVRIN_SUCCESS);
     ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
+    const int exposing = threads();
     std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
     auto pending = std::async(std::launch::async, [&] {
         uint32_t w, hh, b, c;
@@ -249,6 +343,11 @@ TEST_F(Sim, UnplugFailsTheWaitingReadAndTheHandle)
     ASSERT_EQ(unplug(id_.c_str()), 0);
     ASSERT_EQ(pending.wait_for(std::chrono::milliseconds(500)), std::future_status::ready);
     EXPECT_EQ(pending.get(), KAVRIN_FAILURE);
+    // The exposure worker does not sleep out the 30 s to render a frame nobody gets.
+    const auto t0 = Clock::now();
+    while (threads() >= exposing && secondsSince(t0) < 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(threads(), exposing - 1) << "the exposure worker ends with the unplug";
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_GAIN), KAVRIN_PARAM_FAILURE);
     EXPECT_EQ(sdk::ScanKAVRIN(), 0);
     EXPECT_EQ(unplug(id_.c_str()), -1) << "already out";

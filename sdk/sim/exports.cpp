@@ -482,9 +482,9 @@ KAVRIN_EXPORT uint32_t OSXInitKAVRINFirmware(void)
     return c.done(c.injected() ? FAIL : OK);
 }
 
-KAVRIN_EXPORT uint32_t SetKAVRINFineTone(KavrinHandle h, uint8_t a, uint8_t b, uint8_t cc, uint8_t d)
+KAVRIN_EXPORT uint32_t SetKAVRINFineTone(KavrinHandle h, uint8_t a, uint8_t b, uint8_t cc, uint32_t d)
 {
-    EntryCall c("SetKAVRINFineTone", "%p, %u, %u, %u, %u", h, unsigned(a), unsigned(b), unsigned(cc), unsigned(d));
+    EntryCall c("SetKAVRINFineTone", "%p, %u, %u, %u, %u", h, unsigned(a), unsigned(b), unsigned(cc), d);
     CAMERA_OR(FAIL);
     return c.done(status(offers(cam, CAM_FINE_TONE)));
 }

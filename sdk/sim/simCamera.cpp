@@ -19,6 +19,8 @@ namespace {
 // Waiting for a live frame must never hold the caller long: the program's
 // live thread asks again at once, and a stop waits for that thread.
 constexpr std::chrono::milliseconds kLiveWait{50};
+// How often a paused camera looks whether it was resumed.
+constexpr std::chrono::milliseconds kPausePoll{10};
 
 std::chrono::steady_clock::duration seconds(double s)
 {
@@ -127,26 +129,32 @@ bool DeviceScene::render(const SensorDescription& sensor, const ExposureSettings
                          const std::function<void(const FrameGeometry&)>& planned)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    const bool fresh = !renderer_;
-    if (fresh)
-        renderer_ = std::make_unique<SceneRenderer>();
-    if (fresh || !sameSensor(sensor_, sensor)) {
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const Kept& k) { return sameSensor(k.sensor, sensor); });
+    if (it == scenes_.end()) {
         ++builds_;
-        sensor_ = sensor;
+        if (scenes_.size() >= kKept)
+            scenes_.pop_back();
+        Kept k;
+        k.sensor = sensor;
+        k.renderer = std::make_unique<SceneRenderer>();
+        scenes_.insert(scenes_.begin(), std::move(k));
+    } else if (it != scenes_.begin()) {
+        std::rotate(scenes_.begin(), it, it + 1);
     }
-    renderer_->configure(sensor);  // cheap when the description is unchanged
-    *geometry = renderer_->geometry(exposure);
+    SceneRenderer& renderer = *scenes_.front().renderer;
+    renderer.configure(sensor);  // builds a new scene, cheap for a kept one
+    *geometry = renderer.geometry(exposure);
     if (planned)
         planned(*geometry);
     frame->resize(geometry->bytes());
-    return geometry->bytes() > 0 && renderer_->render(exposure, frame->data(), frame->size(), geometry);
+    return geometry->bytes() > 0 && renderer.render(exposure, frame->data(), frame->size(), geometry);
 }
 
 void DeviceScene::release()
 {
-    std::unique_ptr<SceneRenderer> gone;
+    std::vector<Kept> gone;
     std::lock_guard<std::mutex> lock(mutex_);
-    gone.swap(renderer_);
+    gone.swap(scenes_);
 }
 
 uint64_t DeviceScene::builds() const
@@ -225,8 +233,10 @@ double Camera::sensorTemperatureLocked() const
     if (device_->hasTempOverride)
         return device_->tempOverride;
     const Profile& p = device_->profile;
+    // A camera's cooler only cools: a target above ambient leaves the sensor
+    // at ambient, one below what full power reaches stops there.
     if (coolerMode_ == 2)
-        return std::max(value(CONTROL_TARGET_TEMPERATURE), p.ambientC - p.coolingDeltaC);
+        return std::clamp(value(CONTROL_TARGET_TEMPERATURE), p.ambientC - p.coolingDeltaC, p.ambientC);
     if (coolerMode_ == 1)
         return p.ambientC - p.coolingDeltaC * value(CONTROL_MANULPWM) / 255.0;
     return p.ambientC;
@@ -499,7 +509,7 @@ ExposureSettings Camera::settingsLocked(bool live)
     e.gain = value(CONTROL_GAIN);
     e.offset = value(CONTROL_OFFSET);
     e.temperatureC = sensorTemperatureLocked();
-    e.focusOffset = device_->profile.focusOffset + device_->focusOffset.load();
+    e.focusOffset = device_->profile.focus + device_->focusOffset.load();
     e.shutterClosed = shutterMode_ == 1;
     e.binX = binX_;
     e.binY = binY_;
@@ -588,9 +598,9 @@ uint32_t Camera::cancel()
 
 bool Camera::waitWhilePaused(std::unique_lock<std::mutex>& lock, uint64_t gen)
 {
-    while (device_->paused && !stopped_ && gen_ == gen)
-        cv_.wait_for(lock, std::chrono::milliseconds(10));
-    return !stopped_ && gen_ == gen;
+    while (device_->paused && !stopped_ && !lost_ && gen_ == gen)
+        cv_.wait_for(lock, kPausePoll);
+    return !stopped_ && !lost_ && gen_ == gen;
 }
 
 void Camera::exposureWorker()
@@ -598,14 +608,17 @@ void Camera::exposureWorker()
     std::vector<uint8_t> work;
     uint64_t handled = 0;
     std::unique_lock<std::mutex> lock(m_);
-    while (!stopped_) {
-        cv_.wait(lock, [&] { return stopped_ || (single_ == SingleState::Exposing && gen_ != handled); });
-        if (stopped_)
+    // An unplugged camera never exposes again: the worker ends with it, and an
+    // exposure under way is neither waited for nor rendered.
+    while (!stopped_ && !lost_) {
+        cv_.wait(lock, [&] { return stopped_ || lost_ || (single_ == SingleState::Exposing && gen_ != handled); });
+        if (stopped_ || lost_)
             break;
         const uint64_t gen = gen_;
         handled = gen;
-        cv_.wait_until(lock, expEnd_, [&] { return stopped_ || gen_ != gen; });
-        if (stopped_ || gen_ != gen)
+        auto ended = [&] { return stopped_ || lost_ || gen_ != gen; };
+        cv_.wait_until(lock, expEnd_, ended);
+        if (ended())
             continue;
 
         const ExposureSettings settings = pendingSettings_;
@@ -626,7 +639,7 @@ void Camera::exposureWorker()
         });
 
         lock.lock();
-        cv_.wait_until(lock, readEnd_, [&] { return stopped_ || gen_ != gen; });
+        cv_.wait_until(lock, readEnd_, ended);
         if (!waitWhilePaused(lock, gen))
             continue;
         bool dropped = false;
@@ -708,6 +721,12 @@ void Camera::liveProducer()
     Clock::time_point due = Clock::now();
     std::unique_lock<std::mutex> lock(m_);
     while (!stopped_ && live_ && !lost_) {
+        // Paused delivery makes nothing: a frame rendered now would be dropped.
+        // The pause is a device flag set from outside, hence the polling.
+        if (device_->paused) {
+            cv_.wait_for(lock, kPausePoll, [&] { return stopped_ || !live_ || lost_; });
+            continue;
+        }
         const ExposureSettings settings = settingsLocked(true);
         const SensorDescription sensor = sensorLocked();
         const double traffic = value(CONTROL_USBTRAFFIC);

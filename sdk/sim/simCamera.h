@@ -38,28 +38,35 @@ std::thread countedThread(F body)
     });
 }
 
-// The static scene of one simulated camera (star field, hot pixels, star
-// stamps). Building it takes up to a second on large sensors, so the exposure
-// worker and the live producer of the camera share it, and it is kept across
-// opens and stream starts; the resource release frees it with the frame
-// buffers. Frames are made one at a time, so that a camera closed while it was
-// rendering cannot change the scene under the next one.
+// The static scenes of one simulated camera (star field, hot pixels, star
+// stamps), one per sensor description (read mode) used. Building one takes up
+// to a second on large sensors, so the exposure worker and the live producer
+// of the camera share them, and they are kept across opens, stream starts and
+// read-mode changes; the resource release frees them with the frame buffers.
+// Frames are made one at a time, so that a camera closed while it was
+// rendering cannot change a scene under the next one.
 class DeviceScene {
 public:
+    // Scenes kept per camera; the one used longest ago goes first.
+    static constexpr size_t kKept = 4;
+
     // Renders one frame into *frame (sized to fit) and gives its geometry.
     // `planned`, when set, learns the geometry before the pixels are made.
     bool render(const SensorDescription& sensor, const ExposureSettings& exposure, std::vector<uint8_t>* frame,
                 FrameGeometry* geometry, const std::function<void(const FrameGeometry&)>& planned = nullptr);
-    // Frees the scene; the next frame builds it again.
+    // Frees the scenes; the next frame builds its own again.
     void release();
-    // Times the scene was built: at the first frame, after a release, and for
-    // every change of the sensor description (read mode).
+    // Scenes built: at the first frame of each sensor description, and again
+    // after a release (or when more than kKept were in use).
     uint64_t builds() const;
 
 private:
+    struct Kept {
+        SensorDescription sensor;
+        std::unique_ptr<SceneRenderer> renderer;
+    };
     mutable std::mutex mutex_;
-    std::unique_ptr<SceneRenderer> renderer_;
-    SensorDescription sensor_;
+    std::vector<Kept> scenes_;  // the one used last first
     uint64_t builds_ = 0;
 };
 

@@ -156,6 +156,17 @@ bool parseValue(const std::string& entry, const std::string& text, double* out, 
     return ok;
 }
 
+// "after 3 calls" (or "after 1 call") is written as it is read.
+std::string withoutCallsWord(const std::string& count)
+{
+    for (const std::string word : {"calls", "call"}) {
+        const size_t n = count.size(), w = word.size();
+        if (n > w && count.compare(n - w, w, word) == 0 && std::isspace(static_cast<unsigned char>(count[n - w - 1])))
+            return trim(count.substr(0, n - w));
+    }
+    return count;
+}
+
 bool validName(const std::string& s)
 {
     if (s.empty())
@@ -196,7 +207,7 @@ bool parseFailSpec(const std::string& spec, std::map<std::string, FailRule>* rul
                     std::string n = trim(p1.substr(5));
                     if (!n.empty() && n[0] == '=')
                         n = trim(n.substr(1));
-                    ok = parseCount(n, &rule.passFirst);
+                    ok = parseCount(withoutCallsWord(n), &rule.passFirst);
                     if (ok && parts.size() == 3)
                         ok = parseCount(parts[2], &rule.failCount);
                 } else {
@@ -213,6 +224,12 @@ bool parseFailSpec(const std::string& spec, std::map<std::string, FailRule>* rul
             if (!entryResult(parts[0], &kind)) {
                 if (error)
                     *error = "failure item \"" + item + "\": no entry " + parts[0];
+                return false;
+            }
+            // A later item would silently replace the earlier one.
+            if (out.count(parts[0])) {
+                if (error)
+                    *error = "failure item \"" + item + "\": the list names " + parts[0] + " twice";
                 return false;
             }
             out[parts[0]] = rule;

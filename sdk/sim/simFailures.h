@@ -4,7 +4,8 @@
 //
 //   Name            every call fails
 //   Name:N          the first N calls fail, later ones work
-//   Name:after=N    the first N calls work, every later one fails
+//   Name:after=N    the first N calls work, every later one fails (also
+//                   written "after N", "after N calls", "after=N calls")
 //   Name:after=N:M  the first N calls work, the next M fail, later ones work
 //
 // Any of these may give the answer of the failing calls after the name,
@@ -14,7 +15,8 @@
 // nothing take no value. Without one, a failing call gives the entry's own
 // failure value.
 //
-// Items are separated by commas; spaces around them are ignored.
+// Items are separated by commas; spaces around them are ignored. One entry
+// named by two items makes the list malformed.
 
 #include <cstdint>
 #include <map>

@@ -49,6 +49,7 @@ Library::Library()
 Library::~Library()
 {
     releaseResource();
+    joinRetired(true);
     std::lock_guard<std::mutex> lock(fileMutex_);
     if (journalFile_)
         std::fclose(journalFile_);
@@ -151,7 +152,6 @@ uint32_t Library::initResource()
         trace(("libkavrin (simulated): " + error).c_str());
         return KAVRIN_FAILURE;
     }
-    std::lock_guard<std::mutex> life(lifecycle_);
     std::lock_guard<std::mutex> lock(mutex_);
     everInitialised_ = true;
     ensureActiveLocked();
@@ -162,20 +162,20 @@ void Library::ensureActiveLocked()
 {
     if (active_)
         return;
-    std::lock_guard<std::mutex> lock(eventMutex_);
-    eventsStop_ = false;
-    events_.clear();
-    eventThread_ = countedThread([this] { eventLoop(); });
+    auto run = std::make_shared<EventRun>();
+    run->thread = countedThread([run] { eventLoop(*run); });
+    {
+        std::lock_guard<std::mutex> lock(eventMutex_);
+        events_ = run;
+    }
     active_ = true;
 }
 
 uint32_t Library::releaseResource()
 {
-    // Held until the threads are joined, so that no scan or open starts new
-    // ones half-way through.
-    std::lock_guard<std::mutex> life(lifecycle_);
     std::map<uintptr_t, std::shared_ptr<Camera>> open;
     std::vector<std::shared_ptr<DeviceState>> devices;
+    std::shared_ptr<EventRun> events;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!everInitialised_)
@@ -184,65 +184,105 @@ uint32_t Library::releaseResource()
         devices = devices_;
         scanned_.clear();
         active_ = false;
+        std::lock_guard<std::mutex> eventLock(eventMutex_);
+        events.swap(events_);
     }
+    // Stopped and joined without the library's locks: a callback running now
+    // may scan, open or initialise again (which starts new threads), and the
+    // join waits for it to return.
     for (auto& [h, cam] : open)
         cam->shutdown();
     open.clear();
-    // No camera renders any more: the scenes go with the frame buffers.
+    // No camera of this run renders any more: the scenes go with the frame buffers.
     for (auto& d : devices)
         d->scene.release();
-    stopEvents();
+    stopEvents(std::move(events));
+    joinRetired(false);
     return KAVRIN_SUCCESS;
 }
 
-void Library::stopEvents()
+void Library::stopEvents(std::shared_ptr<EventRun> run)
 {
-    std::thread t;
+    if (!run)
+        return;
     {
-        std::lock_guard<std::mutex> lock(eventMutex_);
-        eventsStop_ = true;
-        events_.clear();
-        t = std::move(eventThread_);
+        std::lock_guard<std::mutex> lock(run->mutex);
+        run->stop = true;
+        run->queue.clear();
     }
-    eventCv_.notify_all();
+    run->cv.notify_all();
+    std::thread t = std::move(run->thread);
     if (!t.joinable())
         return;
-    // A callback that releases the library from the event thread cannot join itself.
-    if (t.get_id() == std::this_thread::get_id())
-        t.detach();
-    else
+    // A callback that releases the library runs on this very thread: it
+    // finishes the callback and then ends; someone else joins it later.
+    if (t.get_id() == std::this_thread::get_id()) {
+        std::lock_guard<std::mutex> lock(eventMutex_);
+        retired_.push_back(std::move(t));
+    } else {
+        t.join();
+    }
+}
+
+void Library::joinRetired(bool detachOwn)
+{
+    std::vector<std::thread> others;
+    {
+        std::lock_guard<std::mutex> lock(eventMutex_);
+        for (auto it = retired_.begin(); it != retired_.end();) {
+            if (it->get_id() == std::this_thread::get_id()) {
+                if (detachOwn)
+                    it->detach();
+                else {
+                    ++it;
+                    continue;
+                }
+            } else {
+                others.push_back(std::move(*it));
+            }
+            it = retired_.erase(it);
+        }
+    }
+    for (std::thread& t : others)
         t.join();
 }
 
 void Library::post(std::function<void()> event)
 {
+    std::shared_ptr<EventRun> run;
     {
         std::lock_guard<std::mutex> lock(eventMutex_);
-        if (eventsStop_ || !eventThread_.joinable())
-            return;  // no resources: a released SDK reports nothing
-        events_.push_back(std::move(event));
+        run = events_;
     }
-    eventCv_.notify_one();
+    if (!run)
+        return;  // no resources: a released SDK reports nothing
+    {
+        std::lock_guard<std::mutex> lock(run->mutex);
+        if (run->stop)
+            return;
+        run->queue.push_back(std::move(event));
+    }
+    run->cv.notify_one();
 }
 
-void Library::eventLoop()
+void Library::eventLoop(EventRun& run)
 {
-    std::unique_lock<std::mutex> lock(eventMutex_);
+    std::unique_lock<std::mutex> lock(run.mutex);
     for (;;) {
-        eventCv_.wait(lock, [&] { return eventsStop_ || !events_.empty(); });
-        if (eventsStop_)
+        run.cv.wait(lock, [&] { return run.stop || !run.queue.empty(); });
+        if (run.stop)
             break;
-        std::function<void()> e = std::move(events_.front());
-        events_.pop_front();
+        std::function<void()> e = std::move(run.queue.front());
+        run.queue.pop_front();
         lock.unlock();
         e();
+        e = nullptr;  // its captures go before the lock is taken again
         lock.lock();
     }
 }
 
 int32_t Library::scan()
 {
-    std::lock_guard<std::mutex> life(lifecycle_);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!everInitialised_)
         return -1;
@@ -289,7 +329,6 @@ KavrinHandle Library::open(const char* id)
 {
     if (!id)
         return nullptr;
-    std::lock_guard<std::mutex> life(lifecycle_);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!everInitialised_)
         return nullptr;
@@ -436,23 +475,30 @@ int Library::attach(const char* cameraJson, char* idOut)
 {
     if (!cameraJson)
         return -1;
-    SimConfig cfg;
-    std::string error;
-    if (!parseConfig(std::string("[") + cameraJson + "]", &cfg, &error) || cfg.cameras.size() != 1) {
-        trace(("libkavrin (simulated): attach: " + error).c_str());
-        return -1;
-    }
     auto d = std::make_shared<DeviceState>();
-    d->profile = cfg.cameras.front();
-    d->id = d->profile.id();
-    d->flash = makeFlashBlock(d->profile.flash, d->profile.coolingLimited);
+    std::string error;
     {
+        // The new camera takes the next place of the list, with that place's
+        // serial suffix and seed, as if it had been configured there.
         std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& other : devices_)
-            if (other->id == d->id)
-                return -1;
-        d->index = uint32_t(devices_.size());
-        devices_.push_back(d);
+        const size_t place = devices_.size();
+        if (!parseCameraEntry(cameraJson, place, config_.seed, &d->profile, &error)) {
+            error = "attach: " + error;
+        } else {
+            d->id = d->profile.id();
+            for (const auto& other : devices_)
+                if (other->id == d->id)
+                    error = "attach: a camera with the id \"" + d->id + "\" is already on the bus";
+        }
+        if (error.empty()) {
+            d->index = uint32_t(place);
+            d->flash = makeFlashBlock(d->profile.flash, d->profile.coolingLimited);
+            devices_.push_back(d);
+        }
+    }
+    if (!error.empty()) {
+        trace(("libkavrin (simulated): " + error).c_str());
+        return -1;
     }
     if (idOut) {
         const size_t n = std::min<size_t>(d->id.size(), KAVRIN_ID_LEN - 1);

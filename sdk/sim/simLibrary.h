@@ -3,9 +3,13 @@
 // bus, the open handles, the event thread that raises the registered
 // callbacks, and the diagnostics (failure injection, journal, trace).
 //
-// Environment (read when the library is loaded and again by every
-// InitKAVRINResource): KAVRIN_SIM_CONFIG, KAVRIN_SIM_TIME_SCALE,
-// KAVRIN_SIM_FAIL, KAVRIN_SIM_JOURNAL, KAVRIN_SIM_TRACE.
+// Environment (read at the first call into the library, when this state is
+// made, and again by every InitKAVRINResource): KAVRIN_SIM_CONFIG,
+// KAVRIN_SIM_TIME_SCALE, KAVRIN_SIM_FAIL, KAVRIN_SIM_JOURNAL, KAVRIN_SIM_TRACE.
+//
+// The library is called from its own callbacks (on the event thread) and from
+// several threads at once, so no lock of it is held while a thread of it is
+// joined.
 
 #include <atomic>
 #include <condition_variable>
@@ -72,18 +76,29 @@ public:
     int raiseTransferError(const char* id, uint32_t code, int dropFrames);
 
 private:
+    // One run of the event thread, from a start of the library's threads to
+    // their stop. The thread keeps its run alive, so a run stopped from one of
+    // its own callbacks stays valid until that callback returns.
+    struct EventRun {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::deque<std::function<void()>> queue;
+        bool stop = false;
+        std::thread thread;
+    };
+
     Library();
     void readEnvironment(bool reportErrors, std::string* error);
     void ensureActiveLocked();
     void post(std::function<void()> event);
-    void eventLoop();
-    void stopEvents();
+    static void eventLoop(EventRun& run);
+    void stopEvents(std::shared_ptr<EventRun> run);
+    void joinRetired(bool detachOwn);
     void raisePlug(const std::shared_ptr<DeviceState>& d, bool in);
     Camera::FrameNotifier notifierFor(const std::shared_ptr<DeviceState>& d);
     static void reopen(FILE*& file, std::string& current, const char* path);
 
-    std::mutex lifecycle_;  // start and stop of the library's threads
-    std::mutex mutex_;
+    std::mutex mutex_;  // the bus, the handles and the start and stop of the threads
     std::atomic<bool> everInitialised_{false};
     bool active_ = false;
     std::string configPath_, configText_;
@@ -104,11 +119,11 @@ private:
     std::string journalPath_, tracePath_;
     std::atomic<bool> journalOn_{false};
 
-    std::mutex eventMutex_;
-    std::condition_variable eventCv_;
-    std::deque<std::function<void()>> events_;
-    bool eventsStop_ = false;
-    std::thread eventThread_;
+    std::mutex eventMutex_;              // events_ and retired_
+    std::shared_ptr<EventRun> events_;   // null while the threads are stopped
+    // Event threads stopped from inside one of their callbacks: they cannot
+    // join themselves, so the next release (or the unload) joins them.
+    std::vector<std::thread> retired_;
 };
 
 inline Library& lib() { return Library::instance(); }

@@ -206,6 +206,8 @@ const NamedId kControlNames[] = {
     {"CONTROL_SensorChamberCyclePUMB", CONTROL_SensorChamberCyclePUMB},
     {"CAM_Sensor_ULVO_Status", CAM_Sensor_ULVO_Status}, {"CAM_SensorPhaseReTrain", CAM_SensorPhaseReTrain},
     {"CAM_TRIGGER_OUT", CAM_TRIGGER_OUT}, {"CONTROL_GLOBAL_RESET", CONTROL_GLOBAL_RESET},
+    // Named so that the configuration can say why it refuses them.
+    {"CAM_COLOR", CAM_COLOR}, {"CAM_IS_COLOR", CAM_IS_COLOR},
 };
 
 // Control maps may be keyed by name or id; merging needs one spelling.
@@ -281,7 +283,7 @@ void to_json(json& j, const Profile& p)
         {"maxFps", p.maxFps}, {"readoutMpixPerS", p.readoutMpixPerS}, {"bandwidthMBps", p.bandwidthMBps},
         {"fwhmPixels", p.fwhmPixels}, {"readNoiseE", p.readNoiseE}, {"fullWellE", p.fullWellE},
         {"darkCurrentE", p.darkCurrentE}, {"skyRateE", p.skyRateE}, {"starCount", p.starCount},
-        {"hotPixelCount", p.hotPixelCount}, {"focusOffset", p.focusOffset}, {"seed", p.seed},
+        {"hotPixelCount", p.hotPixelCount}, {"focus", p.focus}, {"seed", p.seed},
     };
 }
 
@@ -366,6 +368,11 @@ void from_json(const json& j, Profile& p)
         int id = controlIdFromName(it.key());
         if (id < 0)
             throw std::runtime_error("unknown control \"" + it.key() + "\"");
+        // The colour queries answer from the sensor, whatever a control entry would say.
+        if (id == CAM_COLOR)
+            throw std::runtime_error("control 20 (CAM_COLOR) answers bayerPattern or colourAnswer: set those instead");
+        if (id == CAM_IS_COLOR)
+            throw std::runtime_error("control 59 (CAM_IS_COLOR) answers whether bayerPattern is set: set that instead");
         static const std::set<std::string> fields{"min", "max", "step", "value", "readOnly"};
         for (auto f = it.value().begin(); f != it.value().end(); ++f)
             if (!fields.count(f.key()))
@@ -398,7 +405,7 @@ void from_json(const json& j, Profile& p)
     j.at("skyRateE").get_to(p.skyRateE);
     j.at("starCount").get_to(p.starCount);
     j.at("hotPixelCount").get_to(p.hotPixelCount);
-    j.at("focusOffset").get_to(p.focusOffset);
+    j.at("focus").get_to(p.focus);
     j.at("seed").get_to(p.seed);
 }
 
@@ -409,14 +416,48 @@ SimConfig defaultConfig()
     return c;
 }
 
+namespace {
+
+// Camera `place` of a list (0 first) from its configuration object.
+Profile cameraAt(const json& cam, size_t place, std::optional<uint64_t> seed)
+{
+    const std::string where = "camera " + std::to_string(place);
+    if (!cam.is_object())
+        throw std::runtime_error(where + " is not an object");
+    const std::string name = cam.value("profile", std::string("cooled-mono"));
+    Profile base;
+    if (!builtinProfile(name, &base))
+        throw std::runtime_error(where + ": no profile \"" + name + "\"");
+    // Cameras of one profile differ by serial and by star field unless told otherwise.
+    if (place > 0) {
+        // No '-' in the serial: the model is the id up to its last '-'.
+        base.serial += "_" + std::to_string(place);
+        base.seed += place;
+    }
+    if (seed)
+        base.seed = *seed + place;
+    json merged = base;
+    json patch = cam;
+    patch.erase("profile");
+    for (auto it = patch.begin(); it != patch.end(); ++it)
+        if (!merged.contains(it.key()))
+            throw std::runtime_error(where + ": unknown field \"" + it.key() + "\"");
+    if (patch.contains("controls"))
+        patch["controls"] = normaliseControlKeys(patch["controls"]);
+    merged.merge_patch(patch);
+    Profile p = merged.get<Profile>();
+    p.profile = name;
+    return p;
+}
+
+}  // namespace
+
 bool parseConfig(const std::string& text, SimConfig* out, std::string* error)
 {
     try {
         json doc = json::parse(text);
         json cameras;
         SimConfig cfg;
-        uint64_t seed = 0;
-        bool haveSeed = false;
         if (doc.is_array()) {
             cameras = doc;
         } else if (doc.is_object()) {
@@ -424,10 +465,8 @@ bool parseConfig(const std::string& text, SimConfig* out, std::string* error)
                 if (it.key() != "cameras" && it.key() != "seed" && it.key() != "phd2")
                     throw std::runtime_error("unknown top-level key \"" + it.key() + "\"");
             cameras = doc.value("cameras", json::array());
-            if (doc.contains("seed")) {
-                seed = doc.at("seed").get<uint64_t>();
-                haveSeed = true;
-            }
+            if (doc.contains("seed"))
+                cfg.seed = doc.at("seed").get<uint64_t>();
             cfg.phd2Running = doc.value("phd2", false);
         } else {
             throw std::runtime_error("expected a list of cameras or an object with \"cameras\"");
@@ -436,37 +475,25 @@ bool parseConfig(const std::string& text, SimConfig* out, std::string* error)
             throw std::runtime_error("\"cameras\" must be a list");
         std::set<std::string> ids;
         for (size_t i = 0; i < cameras.size(); ++i) {
-            const json& cam = cameras[i];
-            if (!cam.is_object())
-                throw std::runtime_error("camera " + std::to_string(i) + " is not an object");
-            const std::string name = cam.value("profile", std::string("cooled-mono"));
-            Profile base;
-            if (!builtinProfile(name, &base))
-                throw std::runtime_error("camera " + std::to_string(i) + ": no profile \"" + name + "\"");
-            // Cameras of one profile differ by serial and by star field unless told otherwise.
-            if (i > 0) {
-                // No '-' in the serial: the model is the id up to its last '-'.
-                base.serial += "_" + std::to_string(i);
-                base.seed += i;
-            }
-            if (haveSeed)
-                base.seed = seed + i;
-            json merged = base;
-            json patch = cam;
-            patch.erase("profile");
-            for (auto it = patch.begin(); it != patch.end(); ++it)
-                if (!merged.contains(it.key()))
-                    throw std::runtime_error("camera " + std::to_string(i) + ": unknown field \"" + it.key() + "\"");
-            if (patch.contains("controls"))
-                patch["controls"] = normaliseControlKeys(patch["controls"]);
-            merged.merge_patch(patch);
-            Profile p = merged.get<Profile>();
-            p.profile = name;
+            Profile p = cameraAt(cameras[i], i, cfg.seed);
             if (!ids.insert(p.id()).second)
                 throw std::runtime_error("two cameras with the id \"" + p.id() + "\"");
             cfg.cameras.push_back(p);
         }
         *out = cfg;
+        return true;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = e.what();
+        return false;
+    }
+}
+
+bool parseCameraEntry(const std::string& text, size_t place, std::optional<uint64_t> seed, Profile* out,
+                      std::string* error)
+{
+    try {
+        *out = cameraAt(json::parse(text), place, seed);
         return true;
     } catch (const std::exception& e) {
         if (error)

@@ -86,7 +86,7 @@ struct Profile {
     double skyRateE = 5.0;
     uint32_t starCount = 400;
     uint32_t hotPixelCount = 60;
-    double focusOffset = 0;
+    double focus = 0;  // focus offset: 0 sharp, larger magnitudes widen the stars (the test focuser adds to it)
     uint64_t seed = 1;
 
     std::string id() const;   // "MODEL-SERIAL", cut to 63 characters
@@ -106,13 +106,19 @@ int controlIdFromName(const std::string& name);
 
 struct SimConfig {
     std::vector<Profile> cameras;
-    bool phd2Running = false;  // a guider answers Connect2PHD2
+    std::optional<uint64_t> seed;  // top-level seed: camera i sees the sky of seed + i
+    bool phd2Running = false;      // a guider answers Connect2PHD2
 };
 
 // Parses a configuration text: a list of cameras (or an object with "cameras")
 // each naming a built-in profile and overriding any of its fields. Returns
 // false with a reason in *error on any fault, so a typo never goes unnoticed.
 bool parseConfig(const std::string& text, SimConfig* out, std::string* error);
+// One camera object as it would stand at `place` (0 first) of such a list:
+// the serial suffix and seed offset of that place, and `seed` when the list
+// has a top-level seed.
+bool parseCameraEntry(const std::string& text, size_t place, std::optional<uint64_t> seed, Profile* out,
+                      std::string* error);
 // Reads and parses the file; a missing path gives the default configuration.
 bool loadConfigFile(const std::string& path, SimConfig* out, std::string* error);
 // One camera of the cooled monochrome profile.

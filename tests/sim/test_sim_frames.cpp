@@ -1,6 +1,7 @@
 // Statistics of the frames the simulated camera delivers through the SDK:
 // read noise follows the gain, dark current follows temperature and exposure,
-// a closed shutter shows no stars, hot pixels stay where they are. Built only
+// a closed shutter shows no stars, hot pixels stay where they are, the Bayer
+// sites carry the colours the pattern number names. Built only
 // with the full scene renderer (see tests/sim_device.cmake).
 #include <algorithm>
 #include <cmath>
@@ -152,4 +153,42 @@ TEST_F(SimFrames, ClosedShutterShowsNoStarsAndHotPixelsStayPut)
     EXPECT_GE(hot1.size(), 1u) << "hot pixels show in a 30 s dark";
     EXPECT_LE(hot1.size(), 60u) << "no star light in a dark frame";
     EXPECT_EQ(hot1, hot2) << "hot pixels sit at the same places in every frame";
+}
+
+// The pattern numbers of a colour camera as its frames show them: the sky is
+// reddish (red above green above blue), so the mean of each 2x2 site tells its
+// colour. Letters are read from (0,0), (1,0), (0,1), (1,1).
+TEST_F(Sim, BayerPatternNumbersNameTheColoursOfTheDeliveredMosaic)
+{
+    const char* const patterns[] = {nullptr, "GBRG", "GRBG", "BGGR", "RGGB"};
+    std::string cameras;
+    for (int p = 1; p <= 4; ++p)
+        cameras += std::string(p > 1 ? "," : "") + R"({"profile": "colour-cmos", "starCount": 0, "hotPixelCount": 0,
+            "readModes": [{"name": "Small", "width": 128, "height": 96}], "bayerPattern": )" +
+                   std::to_string(p) + "}";
+    setEnv("KAVRIN_SIM_TIME_SCALE", "100000");
+    useConfig(configOf(cameras));
+    loadAndInit();
+    for (int p = 1; p <= 4; ++p) {
+        SCOPED_TRACE(patterns[p]);
+        KavrinHandle h = connect(size_t(p - 1), 0);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(sdk::IsKAVRINControlAvailable(h, CAM_COLOR), uint32_t(p));
+        ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 100e6), KAVRIN_SUCCESS);  // about 500 sky electrons
+        const Frame f = grab(h);
+        ASSERT_EQ(f.status, KAVRIN_SUCCESS);
+        ASSERT_EQ(f.ch, 1u) << "single frames are the raw mosaic";
+        double sum[4] = {};
+        for (uint32_t y = 0; y < f.h; ++y)
+            for (uint32_t x = 0; x < f.w; ++x)
+                sum[(x % 2) + 2 * (y % 2)] += f.sample(size_t(y) * f.w + x);
+        const std::string letters = patterns[p];
+        const size_t red = letters.find('R'), blue = letters.find('B');
+        for (size_t site = 0; site < 4; ++site)
+            if (letters[site] == 'G') {
+                EXPECT_GT(sum[red], sum[site] * 1.05) << "red site " << red << ", green site " << site;
+                EXPECT_GT(sum[site], sum[blue] * 1.05) << "green site " << site << ", blue site " << blue;
+            }
+        EXPECT_EQ(sdk::CloseKAVRIN(h), KAVRIN_SUCCESS);
+    }
 }
