@@ -61,7 +61,8 @@ KAVRIN_EXPORT int kavrinSimSceneBuilds(const char* id);
 
 /* Number of the library's long-lived threads running now: the event thread,
  * the exposure workers and the live producers (0 before the first
- * InitKAVRINResource and after ReleaseKAVRINResource). The short-lived
+ * InitKAVRINResource and after ReleaseKAVRINResource; after a release from
+ * inside a callback, once that callback has returned). The short-lived
  * workers that render one frame are not counted. */
 KAVRIN_EXPORT int kavrinSimThreadCount(void);
 

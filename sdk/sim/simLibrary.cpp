@@ -28,6 +28,11 @@ std::string readFile(const std::string& path, bool* ok)
     return ss.str();
 }
 
+// Set on the event threads: a callback that releases the library leaves
+// other stopped event threads to be joined by someone who is not one of them,
+// so that two of them never wait for each other.
+thread_local bool tOnEventThread = false;
+
 // Event codes of the general plug-and-play callback.
 constexpr uint32_t kPnpArrived = 1;
 constexpr uint32_t kPnpRemoved = 2;
@@ -197,7 +202,8 @@ uint32_t Library::releaseResource()
     for (auto& d : devices)
         d->scene.release();
     stopEvents(std::move(events));
-    joinRetired(false);
+    if (!tOnEventThread)
+        joinRetired(false);
     return KAVRIN_SUCCESS;
 }
 
@@ -267,6 +273,7 @@ void Library::post(std::function<void()> event)
 
 void Library::eventLoop(EventRun& run)
 {
+    tOnEventThread = true;
     std::unique_lock<std::mutex> lock(run.mutex);
     for (;;) {
         run.cv.wait(lock, [&] { return run.stop || !run.queue.empty(); });
