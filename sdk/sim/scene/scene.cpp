@@ -110,7 +110,6 @@ struct BackgroundClass {
     // top 16 random bits of the pixel (the last threshold lies above every u,
     // so the search needs no bound); guide[u >> 8] is where it may start.
     std::vector<uint32_t> threshold;
-    std::vector<float> level;  // ADU of k electrons before read noise
     uint16_t guide[256] = {};
     // Thresholds below the top of the 16-bit range: for a small mean they are
     // few, and comparing against them is cheaper than a table look-up.
@@ -230,7 +229,6 @@ BackgroundClass makeBackground(const FrameConsts& fc, float lambda) {
         for (uint32_t k = 0; k < 200; ++k) {
             const double t = std::min(std::round(cdf * scale), scale);
             b.threshold.push_back(uint32_t(t));
-            b.level.push_back(fc.bias + fc.g * std::min(float(k), fc.fullWell));
             if (t >= scale)
                 break;
             p *= double(lambda) / (k + 1);
@@ -271,21 +269,9 @@ void fillCounts(ClassCounts& cc, int colour, BackgroundClass& b) {
     cc.lambda[colour] = b.lambda;
 }
 
-// The parts of a BackgroundClass the pixel loops read, as plain pointers so
-// they stay in registers.
-struct BgView {
-    const uint32_t* threshold;
-    const float* level;
-    const uint16_t* guide;
-    float lambda, mean, sd;
-    explicit BgView(const BackgroundClass& b)
-        : threshold(b.threshold.data()), level(b.level.data()), guide(b.guide), lambda(b.lambda), mean(b.mean),
-          sd(b.sd) {}
-};
-
 // Poisson count of the background from the top 16 bits (inversion through
 // the table, started where the guide says).
-inline uint32_t poissonTableCount(const BgView& b, uint32_t bits) {
+inline uint32_t poissonTableCount(const BackgroundClass& b, uint32_t bits) {
     const uint32_t u = bits >> 16;
     uint32_t k = b.guide[u >> 8];
     while (u >= b.threshold[k])
@@ -297,7 +283,7 @@ inline uint32_t poissonTableCount(const BgView& b, uint32_t bits) {
 // numbers is Poisson with the summed mean, so the background comes from its
 // table and only the extra light is drawn on its own. Most such pixels lie in
 // the far wings of stars, where the extra count is settled by one compare.
-__attribute__((noinline)) float poissonSplitValue(const FrameConsts& fc, const BgView& b, float extra,
+__attribute__((noinline)) float poissonSplitValue(const FrameConsts& fc, const BackgroundClass& b, float extra,
                                                   PixelRandom r, const float* gauss) {
     uint32_t k = poissonTableCount(b, r.bits);
     const uint32_t u2 = uint32_t(r.more() >> 32);
@@ -311,7 +297,7 @@ __attribute__((noinline)) float poissonSplitValue(const FrameConsts& fc, const B
 inline float litPixel(const FrameConsts& fc, const BackgroundClass& b, float extra, PixelRandom r,
                       const float* gauss) {
     if (b.mode == BackgroundClass::PoissonTable && extra < float(kPoissonNormalSwitch))
-        return poissonSplitValue(fc, BgView(b), extra, r, gauss);
+        return poissonSplitValue(fc, b, extra, r, gauss);
     return pixelValue(fc, b.lambda + extra, r, gauss);
 }
 
