@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "ixState.h"
-#include "singleFrame.h"
-#include "tarvo.h"
+#include "app/ixState.h"
+#include "camera/singleFrame.h"
+#include "window/tarvo.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include <fitsio.h>
 
-#include "fitHeaderRows.h"
-#include "fitsFile.h"
+#include "image/fitHeaderRows.h"
+#include "image/fitsFile.h"
 
 namespace {
 

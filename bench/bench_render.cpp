@@ -11,8 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "renderOps.h"
-#include "stretch.h"
+#include "image/renderOps.h"
+#include "image/stretch.h"
 #include "syntheticFrames.h"
 
 #include <opencv2/core.hpp>

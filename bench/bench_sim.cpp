@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cameraSdk.h"
+#include "camera/cameraSdk.h"
 #include "scene/scene.h"
 
 using kavrin_sim::ExposureSettings;

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "borderLayout.h"
+#include "window/borderLayout.h"
 
 namespace {
 

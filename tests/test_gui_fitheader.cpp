@@ -24,9 +24,9 @@
 
 #include <memory>
 
-#include "fitHeader.h"
-#include "fitsFile.h"
-#include "ixState.h"
+#include "image/fitHeader.h"
+#include "image/fitsFile.h"
+#include "app/ixState.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "ixState.h"
-#include "mainMenu.h"
+#include "app/ixState.h"
+#include "window/mainMenu.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 
 #include <memory>
 
-#include "appPaths.h"
-#include "mainMenu.h"
-#include "managementMenu.h"
-#include "tarvo.h"
+#include "app/appPaths.h"
+#include "window/mainMenu.h"
+#include "window/managementMenu.h"
+#include "window/tarvo.h"
 #include "testSupport.h"
 #include "ui_managementMenu.h"
 #include "ui_tarvo.h"

@@ -30,9 +30,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "diskInfo.h"
-#include "ixState.h"
-#include "managementMenu.h"
+#include "planner/diskInfo.h"
+#include "app/ixState.h"
+#include "window/managementMenu.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include <memory>
 #include <vector>
 
-#include "appPaths.h"
-#include "mainMenu.h"
-#include "managementMenu.h"
-#include "renderOps.h"
-#include "stretch.h"
+#include "app/appPaths.h"
+#include "window/mainMenu.h"
+#include "window/managementMenu.h"
+#include "image/renderOps.h"
+#include "image/stretch.h"
 #include "syntheticFrames.h"
-#include "tarvo.h"
+#include "window/tarvo.h"
 #include "ui_managementMenu.h"
 #include "ui_tarvo.h"
 

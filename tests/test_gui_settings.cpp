@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "appPaths.h"
-#include "cameraSdk.h"
-#include "tarvo.h"
+#include "app/appPaths.h"
+#include "camera/cameraSdk.h"
+#include "window/tarvo.h"
 #include "testSupport.h"
 
 namespace {

@@ -22,11 +22,11 @@
 #include <memory>
 #include <vector>
 
-#include "appPaths.h"
-#include "mainMenu.h"
-#include "managementMenu.h"
-#include "stretch.h"
-#include "tarvo.h"
+#include "app/appPaths.h"
+#include "window/mainMenu.h"
+#include "window/managementMenu.h"
+#include "image/stretch.h"
+#include "window/tarvo.h"
 #include "ui_managementMenu.h"
 #include "ui_tarvo.h"
 

@@ -1,5 +1,5 @@
 // Areas as the delivered frame has them, and live reads that never spin.
-#include "ixState.h"
+#include "app/ixState.h"
 #include "sim/lsanQt.h"
 #include "sim/simFixture.h"
 

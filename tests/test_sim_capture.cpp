@@ -26,12 +26,12 @@
 #include <memory>
 #include <vector>
 
-#include "appPaths.h"
-#include "cameraSdk.h"
+#include "app/appPaths.h"
+#include "camera/cameraSdk.h"
 #include "kavrin_sim.h"
-#include "mainMenu.h"
-#include "managementMenu.h"
-#include "tarvo.h"
+#include "window/mainMenu.h"
+#include "window/managementMenu.h"
+#include "window/tarvo.h"
 #include "testSupport.h"
 #include "ui_managementMenu.h"
 

@@ -28,13 +28,13 @@
 #include <string>
 #include <vector>
 
-#include "appPaths.h"
-#include "cameraSdk.h"
-#include "liveCapThread.h"
-#include "mainMenu.h"
-#include "managementMenu.h"
-#include "readMode.h"
-#include "tarvo.h"
+#include "app/appPaths.h"
+#include "camera/cameraSdk.h"
+#include "camera/liveCapThread.h"
+#include "window/mainMenu.h"
+#include "window/managementMenu.h"
+#include "camera/readMode.h"
+#include "window/tarvo.h"
 #include "testSupport.h"
 #include "ui_managementMenu.h"
 #include "ui_readMode.h"

@@ -15,11 +15,11 @@
 #include <cstring>
 #include <memory>
 
-#include "appPaths.h"
-#include "managementMenu.h"
+#include "app/appPaths.h"
+#include "window/managementMenu.h"
 #include "sim/simFixture.h"
-#include "stretch.h"
-#include "tarvo.h"
+#include "image/stretch.h"
+#include "window/tarvo.h"
 #include "ui_managementMenu.h"
 #include "ui_tarvo.h"
 

@@ -20,10 +20,10 @@
 
 #include <memory>
 
-#include "appPaths.h"
-#include "cameraSdk.h"
-#include "managementMenu.h"
-#include "tarvo.h"
+#include "app/appPaths.h"
+#include "camera/cameraSdk.h"
+#include "window/managementMenu.h"
+#include "window/tarvo.h"
 #include "testSupport.h"
 #include "ui_managementMenu.h"
 #include "ui_tarvo.h"

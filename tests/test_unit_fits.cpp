@@ -16,9 +16,9 @@
 #include <map>
 #include <vector>
 
-#include "fitHeaderRows.h"
-#include "fitsFile.h"
-#include "ixState.h"
+#include "image/fitHeaderRows.h"
+#include "image/fitsFile.h"
+#include "app/ixState.h"
 
 // Readable QStrings in failure messages.
 QT_BEGIN_NAMESPACE

@@ -15,9 +15,9 @@
 #include <random>
 #include <vector>
 
-#include "fitHeaderRows.h"
-#include "fitsFile.h"
-#include "ixState.h"
+#include "image/fitHeaderRows.h"
+#include "image/fitsFile.h"
+#include "app/ixState.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "ixState.h"
+#include "app/ixState.h"
 #include "kavrin.h"
-#include "singleFrame.h"
-#include "tarvo.h"
+#include "camera/singleFrame.h"
+#include "window/tarvo.h"
 
 namespace {
 

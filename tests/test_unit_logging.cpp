@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "ixState.h"
-#include "logging.h"
-#include "tarvo.h"
+#include "app/ixState.h"
+#include "app/logging.h"
+#include "window/tarvo.h"
 #include "testSupport.h"
 
 TEST(FontFactor, ThresholdsOfTheLogicalDpi)

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "renderOps.h"
-#include "stretch.h"
+#include "image/renderOps.h"
+#include "image/stretch.h"
 #include "syntheticFrames.h"
 
 #include <opencv2/imgproc.hpp>

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "cameraSdk.h"
-#include "logging.h"
+#include "camera/cameraSdk.h"
+#include "app/logging.h"
 #include "testSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "singleFrameSettings.h"
+#include "camera/singleFrameSettings.h"
 
 using namespace singleframe;
 

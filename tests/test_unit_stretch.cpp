@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "stretch.h"
+#include "image/stretch.h"
 #include "syntheticFrames.h"
 
 #include <array>

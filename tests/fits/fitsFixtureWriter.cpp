@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "fitHeaderRows.h"
-#include "fitsFile.h"
-#include "ixState.h"
+#include "image/fitHeaderRows.h"
+#include "image/fitsFile.h"
+#include "app/ixState.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cameraSdk.h"
+#include "camera/cameraSdk.h"
 #include "kavrin_sim.h"
 #include "testSupport.h"
 

@@ -1,0 +1,51 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QScreen>
+#include <QStyleFactory>
+
+#include <cmath>
+
+#include "app/appPaths.h"
+#include "app/logging.h"
+#include "window/tarvo.h"
+
+void tarvoInitResources();
+
+int main(int argc, char* argv[])
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication app(argc, argv);
+    tarvoInitResources();
+
+    if (!QGuiApplication::screens().isEmpty()) {
+        const float quotient = float(QGuiApplication::screens().first()->logicalDotsPerInch() / 96.0);
+        const double factor = fontFactorForDpiQuotient(quotient);
+        QFont font = app.font();
+        font.setPointSize(int(font.pointSize() * factor));
+        app.setFont(font);
+    }
+
+    installRunLog(applicationFolder());
+
+    // Bias and dark libraries of the planner, relative to the working folder.
+    for (const char* folder : {"./Bias", "./Black"}) {
+        QDir dir(QString::fromLatin1(folder));
+        if (!dir.exists())
+            QDir().mkpath(QString::fromLatin1(folder));
+    }
+
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFile qss(QStringLiteral(":/qss/style.qss"));
+    if (qss.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = qss.readAll();
+        app.setStyleSheet(QString::fromLatin1(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size())))));
+        qss.close();
+    }
+
+    TARVO w;
+    w.resize(1250, 800);
+    w.show();
+    return app.exec();
+}

@@ -1,0 +1,901 @@
+#include "image/fitsFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QThread>
+
+#include <fitsio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "image/fitHeader.h"
+#include "app/ixState.h"
+#include "app/logging.h"
+
+// fits_register_driver is declared in cfitsio's second header, which has no
+// C++ guard of its own.
+extern "C" {
+#include <fitsio2.h>
+}
+
+namespace {
+
+QMutex g_notifierLock;
+std::function<void(const QString&)> g_notifier;
+
+void notifyUser(const QString& text)
+{
+    std::function<void(const QString&)> n;
+    {
+        QMutexLocker lock(&g_notifierLock);
+        n = g_notifier;
+    }
+    if (!n)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        n(text);
+    else
+        QMetaObject::invokeMethod(app, [n, text] { n(text); }, Qt::QueuedConnection);
+}
+
+QString tr(const char* text) { return QCoreApplication::translate("TARVO", text); }
+
+QString cfitsioText(int status)
+{
+    char text[FLEN_STATUS] = {};
+    fits_get_errstatus(status, text);
+    return QString::fromLatin1(text);
+}
+
+void traceStatus(const char* writer, int status)
+{
+    if (status)
+        writeLog("TARVO | %s | %s | status = %d", __FILE__, writer, status);
+}
+
+FitsWriteResult failed(const char* writer, const QString& path, const QString& why)
+{
+    FitsWriteResult r;
+    r.path = path;
+    r.error = why;
+    qWarning("%s: %s not written: %s", writer, qUtf8Printable(path), qUtf8Printable(why));
+    notifyUser(tr("Error:FITS file not written: ") + path + QStringLiteral(" (") + why + QStringLiteral(")"));
+    return r;
+}
+
+// "x.fit" -> "x-2.fit" until no such file exists; each rename is shown to the
+// user. The dot is looked for in the file's own name only: "night.1/light"
+// must not turn into a folder "night-2.1" that does not exist.
+QString freeName(QString path)
+{
+    while (QFile::exists(path)) {
+        const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+        const int dot = path.lastIndexOf(QLatin1Char('.'));
+        if (dot <= slash)
+            path += QStringLiteral("-2");
+        else
+            path.insert(dot, QStringLiteral("-2"));
+        const QString notice = tr("Warn:File exist.Automatic Rename ") + path;
+        qInfo("%s", qUtf8Printable(notice));
+        notifyUser(notice);
+    }
+    return path;
+}
+
+bool isDateKeyword(const QString& keyword) { return keyword.trimmed().toUpper().startsWith(QLatin1String("DATE")); }
+
+// Writes the table's rows after the image's own cards. A row cfitsio refuses
+// is traced and left out; it must not cost the image, so the status is reset.
+int writeHeaderRows(fitsfile* f, const FitHeaderRows& rows, const char* writer)
+{
+    int rejected = 0;
+    for (const FitHeaderRow& row : rows.rows()) {
+        if (row.keyword.isEmpty() || FitHeaderRows::isStructuralKeyword(row.keyword))
+            continue;
+        const QString type = FitHeaderRows::effectiveType(row);
+        const QByteArray key = row.keyword.toLatin1();
+        QByteArray comment = row.description.toLatin1();
+        int status = 0;
+        if (type == QLatin1String("TSTRING")) {
+            // cfitsio writes an empty date, but the file then fails verification;
+            // frames without a capture date simply carry none.
+            if (row.value.isEmpty() && isDateKeyword(row.keyword))
+                continue;
+            QByteArray value = row.value.toLatin1();
+            fits_update_key(f, TSTRING, key.constData(), value.data(), comment.data(), &status);
+        } else if (type == QLatin1String("TINT")) {
+            bool ok = false;
+            int value = row.value.toInt(&ok, 10);
+            if (!ok)
+                continue;
+            fits_update_key(f, TINT, key.constData(), &value, comment.data(), &status);
+        } else if (type == QLatin1String("TDOUBLE")) {
+            bool ok = false;
+            double value = row.value.toDouble(&ok);
+            if (!ok || !std::isfinite(value))  // "nan" and "inf" convert, but FITS has no card for them
+                continue;
+            fits_update_key(f, TDOUBLE, key.constData(), &value, comment.data(), &status);
+        } else if (type == QLatin1String("TLOGICAL")) {
+            int value = 0;
+            if (row.value == QLatin1String("T"))
+                value = 1;
+            else if (row.value != QLatin1String("F"))
+                continue;
+            fits_update_key(f, TLOGICAL, key.constData(), &value, comment.data(), &status);
+        } else {
+            continue;
+        }
+        traceStatus(writer, status);
+        if (status) {
+            ++rejected;
+            writeLog("TARVO | %s | %s | warning: header row %s left out: %s", __FILE__, writer, key.constData(),
+                     qPrintable(cfitsioText(status)));
+            fits_clear_errmsg();
+        }
+    }
+    return rejected;
+}
+
+// ---------------------------------------------------------------------------
+// Where cfitsio's bytes go
+//
+// cfitsio writes every byte of the file (header, data, fill); this code only
+// decides where they land. cfitsio's own disk driver hands the system one
+// 28800-byte slice per call, about 6000 calls for a 26-megapixel frame, which
+// made a write 5 to 7 times a plain fwrite here (system calls are dear on this
+// kind of VM). Building the whole file in a cfitsio memory file first was
+// measured too: a fresh 52 MB buffer per file costs its page faults (over 200 ms
+// a frame on this VM), and one kept for the whole run still came to 3.5 times
+// fwrite and holds the frame's size in memory for good. So cfitsio writes
+// through a small driver of ours instead: it gathers cfitsio's slices in a
+// staging block of a few MB and hands the file one large write per block;
+// what cfitsio reads back (a record it completes, the fill it checks) comes
+// from the block or the file. The file itself is created and written with
+// QFile, so names are taken literally (cfitsio only ever sees the token
+// "tarvostream://<slot>").
+
+class StagedFile {
+public:
+    static constexpr size_t kStageBytes = size_t(4) << 20;
+
+    explicit StagedFile(QFile& file) : file_(file) {}
+
+    bool allocate()
+    {
+        stage_.reset(new (std::nothrow) char[kStageBytes]);
+        return bool(stage_);
+    }
+    const QString& error() const { return error_; }
+
+    int seek(LONGLONG offset)
+    {
+        if (offset < 0)
+            return SEEK_ERROR;
+        pos_ = offset;
+        return 0;
+    }
+    LONGLONG size() const { return size_; }
+
+    int write(const void* data, long n)
+    {
+        if (n <= 0)
+            return 0;
+        const size_t bytes = size_t(n);
+        const LONGLONG stageEnd = stageStart_ + LONGLONG(stageLen_);
+        if (!(pos_ >= stageStart_ && pos_ <= stageEnd && size_t(pos_ - stageStart_) + bytes <= kStageBytes)) {
+            // Outside the block (a record cfitsio flushes late, or a block full):
+            // the block goes to the file and a new one starts here.
+            if (!flush())
+                return WRITE_ERROR;
+            stageStart_ = pos_;
+            if (bytes >= kStageBytes) {
+                if (!put(pos_, static_cast<const char*>(data), bytes))
+                    return WRITE_ERROR;
+                advance(bytes);
+                stageStart_ = pos_;
+                return 0;
+            }
+        }
+        const size_t at = size_t(pos_ - stageStart_);
+        std::memcpy(stage_.get() + at, data, bytes);
+        stageLen_ = std::max(stageLen_, at + bytes);
+        advance(bytes);
+        return 0;
+    }
+
+    int read(void* data, long n)
+    {
+        if (n <= 0)
+            return 0;
+        const size_t bytes = size_t(n);
+        if (pos_ >= stageStart_ && pos_ + LONGLONG(bytes) <= stageStart_ + LONGLONG(stageLen_)) {
+            std::memcpy(data, stage_.get() + (pos_ - stageStart_), bytes);
+            pos_ += LONGLONG(bytes);
+            return 0;
+        }
+        if (!flush() || !file_.seek(pos_) || file_.read(static_cast<char*>(data), qint64(bytes)) != qint64(bytes)) {
+            note(QStringLiteral("read back failed"));
+            return READ_ERROR;
+        }
+        pos_ += LONGLONG(bytes);
+        return 0;
+    }
+
+    int truncate(LONGLONG size)
+    {
+        if (!flush() || !file_.resize(size))
+            return WRITE_ERROR;
+        size_ = size;
+        return 0;
+    }
+
+    bool flush()
+    {
+        if (stageLen_ == 0)
+            return error_.isEmpty();
+        const bool ok = put(stageStart_, stage_.get(), stageLen_);
+        stageStart_ += LONGLONG(stageLen_);
+        stageLen_ = 0;
+        return ok;
+    }
+
+private:
+    void advance(size_t bytes)
+    {
+        pos_ += LONGLONG(bytes);
+        size_ = std::max(size_, pos_);
+    }
+    bool put(LONGLONG at, const char* data, size_t bytes)
+    {
+        if (!error_.isEmpty())
+            return false;
+        errno = 0;
+        if (!file_.seek(at) || file_.write(data, qint64(bytes)) != qint64(bytes)) {
+            // A short write (full disk, size limit) leaves QFile without an error of its own.
+            const int e = errno;
+            note(file_.error() != QFileDevice::NoError ? file_.errorString()
+                 : e                                   ? QString::fromLocal8Bit(std::strerror(e))
+                                                       : QStringLiteral("incomplete write"));
+            return false;
+        }
+        return true;
+    }
+    void note(const QString& why)
+    {
+        if (error_.isEmpty())
+            error_ = why.isEmpty() ? QStringLiteral("write failed") : why;
+    }
+
+    QFile& file_;
+    std::unique_ptr<char[]> stage_;
+    LONGLONG pos_ = 0;         // where cfitsio reads or writes next
+    LONGLONG size_ = 0;        // the file as cfitsio sees it, staged bytes included
+    LONGLONG stageStart_ = 0;  // file offset of the block's first byte
+    size_t stageLen_ = 0;
+    QString error_;  // the first failure; the file is then discarded
+};
+
+// The driver's open files by slot; writers on several threads each use their own.
+constexpr int kStreamSlots = 64;
+QMutex g_streamLock;
+StagedFile* g_streams[kStreamSlots] = {};
+
+StagedFile* stream(int handle)
+{
+    if (handle < 0 || handle >= kStreamSlots)
+        return nullptr;
+    QMutexLocker lock(&g_streamLock);
+    return g_streams[handle];
+}
+
+int streamSlot(StagedFile* s)
+{
+    QMutexLocker lock(&g_streamLock);
+    for (int i = 0; i < kStreamSlots; ++i) {
+        if (!g_streams[i]) {
+            g_streams[i] = s;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void releaseSlot(int slot)
+{
+    QMutexLocker lock(&g_streamLock);
+    if (slot >= 0 && slot < kStreamSlots)
+        g_streams[slot] = nullptr;
+}
+
+namespace driver {
+int nothing() { return 0; }
+int setOptions(int) { return 0; }
+int getOptions(int* options)
+{
+    *options = 0;
+    return 0;
+}
+int getVersion(int* version)
+{
+    *version = 10;
+    return 0;
+}
+int checkFile(char*, char*, char*) { return 0; }
+int open(char*, int, int*) { return FILE_NOT_OPENED; }  // write-only: readers use the disk driver
+int create(char* name, int* handle)
+{
+    char* end = nullptr;
+    const long slot = std::strtol(name, &end, 10);
+    if (end == name || *end || !stream(int(slot)))
+        return FILE_NOT_CREATED;
+    *handle = int(slot);
+    return 0;
+}
+int truncate(int h, LONGLONG size)
+{
+    StagedFile* s = stream(h);
+    return s ? s->truncate(size) : WRITE_ERROR;
+}
+int close(int h)
+{
+    StagedFile* s = stream(h);
+    return s && s->flush() ? 0 : WRITE_ERROR;
+}
+int remove(char*) { return 0; }  // the writer removes a failed file itself
+int size(int h, LONGLONG* size)
+{
+    StagedFile* s = stream(h);
+    if (!s)
+        return READ_ERROR;
+    *size = s->size();
+    return 0;
+}
+int flush(int h)
+{
+    StagedFile* s = stream(h);
+    return s && s->flush() ? 0 : WRITE_ERROR;
+}
+int seek(int h, LONGLONG offset)
+{
+    StagedFile* s = stream(h);
+    return s ? s->seek(offset) : SEEK_ERROR;
+}
+int read(int h, void* data, long n)
+{
+    StagedFile* s = stream(h);
+    return s ? s->read(data, n) : READ_ERROR;
+}
+int write(int h, void* data, long n)
+{
+    StagedFile* s = stream(h);
+    return s ? s->write(data, n) : WRITE_ERROR;
+}
+}  // namespace driver
+
+constexpr char kStreamPrefix[] = "tarvostream://";
+
+bool registerStreamDriver()
+{
+    static const bool ok = [] {
+        fits_init_cfitsio();  // its own drivers first: a later first use must not reset the table
+        char prefix[sizeof kStreamPrefix];
+        std::memcpy(prefix, kStreamPrefix, sizeof kStreamPrefix);
+        const int status = fits_register_driver(prefix, driver::nothing, driver::nothing, driver::setOptions,
+                                                driver::getOptions, driver::getVersion, driver::checkFile,
+                                                driver::open, driver::create, driver::truncate, driver::close,
+                                                driver::remove, driver::size, driver::flush, driver::seek,
+                                                driver::read, driver::write);
+        if (status)
+            writeLog("TARVOERROR | %s | %s | status = %d", __FILE__, "registerStreamDriver", status);
+        return status == 0;
+    }();
+    return ok;
+}
+
+// Creates the file and writes one image: cfitsio writes the header, then the
+// data as `writeData` hands it samples, then its fill, all through a
+// StagedFile into the new file. A file that exists already is never touched.
+template <typename WriteData>
+FitsWriteResult writeImage(const char* writer, const QString& path, const FitHeaderRows& rows, int bitpix,
+                           int naxis, long* naxes, WriteData writeData)
+{
+    QFile out(path);  // QFile::encodeName, names taken literally
+    if (!out.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return failed(writer, path, out.errorString());
+    StagedFile staged(out);
+    const auto discard = [&](const QString& why) {
+        out.close();
+        QFile::remove(path);  // no half-written image left behind under the name
+        return failed(writer, path, why);
+    };
+    if (!registerStreamDriver())
+        return discard(QStringLiteral("cfitsio stream driver not available"));
+    if (!staged.allocate())
+        return discard(QStringLiteral("out of memory"));
+    const int slot = streamSlot(&staged);
+    if (slot < 0)
+        return discard(QStringLiteral("too many files written at once"));
+
+    int status = 0;
+    fitsfile* f = nullptr;
+    const QByteArray name = kStreamPrefix + QByteArray::number(slot);
+    fits_create_file(&f, name.constData(), &status);
+    traceStatus(writer, status);
+    int rejected = 0;
+    if (!status) {
+        fits_create_img(f, bitpix == 8 ? BYTE_IMG : USHORT_IMG, naxis, naxes, &status);
+        traceStatus(writer, status);
+    }
+    if (!status) {
+        rejected = writeHeaderRows(f, rows, writer);
+        // The header is complete: fix where the data unit starts.
+        fits_set_hdustruc(f, &status);
+        traceStatus(writer, status);
+    }
+    if (!status) {
+        writeData(f, &status);
+        traceStatus(writer, status);
+    }
+    if (f) {
+        int closeStatus = 0;
+        fits_close_file(f, status ? &closeStatus : &status);
+        traceStatus(writer, status);
+    }
+    releaseSlot(slot);
+    if (status || !staged.error().isEmpty())
+        return discard(staged.error().isEmpty() ? cfitsioText(status) : staged.error());
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return discard(out.errorString());
+    FitsWriteResult r;
+    r.ok = true;
+    r.path = path;
+    r.rowsRejected = rejected;
+    return r;
+}
+
+// out[k] = in[k * Step] moved into the signed range (v - 32768, the sign bit
+// flipped), which cfitsio then stores as it is under the header's BZERO
+// 32768. Written as runs of a fixed length, which the compiler turns into
+// vector code at -O2 (a plain loop runs several times slower).
+template <size_t Step>
+void offsetSamples(const uint16_t* __restrict in, int16_t* __restrict out, size_t n)
+{
+    constexpr size_t kRun = 32;
+    size_t k = 0;
+    for (; k + kRun <= n; k += kRun) {
+        for (size_t j = 0; j < kRun; ++j)
+            out[k + j] = int16_t(in[(k + j) * Step] ^ 0x8000u);
+    }
+    for (; k < n; ++k)
+        out[k] = int16_t(in[k * Step] ^ 0x8000u);
+}
+
+template <size_t Step>
+void gatherBytes(const uint8_t* __restrict in, uint8_t* __restrict out, size_t n)
+{
+    for (size_t k = 0; k < n; ++k)
+        out[k] = in[k * Step];
+}
+
+// Hands the image to cfitsio sample by sample (fits_write_img); cfitsio orders
+// the bytes and writes the file. Only reordering (the overscan cut, the colour
+// planes) and the offset of 16-bit samples happen here, in blocks that stay in
+// the cache: cfitsio's own unsigned 16-bit conversion costs about as much as
+// the rest of the write together, so it gets signed samples with its scaling
+// switched off.
+class DataWriter {
+public:
+    static constexpr size_t kBlockElements = size_t(1) << 16;
+
+    DataWriter(fitsfile* f, int* status) : f_(f), status_(status) {}
+
+    // n samples src[0], src[step], ... as the elements from `first` on.
+    void samples16(size_t first, const uint16_t* src, size_t step, size_t n)
+    {
+        int16_t* block = buffer<int16_t>(std::min(n, kBlockElements));
+        if (!block)
+            return;
+        if (!scalingOff_) {
+            fits_set_bscale(f_, 1.0, 0.0, status_);
+            scalingOff_ = true;
+        }
+        for (size_t done = 0; done < n && !*status_; done += kBlockElements) {
+            const size_t m = std::min(kBlockElements, n - done);
+            if (step == 1)
+                offsetSamples<1>(src + done, block, m);
+            else
+                offsetSamples<3>(src + 3 * done, block, m);
+            put(TSHORT, first + done, m, block);
+        }
+    }
+
+    void bytes(size_t first, const uint8_t* src, size_t step, size_t n)
+    {
+        if (step == 1) {
+            put(TBYTE, first, n, src);  // bytes are stored as they are
+            return;
+        }
+        uint8_t* block = buffer<uint8_t>(std::min(n, kBlockElements));
+        for (size_t done = 0; block && done < n && !*status_; done += kBlockElements) {
+            const size_t m = std::min(kBlockElements, n - done);
+            gatherBytes<3>(src + 3 * done, block, m);
+            put(TBYTE, first + done, m, block);
+        }
+    }
+
+    // Rows y0..y0+h, columns x0..x0+w of a 16-bit frame `stride` samples wide.
+    void rect16(const uint16_t* src, size_t stride, size_t x0, size_t y0, size_t w, size_t h)
+    {
+        if (x0 == 0 && w == stride) {  // whole rows
+            samples16(0, src + y0 * stride, 1, w * h);
+            return;
+        }
+        for (size_t y = 0; y < h && !*status_; ++y)
+            samples16(y * w, src + (y0 + y) * stride + x0, 1, w);
+    }
+
+    // Interleaved B, G, R samples -> planes R, G, B.
+    template <typename T>
+    void planes(const T* src, size_t pixels)
+    {
+        for (size_t plane = 0; plane < 3 && !*status_; ++plane) {
+            const T* in = src + (2 - plane);  // R is the third value of a pixel
+            if constexpr (sizeof(T) == 2)
+                samples16(plane * pixels, in, 3, pixels);
+            else
+                bytes(plane * pixels, in, 3, pixels);
+        }
+    }
+
+private:
+    template <typename T>
+    T* buffer(size_t n)
+    {
+        if (blockBytes_ < n * sizeof(T)) {
+            block_.reset(new (std::nothrow) uint8_t[n * sizeof(T)]);
+            blockBytes_ = block_ ? n * sizeof(T) : 0;
+            if (!block_)
+                *status_ = MEMORY_ALLOCATION;
+        }
+        return reinterpret_cast<T*>(block_.get());
+    }
+    void put(int type, size_t firstElement, size_t n, const void* data)
+    {
+        fits_write_img(f_, type, LONGLONG(firstElement) + 1, LONGLONG(n), const_cast<void*>(data), status_);
+    }
+
+    fitsfile* f_;
+    int* status_;
+    bool scalingOff_ = false;
+    std::unique_ptr<uint8_t[]> block_;
+    size_t blockBytes_ = 0;
+};
+
+bool sizeOk(int width, int height) { return width > 0 && height > 0; }
+
+FitsWriteResult write16(const char* writer, const QString& path, const FitHeaderRows& rows, const uint16_t* data,
+                        size_t stride, size_t x0, size_t y0, size_t w, size_t h)
+{
+    long naxes[2] = {long(w), long(h)};
+    return writeImage(writer, path, rows, 16, 2, naxes, [&](fitsfile* f, int* status) {
+        DataWriter(f, status).rect16(data, stride, x0, y0, w, h);
+    });
+}
+
+}  // namespace
+
+void setFitsUserNotifier(std::function<void(const QString&)> notifier)
+{
+    QMutexLocker lock(&g_notifierLock);
+    g_notifier = std::move(notifier);
+}
+
+FitHeaderRows fitHeaderRowsOf(FitHeader* fitHeader)
+{
+    if (!fitHeader)
+        return FitHeaderRows();
+    if (QThread::currentThread() == fitHeader->thread())
+        return fitHeader->rows();
+    FitHeaderRows rows;
+    QMetaObject::invokeMethod(fitHeader, [&rows, fitHeader] { rows = fitHeader->rows(); },
+                              Qt::BlockingQueuedConnection);
+    return rows;
+}
+
+FitsWriteResult FITWrite(FitHeader* fitHeader, QString path, const uint16_t* data)
+{
+    return FITWrite(fitHeaderRowsOf(fitHeader), std::move(path), data);
+}
+
+FitsWriteResult FITWrite(const FitHeaderRows& rows, QString path, const uint16_t* data)
+{
+    const char* writer = "FITWrite";
+    const size_t fw = ix.imageX, fh = ix.imageY;
+    if (!data || fw == 0 || fh == 0)
+        return failed(writer, path, QStringLiteral("no frame"));
+    path = freeName(path);
+    size_t x0 = 0, y0 = 0, w = fw, h = fh;
+    if (ix.IgnoreOverScanArea) {
+        // The area comes from the camera and may reach past the frame (another
+        // binning, a region): cut only what lies inside.
+        const Area& a = ix.effectiveArea;
+        x0 = std::min<size_t>(a.startx, fw);
+        y0 = std::min<size_t>(a.starty, fh);
+        w = std::min<size_t>(a.sizex, fw - x0);
+        h = std::min<size_t>(a.sizey, fh - y0);
+        if (w == 0 || h == 0)
+            return failed(writer, path, QStringLiteral("the effective area lies outside the frame"));
+    }
+    return write16(writer, path, rows, data, fw, x0, y0, w, h);
+}
+
+FitsWriteResult FITwrite_Common(FitHeader* fitHeader, QString path, int width, int height, const uint16_t* data)
+{
+    return FITwrite_Common(fitHeaderRowsOf(fitHeader), std::move(path), width, height, data);
+}
+
+FitsWriteResult FITwrite_Common(const FitHeaderRows& rows, QString path, int width, int height,
+                                const uint16_t* data)
+{
+    const char* writer = "FITwrite_Common";
+    writeLog("TARVO | %s | %s | filename = %s", __FILE__, writer, path.toLocal8Bit().constData());
+    if (!data || !sizeOk(width, height))
+        return failed(writer, path, QStringLiteral("no frame"));
+    path = freeName(path);
+    writeLog("TARVO | %s | %s | filename = %s", __FILE__, writer, path.toLocal8Bit().constData());
+    return write16(writer, path, rows, data, size_t(width), 0, 0, size_t(width), size_t(height));
+}
+
+FitsWriteResult FITwrite_Live(FitHeader* fitHeader, QString path, int width, int height, int bitsPerPixel,
+                              int channels, const void* data)
+{
+    return FITwrite_Live(fitHeaderRowsOf(fitHeader), std::move(path), width, height, bitsPerPixel, channels, data);
+}
+
+FitsWriteResult FITwrite_Live(const FitHeaderRows& rows, QString path, int width, int height, int bitsPerPixel,
+                              int channels, const void* data)
+{
+    const char* writer = "FITwrite_Live";
+    if (!data || !sizeOk(width, height))
+        return failed(writer, path, QStringLiteral("no frame"));
+    if ((bitsPerPixel != 8 && bitsPerPixel != 16) || (channels != 1 && channels != 3))
+        return failed(writer, path, QStringLiteral("unsupported format %1 bits x %2 channels")
+                                        .arg(bitsPerPixel)
+                                        .arg(channels));
+    const size_t pixels = size_t(width) * size_t(height);
+    long naxes[3] = {long(width), long(height), 3};
+    const int naxis = channels == 3 ? 3 : 2;
+    const size_t elements = pixels * size_t(channels);
+
+    if (bitsPerPixel == 16 && channels == 1)
+        return write16(writer, path, rows, static_cast<const uint16_t*>(data), size_t(width), 0, 0, size_t(width),
+                       size_t(height));
+    return writeImage(writer, path, rows, bitsPerPixel, naxis, naxes, [&](fitsfile* f, int* status) {
+        DataWriter out(f, status);
+        if (channels == 1)
+            out.bytes(0, static_cast<const uint8_t*>(data), 1, elements);
+        else if (bitsPerPixel == 8)
+            out.planes(static_cast<const uint8_t*>(data), pixels);
+        else
+            out.planes(static_cast<const uint16_t*>(data), pixels);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Readers
+
+namespace {
+
+struct FitsCloser {
+    fitsfile* f = nullptr;
+    ~FitsCloser()
+    {
+        if (f) {
+            int status = 0;
+            fits_close_file(f, &status);
+        }
+    }
+};
+
+bool fail(QString* message, const QString& path, const QString& why)
+{
+    if (message)
+        *message = path + QStringLiteral(": ") + why;
+    return false;
+}
+
+// True when the file is long enough for `bytes` of pixel data of the current
+// image (a truncated file would otherwise be found only half-way through the
+// read, with the buffer already overwritten).
+bool dataPresent(fitsfile* f, const QString& path, LONGLONG bytes, QString* why)
+{
+    int status = 0;
+    if (fits_is_compressed_image(f, &status))
+        return true;  // cfitsio checks tiles while decompressing
+    LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
+    status = 0;
+    if (fits_get_hduaddrll(f, &headStart, &dataStart, &dataEnd, &status)) {
+        *why = cfitsioText(status);
+        return false;
+    }
+    const qint64 size = QFileInfo(path).size();
+    if (dataStart < 0 || bytes > std::numeric_limits<LONGLONG>::max() - dataStart || dataStart + bytes > size) {
+        *why = QStringLiteral("truncated data");
+        return false;
+    }
+    return true;
+}
+
+// Pixel count of up to 9 axes, or -1 when it does not fit.
+LONGLONG pixelCount(int naxis, const LONGLONG* naxes)
+{
+    if (naxis <= 0)
+        return 0;
+    LONGLONG n = 1;
+    for (int i = 0; i < naxis; ++i) {
+        if (naxes[i] < 0)
+            return -1;
+        if (naxes[i] != 0 && n > std::numeric_limits<LONGLONG>::max() / naxes[i])
+            return -1;
+        n *= naxes[i];
+    }
+    return n;
+}
+
+uint32_t axisOut(LONGLONG v)
+{
+    return v < 0 || v > LONGLONG(std::numeric_limits<uint32_t>::max()) ? 0 : uint32_t(v);
+}
+
+}  // namespace
+
+int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, uint32_t& height, uint32_t& bpp,
+                   uint32_t& channels, void* dst, QString* message)
+{
+    Q_UNUSED(fitHeader);
+    width = height = bpp = channels = 0;
+    FitsCloser file;
+    int status = 0;
+    const QByteArray name = QFile::encodeName(path);
+    if (fits_open_diskfile(&file.f, name.constData(), READONLY, &status)) {
+        file.f = nullptr;
+        fail(message, path, cfitsioText(status));
+        return 1;
+    }
+    int bitpix = 0, naxis = 0;
+    LONGLONG naxes[3] = {0, 0, 0};
+    fits_get_img_paramll(file.f, 3, &bitpix, &naxis, naxes, &status);
+    writeLog("KAVRINTARVO | %s | %s | imgtype = %d naxis = %d naxes = %lld %lld %lld", __FILE__, "FITRead_Common",
+             bitpix, naxis, naxes[0], naxes[1], naxes[2]);
+    if (status) {
+        fail(message, path, cfitsioText(status));
+        return 1;
+    }
+    // A length past 32 bits reads as 0 rather than as its low bits, which could
+    // pass for the frame's size.
+    width = axisOut(naxes[0]);
+    height = axisOut(naxes[1]);
+    bpp = bitpix > 0 ? uint32_t(bitpix) : 0;
+    channels = naxis == 2 ? 1 : naxis == 3 ? axisOut(naxes[2]) : 0;
+    if (naxis == 0) {
+        fail(message, path, QStringLiteral("no image"));
+        return 1;
+    }
+    if ((naxis != 2 && naxis != 3) || width == 0 || height == 0 || (naxis == 3 && channels != 3)) {
+        fail(message, path, QStringLiteral("unsupported axes"));
+        return 1;
+    }
+    if (bitpix != 8 && bitpix != 16) {
+        fail(message, path, QStringLiteral("unsupported pixel type %1").arg(bitpix));
+        return 1;
+    }
+    if (width != ix.imageX || height != ix.imageY || bpp != ix.imageBpp || channels != ix.imageChannels) {
+        fail(message, path,
+             QStringLiteral("%1 x %2, %3 bits, %4 channels, not the camera's %5 x %6, %7 bits, %8 channels")
+                 .arg(width)
+                 .arg(height)
+                 .arg(bpp)
+                 .arg(channels)
+                 .arg(ix.imageX)
+                 .arg(ix.imageY)
+                 .arg(ix.imageBpp)
+                 .arg(ix.imageChannels));
+        return 1;
+    }
+    if (!dst) {
+        fail(message, path, QStringLiteral("no buffer"));
+        return 1;
+    }
+    const size_t pixels = size_t(width) * size_t(height);
+    const size_t sampleBytes = bpp / 8;
+    const LONGLONG elements = LONGLONG(pixels * channels);
+    QString why;
+    if (!dataPresent(file.f, path, elements * LONGLONG(sampleBytes), &why)) {
+        fail(message, path, why);
+        return 1;
+    }
+    // Read aside first: a conversion that fails half-way (scaling that
+    // overflows the samples) must not leave a half-written frame behind.
+    const int type = bpp == 8 ? TBYTE : TUSHORT;
+    const size_t bytes = pixels * channels * sampleBytes;
+    std::unique_ptr<uint8_t[]> scratchBuf(new (std::nothrow) uint8_t[bytes]);
+    if (!scratchBuf) {
+        fail(message, path, QStringLiteral("out of memory"));
+        return 1;
+    }
+    if (fits_read_img(file.f, type, 1, elements, nullptr, scratchBuf.get(), nullptr, &status)) {
+        fail(message, path, cfitsioText(status));
+        return 1;
+    }
+    if (channels == 1) {
+        std::memcpy(dst, scratchBuf.get(), bytes);
+        return 0;
+    }
+    auto interleave = [pixels](auto* in, auto* out) {
+        for (size_t i = 0; i < pixels; ++i) {
+            out[3 * i] = in[2 * pixels + i];
+            out[3 * i + 1] = in[pixels + i];
+            out[3 * i + 2] = in[i];
+        }
+    };
+    if (bpp == 8)
+        interleave(scratchBuf.get(), static_cast<uint8_t*>(dst));
+    else
+        interleave(reinterpret_cast<const uint16_t*>(scratchBuf.get()), static_cast<uint16_t*>(dst));
+    return 0;
+}
+
+bool FITRead_Ushort(FitHeader* fitHeader, const QString& path, int n, uint16_t* dst, QString* message)
+{
+    Q_UNUSED(fitHeader);
+    if (n <= 0 || !dst)
+        return fail(message, path, QStringLiteral("nothing to read"));
+    FitsCloser file;
+    int status = 0;
+    const QByteArray name = QFile::encodeName(path);
+    if (fits_open_diskfile(&file.f, name.constData(), READONLY, &status)) {
+        file.f = nullptr;
+        return fail(message, path, cfitsioText(status));
+    }
+    // The first image that has pixels: the primary one, or the first extension
+    // (as cfitsio's image opening does).
+    int bitpix = 0, naxis = 0;
+    LONGLONG naxes[9] = {};
+    for (;;) {
+        int hduType = 0;
+        fits_get_hdu_type(file.f, &hduType, &status);
+        if (!status && hduType == IMAGE_HDU) {
+            fits_get_img_paramll(file.f, 9, &bitpix, &naxis, naxes, &status);
+            if (!status && naxis > 0)
+                break;
+        }
+        if (status)
+            return fail(message, path, cfitsioText(status));
+        if (fits_movrel_hdu(file.f, 1, nullptr, &status))
+            return fail(message, path, QStringLiteral("no image"));
+    }
+    if (naxis > 9)
+        return fail(message, path, QStringLiteral("unsupported axes"));
+    const LONGLONG pixels = pixelCount(naxis, naxes);
+    if (pixels < 0)
+        return fail(message, path, QStringLiteral("unsupported axes"));
+    if (pixels < n)
+        return fail(message, path, QStringLiteral("the image holds %1 pixels, %2 wanted").arg(pixels).arg(n));
+    QString why;
+    if (!dataPresent(file.f, path, LONGLONG(n) * (std::abs(bitpix) / 8), &why))
+        return fail(message, path, why);
+    if (fits_read_img(file.f, TUSHORT, 1, n, nullptr, dst, nullptr, &status))
+        return fail(message, path, cfitsioText(status));
+    return true;
+}

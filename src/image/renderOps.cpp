@@ -1,0 +1,530 @@
+// Single-frame rendering without widgets: conversion, banded VNG, palette,
+// histogram, area-reduced thumbnail, view-box arithmetic, effective-area box,
+// and the capture and preview renders (see renderOps.h).
+
+#include "image/renderOps.h"
+
+#include "image/parallelStripes.h"
+#include "image/stretch.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace render {
+
+namespace {
+
+// Rows per band of the frame passes: a band's input and output stay in the
+// core's cache between the steps done on it.
+int bandRows(int width)
+{
+    return std::max(1, int((size_t(1) << 17) / size_t(std::max(width, 1))));
+}
+
+int clampToInt(int64_t v)
+{
+    return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+
+// Double to int without undefined behaviour on values out of range.
+int truncToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= double(INT_MAX))
+        return INT_MAX;
+    if (v <= double(INT_MIN))
+        return INT_MIN;
+    return int(v);
+}
+
+void paletteRows(const cv::Mat& src, cv::Mat& dst, const Palette& palette, int r0, int r1)
+{
+    const int cols = src.cols;
+    const bool grey = src.channels() == 1;
+    for (int y = r0; y < r1; ++y) {
+        const uint8_t* s = src.ptr<uint8_t>(y);
+        uint8_t* d = dst.ptr<uint8_t>(y);
+        if (grey) {
+            for (int x = 0; x < cols; ++x, d += 3) {
+                const uint8_t* p = palette[s[x]];
+                d[0] = p[0];
+                d[1] = p[1];
+                d[2] = p[2];
+            }
+        } else {
+            for (int x = 0; x < cols; ++x, d += 3, s += 3) {
+                d[0] = palette[s[0]][0];
+                d[1] = palette[s[1]][1];
+                d[2] = palette[s[2]][2];
+            }
+        }
+    }
+}
+
+// Source index range and integer weights covering each output index when n
+// source items are reduced (or enlarged) to m output items. Measured in units
+// of 1/(n*m): source item i spans [i*m, (i+1)*m), output item j spans
+// [j*n, (j+1)*n); a weight is the length of their overlap, so each output
+// item's weights add up to n.
+struct Footprint {
+    std::vector<int> first;      // first source index of output j
+    std::vector<int> offset;     // start of output j's weights in weight
+    std::vector<uint32_t> weight;
+};
+
+Footprint footprint(int n, int m)
+{
+    Footprint f;
+    f.first.resize(size_t(m));
+    f.offset.resize(size_t(m) + 1);
+    for (int j = 0; j < m; ++j) {
+        const int64_t lo = int64_t(j) * n, hi = lo + n;
+        const int64_t i0 = lo / m;
+        const int64_t i1 = std::min<int64_t>(n, (hi + m - 1) / m);
+        f.first[size_t(j)] = int(i0);
+        f.offset[size_t(j)] = int(f.weight.size());
+        for (int64_t i = i0; i < i1; ++i) {
+            const int64_t a = std::max(i * m, lo), b = std::min((i + 1) * m, hi);
+            f.weight.push_back(uint32_t(b - a));
+        }
+    }
+    f.offset[size_t(m)] = int(f.weight.size());
+    return f;
+}
+
+void swapFirstAndThird(cv::Mat& img)
+{
+    stripes::forEach(size_t(img.rows), size_t(bandRows(img.cols * 3)), [&](size_t r0, size_t r1) {
+        for (size_t y = r0; y < r1; ++y) {
+            uint8_t* p = img.ptr<uint8_t>(int(y));
+            for (int x = 0; x < img.cols; ++x, p += 3)
+                std::swap(p[0], p[2]);
+        }
+    });
+}
+
+// Stretches the frame into grey in bands, counting the histogram when asked,
+// and converts each band to colour right away when the conversion is per
+// pixel (grey or palette).
+void stretchBands(const uint8_t* frame, const uint8_t* lut, cv::Mat& grey, cv::Mat* colour,
+                  const Palette* palette, uint32_t* histogram)
+{
+    const int w = grey.cols, h = grey.rows;
+    if (histogram)
+        std::memset(histogram, 0, 256 * sizeof(uint32_t));
+    std::mutex merge;
+    stripes::forEach(size_t(h), size_t(bandRows(w)), [&](size_t b, size_t e) {
+        const int r0 = int(b), r1 = int(e);
+        uint32_t local[256] = {};
+        for (int y = r0; y < r1; ++y)
+            stretch::stretch16Stripe(frame + 2 * size_t(y) * size_t(w), size_t(w), lut,
+                                     grey.ptr<uint8_t>(y), local);
+        if (colour) {
+            if (palette) {
+                paletteRows(grey, *colour, *palette, r0, r1);
+            } else {
+                cv::Mat dst = colour->rowRange(r0, r1);
+                cv::cvtColor(grey.rowRange(r0, r1), dst, cv::COLOR_GRAY2BGR);
+            }
+        }
+        if (histogram) {
+            std::lock_guard<std::mutex> lock(merge);
+            for (int i = 0; i < 256; ++i)
+                histogram[i] += local[i];
+        }
+    });
+}
+
+void ensureThumbnail(cv::Mat& thumbnail)
+{
+    if (thumbnail.empty())
+        thumbnail.create(kThumbnailHeight, kThumbnailWidth, CV_8UC3);
+}
+
+}  // namespace
+
+// --- colour conversion ------------------------------------------------------
+
+int captureConversion(bool convertColor, int bayerPattern, uint32_t binx, uint32_t biny)
+{
+    if (!convertColor)
+        return cv::COLOR_GRAY2BGR;
+    if (binx != 1 || biny != 1)
+        return cv::COLOR_BayerBG2BGR;
+    switch (bayerPattern) {
+    case 1: return cv::COLOR_BayerGB2BGR_VNG;
+    case 2: return cv::COLOR_BayerGR2BGR_VNG;
+    case 3: return cv::COLOR_BayerBG2BGR_VNG;
+    case 4: return cv::COLOR_BayerRG2BGR_VNG;
+    default: return cv::COLOR_GRAY2BGR;
+    }
+}
+
+bool isVngConversion(int code)
+{
+    return code == cv::COLOR_BayerGB2BGR_VNG || code == cv::COLOR_BayerGR2BGR_VNG ||
+           code == cv::COLOR_BayerBG2BGR_VNG || code == cv::COLOR_BayerRG2BGR_VNG;
+}
+
+void demosaicVngBanded(const cv::Mat& bayer, cv::Mat& dst, int code, int bands)
+{
+    CV_Assert(bayer.type() == CV_8UC1);
+    // The demosaic reads two rows around each output row and treats the
+    // outermost rows of its input specially; 8 rows of margin keep both away
+    // from the rows a band keeps. 8 is even, so each band starts on the
+    // frame's Bayer phase.
+    constexpr int kMargin = 8;
+    constexpr int kMinBandRows = 64;
+    const int h = bayer.rows, w = bayer.cols;
+    // Several bands per worker: stars make some bands slower than others,
+    // and the margins cost little at this size.
+    if (bands <= 0)
+        bands = 4 * cv::getNumThreads();
+    bands = std::min(bands, h / kMinBandRows);
+    if (bands <= 1) {
+        cv::cvtColor(bayer, dst, code);
+        return;
+    }
+    dst.create(h, w, CV_8UC3);
+    std::vector<int> edge(size_t(bands) + 1);
+    for (int k = 0; k < bands; ++k)
+        edge[size_t(k)] = int(int64_t(k) * h / bands) & ~1;
+    edge[size_t(bands)] = h;
+
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& r) {
+        // One scratch per worker, kept between frames: fresh memory for each
+        // band would cost more in page faults than the copy does.
+        thread_local std::vector<uint8_t> scratch;
+        for (int k = r.start; k < r.end; ++k) {
+            const int keep0 = edge[size_t(k)], keep1 = edge[size_t(k) + 1];
+            const int s0 = std::max(0, keep0 - kMargin), s1 = std::min(h, keep1 + kMargin);
+            const size_t bytes = size_t(s1 - s0) * size_t(w) * 3;
+            if (scratch.size() < bytes)
+                scratch.resize(bytes);
+            cv::Mat band(s1 - s0, w, CV_8UC3, scratch.data());
+            cv::cvtColor(bayer.rowRange(s0, s1), band, code);
+            band.rowRange(keep0 - s0, keep1 - s0).copyTo(dst.rowRange(keep0, keep1));
+        }
+    }, bands);
+}
+
+void convertForDisplay(const cv::Mat& grey, cv::Mat& dst, int code, const Palette* palette)
+{
+    CV_Assert(grey.type() == CV_8UC1);
+    if (grey.empty()) {
+        dst.release();
+        return;
+    }
+    if (isVngConversion(code))
+        demosaicVngBanded(grey, dst, code);
+    else if (code == cv::COLOR_GRAY2BGR && palette)
+        applyFalseColour(grey, dst, *palette);
+    else
+        cv::cvtColor(grey, dst, code);
+}
+
+void applyFalseColour(const cv::Mat& src, cv::Mat& dst, const Palette& palette)
+{
+    CV_Assert(src.depth() == CV_8U && (src.channels() == 1 || src.channels() == 3));
+    CV_Assert(src.data != dst.data || src.channels() == 3);
+    dst.create(src.size(), CV_8UC3);
+    stripes::forEach(size_t(src.rows), size_t(bandRows(src.cols * 3)), [&](size_t b, size_t e) {
+        paletteRows(src, dst, palette, int(b), int(e));
+    });
+}
+
+// --- histogram --------------------------------------------------------------
+
+void highByteHistogram(const uint8_t* samplesLE, size_t count, uint32_t* histogram256)
+{
+    std::memset(histogram256, 0, 256 * sizeof(uint32_t));
+    std::mutex merge;
+    stripes::forEach(count, size_t(1) << 18, [&](size_t b, size_t e) {
+        uint32_t h[4][256];
+        std::memset(h, 0, sizeof h);
+        const uint8_t* p = samplesLE + 2 * b + 1;  // the high byte of each sample
+        size_t n = e - b, i = 0;
+        for (; i + 4 <= n; i += 4, p += 8) {
+            ++h[0][p[0]];
+            ++h[1][p[2]];
+            ++h[2][p[4]];
+            ++h[3][p[6]];
+        }
+        for (; i < n; ++i, p += 2)
+            ++h[0][*p];
+        std::lock_guard<std::mutex> lock(merge);
+        for (int k = 0; k < 256; ++k)
+            histogram256[k] += h[0][k] + h[1][k] + h[2][k] + h[3][k];
+    });
+}
+
+void histogramBars(const uint32_t* histogram256, cv::Mat& dst)
+{
+    uint32_t m = 0;
+    for (int i = 0; i < 255; ++i)
+        m = std::max(m, histogram256[i]);
+    if (m == 0)
+        m = 1;
+    cv::Mat bars(100, 256, CV_8UC3, cv::Scalar::all(0));
+    for (int i = 0; i < 256; ++i) {
+        // The bar is scaled to 256 pixels at the maximum and clipped by the
+        // 100-pixel image; stop at one row above it so that a huge count
+        // cannot overflow the coordinate.
+        const int64_t len = int64_t(histogram256[i]) * 256 / m;
+        const int top = int(std::max<int64_t>(-1, 100 - len));
+        cv::line(bars, cv::Point(i, 100), cv::Point(i, top), cv::Scalar(255, 0, 0), 1, cv::LINE_8);
+    }
+    cv::resize(bars, dst, cv::Size(kHistogramWidth, kHistogramHeight), 0, 0, cv::INTER_CUBIC);
+}
+
+// --- thumbnail --------------------------------------------------------------
+
+void areaReduce(const cv::Mat& src, cv::Mat& dst)
+{
+    ensureThumbnail(dst);
+    CV_Assert(src.empty() || src.depth() == CV_8U);
+    const int cn = src.channels(), dcn = dst.channels();
+    CV_Assert(dst.depth() == CV_8U && (cn == dcn || (cn == 1 && dcn == 3)));
+    if (src.empty()) {
+        dst.setTo(cv::Scalar::all(0));
+        return;
+    }
+    const int sw = src.cols, sh = src.rows, tw = dst.cols, th = dst.rows;
+    const Footprint fx = footprint(sw, tw);
+    const Footprint fy = footprint(sh, th);
+    const uint64_t area = uint64_t(sw) * uint64_t(sh);
+    const int rowLen = sw * cn;
+
+    stripes::forEach(size_t(th), 1, [&](size_t b, size_t e) {
+        std::vector<uint32_t> acc(static_cast<size_t>(rowLen));
+        for (size_t ty = b; ty < e; ++ty) {
+            // Column sums of the source rows under this output row, each row
+            // weighted by the part of it the output row covers.
+            std::fill(acc.begin(), acc.end(), 0u);
+            const int y0 = fy.first[ty];
+            for (int k = fy.offset[ty]; k < fy.offset[ty + 1]; ++k) {
+                const uint32_t wy = fy.weight[size_t(k)];
+                const uint8_t* row = src.ptr<uint8_t>(y0 + (k - fy.offset[ty]));
+                uint32_t* a = acc.data();
+                for (int i = 0; i < rowLen; ++i)
+                    a[i] += wy * row[i];
+            }
+            uint8_t* out = dst.ptr<uint8_t>(int(ty));
+            for (int tx = 0; tx < tw; ++tx, out += dcn) {
+                const int x0 = fx.first[size_t(tx)];
+                uint64_t sum[3] = {0, 0, 0};
+                for (int k = fx.offset[size_t(tx)]; k < fx.offset[size_t(tx) + 1]; ++k) {
+                    const uint64_t wx = fx.weight[size_t(k)];
+                    const uint32_t* a = acc.data() + size_t(x0 + (k - fx.offset[size_t(tx)])) * cn;
+                    for (int c = 0; c < cn; ++c)
+                        sum[c] += wx * a[c];
+                }
+                for (int c = 0; c < dcn; ++c)
+                    out[c] = uint8_t((sum[cn == 1 ? 0 : c] + area / 2) / area);
+            }
+        }
+    });
+}
+
+// --- screen-view box and scrolling ------------------------------------------
+
+BoxCorners boxCorners(int w, int h, int cx, int cy)
+{
+    BoxCorners c;
+    c.topLeft = cv::Point(clampToInt(int64_t(cx) - w / 2), clampToInt(int64_t(cy) - h / 2));
+    c.bottomRight = cv::Point(clampToInt(int64_t(cx) + w / 2), clampToInt(int64_t(cy) + h / 2));
+    return c;
+}
+
+void drawScreenViewBox(const cv::Mat& thumbnail, cv::Mat& shown, int w, int h, int cx, int cy)
+{
+    thumbnail.copyTo(shown);
+    if (shown.empty())
+        return;
+    const BoxCorners c = boxCorners(w, h, cx, cy);
+    cv::rectangle(shown, c.topLeft, c.bottomRight, cv::Scalar(255, 0, 0), 1, cv::LINE_8);
+}
+
+cv::Size viewBoxFromWidgets(cv::Size thumb, cv::Size scrollArea, cv::Size label)
+{
+    auto axis = [](int s, int t, int l) {
+        if (l <= 0)
+            return t;
+        return clampToInt(int64_t(s) * t / l);
+    };
+    return cv::Size(axis(scrollArea.width, thumb.width, label.width),
+                    axis(scrollArea.height, thumb.height, label.height));
+}
+
+cv::Point scrollFromViewBox(cv::Point centre, cv::Size box, cv::Size thumb, cv::Size label)
+{
+    auto axis = [](int c, int b, int t, int l) {
+        if (t <= 0)
+            return 0;
+        return clampToInt((int64_t(c) - b / 2) * l / t);
+    };
+    return cv::Point(axis(centre.x, box.width, thumb.width, label.width),
+                     axis(centre.y, box.height, thumb.height, label.height));
+}
+
+cv::Size captureViewBox(int zoomMode, double zoom, cv::Size thumb, cv::Size scrollArea,
+                        uint32_t imageX, uint32_t imageY)
+{
+    if (zoomMode == 0)
+        return thumb;
+    auto axis = [zoom](int s, int t, uint32_t image) {
+        const double shown = double(image) * zoom;
+        if (!(shown > 0.0))
+            return t;
+        return truncToInt(double(s) * t / shown);
+    };
+    return cv::Size(axis(scrollArea.width, thumb.width, imageX),
+                    axis(scrollArea.height, thumb.height, imageY));
+}
+
+cv::Point captureScroll(cv::Point centre, cv::Size box, cv::Size scrollArea, cv::Size thumb,
+                        uint32_t imageX, uint32_t imageY, double zoom)
+{
+    auto axis = [zoom](int c, int b, int s, int t, uint32_t image) {
+        const int64_t left = int64_t(c) - b / 2;
+        if (b != 0)
+            return clampToInt(left * s / b);
+        // s / b stands for the scale of the zoomed image to the thumbnail;
+        // with b truncated to 0 take that scale directly.
+        if (t <= 0)
+            return 0;
+        return truncToInt(double(left) * (double(image) * zoom) / t);
+    };
+    return cv::Point(axis(centre.x, box.width, scrollArea.width, thumb.width, imageX),
+                     axis(centre.y, box.height, scrollArea.height, thumb.height, imageY));
+}
+
+cv::Size zoomedLabelSize(uint32_t imageX, uint32_t imageY, double zoom)
+{
+    return cv::Size(truncToInt(double(imageX) * zoom), truncToInt(double(imageY) * zoom));
+}
+
+// --- effective area (overscan) ----------------------------------------------
+
+BoxCorners effectiveAreaCorners(const Area& a)
+{
+    BoxCorners c;
+    c.topLeft = cv::Point(clampToInt(a.startx), clampToInt(a.starty));
+    c.bottomRight = cv::Point(clampToInt(int64_t(a.startx) + a.sizex),
+                              clampToInt(int64_t(a.starty) + a.sizey));
+    return c;
+}
+
+void drawEffectiveArea(cv::Mat& bgr, const Area& area)
+{
+    if (bgr.empty())
+        return;
+    const BoxCorners c = effectiveAreaCorners(area);
+    cv::rectangle(bgr, c.topLeft, c.bottomRight, cv::Scalar(0, 255, 0), 1, cv::LINE_8);
+}
+
+cv::Rect effectiveAreaCut(const Area& a, uint32_t width, uint32_t height)
+{
+    const int64_t x0 = std::min<int64_t>(a.startx, width);
+    const int64_t y0 = std::min<int64_t>(a.starty, height);
+    const int64_t x1 = std::min<int64_t>(int64_t(a.startx) + a.sizex, width);
+    const int64_t y1 = std::min<int64_t>(int64_t(a.starty) + a.sizey, height);
+    if (x1 <= x0 || y1 <= y0)
+        return cv::Rect();
+    return cv::Rect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+}
+
+bool overscanToggleRerenders(int workMode, int frameMode, int frameStatus)
+{
+    return workMode == 3 && frameMode == 3 && frameStatus == 1;
+}
+
+// --- whole renders ----------------------------------------------------------
+
+void renderCapture(const CaptureJob& job, CaptureTargets& out)
+{
+    ensureThumbnail(out.thumbnail);
+    if (!job.frame || !job.lut || job.width == 0 || job.height == 0) {
+        std::memset(out.histogram, 0, sizeof out.histogram);
+        out.grey.release();
+        out.colour.release();
+        out.thumbnail.setTo(cv::Scalar::all(0));
+        return;
+    }
+    const int w = int(job.width), h = int(job.height);
+    out.grey.create(h, w, CV_8UC1);
+    out.colour.create(h, w, CV_8UC3);
+
+    const bool perPixel = job.conversion == cv::COLOR_GRAY2BGR;
+    stretchBands(job.frame, job.lut, out.grey, perPixel ? &out.colour : nullptr,
+                 perPixel ? job.palette : nullptr, out.histogram);
+    if (!perPixel)
+        convertForDisplay(out.grey, out.colour, job.conversion);
+
+    const bool drawn = bool(job.annotate) || job.drawEffectiveArea;
+    if (job.annotate)
+        job.annotate(out.colour);
+    if (job.drawEffectiveArea)
+        drawEffectiveArea(out.colour, job.effectiveArea);
+
+    // A plain grey picture reduces the same from its one channel, at a third
+    // of the reading.
+    if (perPixel && !job.palette && !drawn)
+        areaReduce(out.grey, out.thumbnail);
+    else
+        areaReduce(out.colour, out.thumbnail);
+}
+
+void renderPreview(const PreviewJob& job, cv::Mat& grey, cv::Mat& rgb, cv::Mat& thumbnail)
+{
+    ensureThumbnail(thumbnail);
+    if (!job.frame || !job.lut || job.width == 0 || job.height == 0) {
+        grey.release();
+        rgb.release();
+        thumbnail.setTo(cv::Scalar::all(0));
+        return;
+    }
+    const int c = int(job.width), r = int(job.height);
+    grey.create(r, c, CV_8UC1);
+    rgb.create(r, c, CV_8UC3);
+    stretchBands(job.frame, job.lut, grey, &rgb, nullptr, nullptr);
+
+    // The thumbnail is taken before the overlays; grey reduces identically.
+    areaReduce(grey, thumbnail);
+
+    const cv::Scalar boxColour(255, 0, 0), green(0, 255, 0);
+    const int cx = job.boxCentreX, cy = job.boxCentreY;
+    const BoxCorners box = boxCorners(job.boxWidth, job.boxHeight, cx, cy);
+    cv::rectangle(rgb, box.topLeft, box.bottomRight, boxColour, 1, cv::LINE_8);
+    cv::line(rgb, cv::Point(cx - 3, cy), cv::Point(cx + 3, cy), boxColour, 1, cv::LINE_8);
+    cv::line(rgb, cv::Point(cx, cy - 3), cv::Point(cx, cy + 3), boxColour, 1, cv::LINE_8);
+    cv::putText(rgb, "Focus Area", cv::Point(box.topLeft.x, box.topLeft.y - 3),
+                cv::FONT_HERSHEY_COMPLEX, 0.5, boxColour, 1, cv::LINE_8);
+    if (job.cross) {
+        cv::line(rgb, cv::Point(0, r / 2), cv::Point(c / 2 - 4, r / 2), green, 1, cv::LINE_8);
+        cv::line(rgb, cv::Point(c / 2 + 4, r / 2), cv::Point(c, r / 2), green, 1, cv::LINE_8);
+        cv::line(rgb, cv::Point(c / 2, 0), cv::Point(c / 2, r / 2 - 4), green, 1, cv::LINE_8);
+        cv::line(rgb, cv::Point(c / 2, r / 2 + 4), cv::Point(c / 2, r), green, 1, cv::LINE_8);
+    }
+    if (job.grid) {
+        for (int y : {r / 4, r / 2, 3 * r / 4})
+            cv::line(rgb, cv::Point(0, y), cv::Point(c, y), green, 1, cv::LINE_8);
+        for (int x : {c / 4, c / 2, 3 * c / 4})
+            cv::line(rgb, cv::Point(x, 0), cv::Point(x, r), green, 1, cv::LINE_8);
+    }
+    if (job.circle) {
+        const cv::Point centre(c / 2, r / 2);
+        cv::circle(rgb, centre, r / 2, cv::Scalar(0, 255, 255), 1, cv::LINE_8);
+        cv::circle(rgb, centre, r / 6, cv::Scalar(0, 255, 255), 1, cv::LINE_8);
+        cv::circle(rgb, centre, 10, cv::Scalar(0, 200, 200), 1, cv::LINE_8);
+    }
+    swapFirstAndThird(rgb);
+}
+
+}  // namespace render

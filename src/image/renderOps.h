@@ -1,0 +1,182 @@
+#pragma once
+// Single-frame rendering without widgets: the colour conversion chosen by the
+// Bayer pattern and binning (with the banded parallel VNG demosaic), palette
+// look-up, the 256-bin high-byte histogram and its bar image, the screen-view
+// thumbnail as an exact area reduction, the arithmetic of the screen-view box
+// and of the scroll positions it implies, the effective-area (overscan) box,
+// and the two whole renders, capture and preview, on plain buffers.
+//
+// The main window owns the images and the widgets; it calls these and then
+// only shows the results. Nothing here touches global state.
+
+#include <opencv2/core.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "app/ixState.h"  // Area
+
+namespace render {
+
+// Size of the panel's screen-view label, and so of the thumbnail image.
+constexpr int kThumbnailWidth = 249;
+constexpr int kThumbnailHeight = 181;
+// Size of the histogram bar image shown in the panel.
+constexpr int kHistogramWidth = 249;
+constexpr int kHistogramHeight = 141;
+
+// 256 entries of blue, green, red (the layout of ix.palette).
+using Palette = uint8_t[256][3];
+
+// --- colour conversion ------------------------------------------------------
+
+// The cv::cvtColor code the capture renderer uses: VNG by Bayer pattern
+// (1 GB, 2 GR, 3 BG, 4 RG) at binning 1x1, bilinear BG at any other binning,
+// grey when colour conversion is off or the pattern is unknown.
+int captureConversion(bool convertColor, int bayerPattern, uint32_t binx, uint32_t biny);
+
+bool isVngConversion(int code);
+
+// VNG demosaic of an 8-bit Bayer image in horizontal bands run in parallel.
+// Each band is demosaiced with 8 extra rows above and below (an even number,
+// so the Bayer phase of the band is the frame's) and only its middle is kept,
+// which makes the result identical to one cv::cvtColor call on the whole
+// frame. bands 0 picks four per worker thread. dst is (re)created as CV_8UC3.
+void demosaicVngBanded(const cv::Mat& bayer, cv::Mat& dst, int code, int bands = 0);
+
+// Grey 8-bit image to the 3-channel display image by a conversion code of
+// captureConversion: VNG codes run banded, the rest through cv::cvtColor. With
+// COLOR_GRAY2BGR and a palette, each grey level is looked up in the palette
+// instead (false colour). dst is (re)created as CV_8UC3 of grey's size.
+void convertForDisplay(const cv::Mat& grey, cv::Mat& dst, int code, const Palette* palette = nullptr);
+
+// False colour: for a 1-channel 8-bit source, dst pixel = palette[v] (blue,
+// green, red); for a 3-channel source, byte c of dst = palette[byte c of src][c].
+// dst is (re)created as CV_8UC3 of src's size.
+void applyFalseColour(const cv::Mat& src, cv::Mat& dst, const Palette& palette);
+
+// --- histogram --------------------------------------------------------------
+
+// Counts the high byte (second byte) of count little-endian 16-bit samples
+// into histogram256 (cleared first). Per-thread histograms, merged.
+void highByteHistogram(const uint8_t* samplesLE, size_t count, uint32_t* histogram256);
+
+// The histogram's bar image: 256 x 100 bars scaled by the largest of bins
+// 0..254 (bin 255 takes no part, and is clipped when taller), drawn at 256
+// pixels for that maximum, then resized bicubic to 249 x 141, 3 channels, red
+// on black when shown as RGB. dst is (re)created.
+void histogramBars(const uint32_t* histogram256, cv::Mat& dst);
+
+// --- thumbnail ----------------------------------------------------------------
+
+// Exact area (box) reduction of an 8-bit image of 1 or 3 channels into dst,
+// whose size is kept (created at the thumbnail size when empty): each output
+// pixel is the mean of the source area it covers, partial source pixels
+// weighted by the part covered, rounded to nearest, in integer arithmetic. So a
+// faint star still lifts its thumbnail pixel instead of being skipped between
+// samples. A 1-channel source into a 3-channel dst repeats the grey in all
+// three. An empty source gives a black dst. Parallel over output rows.
+void areaReduce(const cv::Mat& src, cv::Mat& dst);
+
+// --- screen-view box and scrolling -----------------------------------------------
+
+// Corners of a box of w x h around (cx, cy): halves truncated toward zero.
+struct BoxCorners {
+    cv::Point topLeft;
+    cv::Point bottomRight;
+};
+BoxCorners boxCorners(int w, int h, int cx, int cy);
+
+// A copy of the thumbnail with the view box drawn in (255, 0, 0), 1 pixel.
+void drawScreenViewBox(const cv::Mat& thumbnail, cv::Mat& shown, int w, int h, int cx, int cy);
+
+// Box size from the widget sizes (screen-view label, image scroll area, image
+// label): scrollArea * thumb / label per axis, in 64-bit integers. A label of
+// no width or height (nothing shown yet) gives the whole thumbnail that way.
+cv::Size viewBoxFromWidgets(cv::Size thumb, cv::Size scrollArea, cv::Size label);
+// Scroll-bar values that bring the box's part of the label into view:
+// (centre - box / 2) * label / thumb per axis; 0 on an axis of no thumbnail size.
+cv::Point scrollFromViewBox(cv::Point centre, cv::Size box, cv::Size thumb, cv::Size label);
+
+// Box size after a capture: the whole thumbnail when fitting the window
+// (zoomMode 0), else scrollArea * thumb / (image * zoom) per axis, truncated.
+// An empty frame or a zero zoom gives the whole thumbnail on that axis.
+cv::Size captureViewBox(int zoomMode, double zoom, cv::Size thumb, cv::Size scrollArea,
+                        uint32_t imageX, uint32_t imageY);
+// Scroll-bar values after a capture: (centre - box / 2) * scrollArea / box per
+// axis. A view narrower than the frame's reduction into the thumbnail
+// truncates the box to 0; that axis then uses the equivalent scale of the
+// zoomed image to the thumbnail instead of dividing by zero.
+cv::Point captureScroll(cv::Point centre, cv::Size box, cv::Size scrollArea, cv::Size thumb,
+                        uint32_t imageX, uint32_t imageY, double zoom);
+
+// Size of the image label at a fixed zoom: each product truncated toward zero.
+cv::Size zoomedLabelSize(uint32_t imageX, uint32_t imageY, double zoom);
+
+// --- effective area (overscan) ------------------------------------------------
+
+// Corners of the effective-area rectangle as drawn, (startx, starty) to
+// (startx + sizex, starty + sizey), limited to the int range.
+BoxCorners effectiveAreaCorners(const Area& area);
+// Draws that rectangle in (0, 255, 0), 1 pixel; OpenCV clips what lies outside.
+void drawEffectiveArea(cv::Mat& bgr, const Area& area);
+// The effective area as a cut of a width x height frame, clipped to the frame
+// (empty when it lies outside).
+cv::Rect effectiveAreaCut(const Area& area, uint32_t width, uint32_t height);
+// Whether toggling "ignore overscan" re-renders: a good capture frame is
+// buffered and capture is the current mode.
+bool overscanToggleRerenders(int workMode, int frameMode, int frameStatus);
+
+// --- whole renders ------------------------------------------------------------
+
+struct CaptureJob {
+    const uint8_t* frame = nullptr;  // width * height little-endian 16-bit samples
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const uint8_t* lut = nullptr;     // stretch::kLutSize entries
+    int conversion = 0;               // captureConversion(); 0 is COLOR_BGR2BGRA, so set it
+    const Palette* palette = nullptr; // with COLOR_GRAY2BGR: false colour instead of grey
+    bool drawEffectiveArea = false;   // "ignore overscan": box the effective area
+    Area effectiveArea;
+    // Drawn on the full colour image before the effective-area box and the
+    // thumbnail (the noise-analysis grid), so the thumbnail shows it too.
+    std::function<void(cv::Mat& colour)> annotate;
+};
+
+struct CaptureTargets {
+    // Stretched grey image, CV_8UC1 width x height. Point it at the caller's
+    // buffer beforehand to have the pixels there; it is re-created only when
+    // its size or type differs.
+    cv::Mat grey;
+    // Display image CV_8UC3 (blue, green, red), re-created only on a size change.
+    cv::Mat colour;
+    // Keeps its size; created at kThumbnailWidth x kThumbnailHeight when empty.
+    cv::Mat thumbnail;
+    uint32_t histogram[256] = {};
+};
+
+// Stretch (with the histogram counted in the same pass), conversion, the
+// annotation and effective-area box, thumbnail. An empty frame clears the
+// histogram, empties grey and colour and blacks the thumbnail.
+void renderCapture(const CaptureJob& job, CaptureTargets& out);
+
+struct PreviewJob {
+    const uint8_t* frame = nullptr;  // width * height little-endian 16-bit samples
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const uint8_t* lut = nullptr;
+    int boxWidth = 200, boxHeight = 100;  // the focus box and its centre
+    int boxCentreX = 0, boxCentreY = 0;
+    bool cross = false, grid = false, circle = false;  // overlays switched on
+};
+
+// The preview: always grey; stretched into grey, repeated into rgb, a bilinear
+// copy into the thumbnail (before any overlay), then the focus box with its
+// cross and "Focus Area" text and the overlays drawn, and finally the first and
+// third byte of every pixel swapped so that rgb shows as RGB888 directly.
+// grey and rgb are re-created only on a size change (point them at the
+// caller's buffers to keep the pixels there); thumbnail keeps its size.
+void renderPreview(const PreviewJob& job, cv::Mat& grey, cv::Mat& rgb, cv::Mat& thumbnail);
+
+}  // namespace render

@@ -1,0 +1,438 @@
+#pragma once
+// The main window. Its methods are split over files by role:
+//   tarvo.cpp          construction, wiring, show event, tear-down
+//   tarvo_settings.cpp TARVO.ini
+//   tarvo_connect.cpp  camera connect, disconnect, title, connection slots
+//   tarvo_capture.cpp  preview, focus, capture handlers and their waits
+//   tarvo_workmode.cpp the work-mode switch
+//   tarvo_display.cpp  stretch, rendering, zoom, overlays, histograms, live display
+//   tarvo_files.cpp    save-as routes, snapshots, calibration frames, video
+//   tarvo_devices.cpp  filter wheel, cooler, pump and sensor timers, service slots
+//   tarvo_remote.cpp   relay discovery and the WebSocket server slots
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QWebSocketProtocol>
+
+#include <opencv2/core.hpp>
+
+#include "app/ixState.h"
+
+QT_BEGIN_NAMESPACE
+namespace Ui {
+class TARVO;
+}
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTimer;
+class QTranslator;
+class QUdpSocket;
+class QVBoxLayout;
+class QWebSocket;
+class QWebSocketServer;
+QT_END_NAMESPACE
+
+class About;
+class BorderLayout;
+class CameraChooser;
+class CFWControl;
+class CFWSetup;
+class DarkFrameTool;
+class DownloadCapThread;
+class DownloadFocThread;
+class DownloadPreThread;
+class ExecuteCFWOrder;
+class ExecutePlanTable;
+class Favorite;
+class FitHeader;
+class FrameToolCal;
+class FrameToolCapCal;
+class gpsTool;
+class LiveCapThread;
+class MainMenu;
+class ManagementMenu;
+class PHDLink;
+class Planner;
+class ReadMode;
+class TechnicalSupport;
+class TempControl;
+class VideoShowThread;
+
+class TARVO : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TARVO(QWidget* parent = nullptr);
+    ~TARVO() override;
+
+    // Settings file TARVO.ini in the application folder.
+    bool loadParasFromIni();
+    void saveParasAsIni();
+    bool hasIniGroup(const QString& group) const;
+    static QString iniPath();
+
+    // Capability read-out of a freshly opened camera; 1 when the frame buffers
+    // were allocated, 0 when the SDK reported no frame length.
+    int getParamsFromCamera();
+    QStringList cameraIdList;
+
+    // Connect or disconnect by stream mode (0 single, 1 live, -1 as the action
+    // decides). Never runs inside itself: a request made while a connect,
+    // disconnect or re-open runs (a second click, an unplug, a nested event
+    // loop) is carried out after it.
+    void requestConnection(int streamMode);
+    bool connectionOpInProgress() const { return connectionBusy_ > 0; }
+    // Held by every connect, disconnect and re-open for its whole run.
+    struct ConnectionOp {
+        explicit ConnectionOp(TARVO* w);
+        ~ConnectionOp();
+        TARVO* window;
+    };
+    // A fresh, unstarted live thread object with its standing connections.
+    void makeLiveCapThread();
+    // Starts the live stream after a live connect.
+    void startLiveStream();
+    // Stops a running live stream: joins the live thread (with a time-out),
+    // stops the camera's stream and the three live timers and puts a fresh
+    // thread object in place. False, with everything left running, when the
+    // thread did not end.
+    bool stopLiveStream();
+    // Waits for a running download thread and the live thread (at most
+    // timeoutMs, events processed); false when one is still alive.
+    bool waitForFrameThreads(int timeoutMs);
+    // True while a download or live thread still runs.
+    bool frameThreadAlive() const;
+    // Histogram the capture renderer counted in its stretch pass, for the frame
+    // it rendered last (null once used or when another frame comes).
+    uint32_t renderedHistogram[256] = {};
+    const uint8_t* renderedHistogramFrame = nullptr;
+    size_t renderedHistogramSamples = 0;
+
+    // Chart background, image wrapping and false-colour palettes.
+    void drawChartGrid(QImage* image);
+    QImage* matToQImage(const cv::Mat& mat);
+    void applyFalseColor(const cv::Mat& src, cv::Mat& dst);
+    void loadFalseColorTable(const QString& name);
+
+    // Display look-up table from black and white points.
+    void buildStretchLut(uint16_t black, uint16_t white);
+
+    // Single-frame renderers. Each reads a width x height frame of
+    // little-endian 16-bit samples and draws it into the image view; the
+    // capture renderer also refreshes the screen-view thumbnail.
+    void displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX,
+                             int centreY, const uint8_t* data);
+    void displayFocusImage(uint32_t width, uint32_t height, const uint8_t* data);
+    void renderCaptureImageData(uint32_t width, uint32_t height, const uint8_t* data);
+    // Counts the frame's high bytes into ix.histogram and shows the bar image.
+    void drawHistogram(uint32_t width, uint32_t height, const uint8_t* data);
+    // The thumbnail with the view box (thumbnail pixels) in img_screenView.
+    void drawScreenViewBox(int width, int height, int centreX, int centreY);
+    // View box from the current widget sizes, drawn, and the view scrolled to it.
+    void screenViewBoxResize();
+    // The capture renderer's images: the stretched grey frame and its colour
+    // conversion, which captureImage shows.
+    cv::Mat greyView;
+    cv::Mat colorView;
+
+    // Device timers used by the panel's re-open and reset.
+    void stopCfwTimer();
+    void startTempTimer();
+    void stopTempTimer();
+    void stopSensorChamberPump();
+    void startPumpTimer();
+
+    // Window title with the camera's identity, and the flash check of a connect.
+    void updateWindowsTitle();
+    // Installs the translation of ix.Language and re-translates.
+    void applyLanguage();
+    int languageChangeCount = 0;  // translations installed so far
+
+    // Remote control.
+    void sendDiscoveryBroadcast();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    Ui::TARVO* ui = nullptr;
+    // The focus assistant moves in and out of the window with the work mode.
+    QPointer<QWidget> focusAssistantWidget;
+
+    QString buildDate;
+    QString buildDateAlt;
+    QString versionText;
+
+    QTranslator* translator = nullptr;
+    BorderLayout* borderLayout = nullptr;
+    QVBoxLayout* panelLayout = nullptr;
+    QScrollArea* scrollArea_ImgShow = nullptr;
+
+    ExecutePlanTable* planExecutor = nullptr;
+    // Download thread of the running exposure; each deletes itself when done.
+    QPointer<QThread> downloadPreThread;
+    QPointer<QThread> downloadCapThread;
+    QPointer<QThread> downloadFocThread;
+    // Deletes itself when its thread ends, so it is tracked, not owned.
+    QPointer<LiveCapThread> liveCapThread;
+    VideoShowThread* videoShowThread = nullptr;
+    ExecuteCFWOrder* cfwOrderThread = nullptr;
+    ReadMode* readModeDlg = nullptr;
+
+    QImage* captureImage = nullptr;
+    QImage* previewImage = nullptr;
+    QImage* focusImage = nullptr;
+
+    QLabel* statusImageSize = nullptr;
+    QLabel* statusCursorPos = nullptr;
+    QLabel* statusPixelValue = nullptr;
+    QLabel* statusTemperature = nullptr;
+    QLabel* statusHumidity = nullptr;
+    QLabel* statusPressure = nullptr;
+    QLabel* statusExposure = nullptr;
+    QLabel* statusEvents = nullptr;
+    QLabel* statusDevices = nullptr;
+    QLabel* statusCount = nullptr;
+    QLabel* statusMean = nullptr;
+
+    QTimer* tempTimer = nullptr;
+    QTimer* cfwTimer = nullptr;
+    QTimer* ditherTimer = nullptr;
+    QTimer* PumpTimer = nullptr;
+    QTimer* liveDisplayTimer = nullptr;
+    QTimer* frameCountTimer = nullptr;
+    QTimer* histogramTimer = nullptr;
+
+    QMenu* imageContextMenu = nullptr;
+    QWebSocketServer* webSocketServer = nullptr;
+    QList<QWebSocket*> wssClients;
+
+    // Discovery of the relay server.
+    QUdpSocket* discoverySocket = nullptr;
+
+    // Start values of members other parts of the window own.
+    double singleZoom = 1.0;
+    uint16_t previewBPos = 0, previewWPos = 65535;
+    uint16_t focusBPos = 0, focusWPos = 65535;
+    uint16_t captureBPos = 0, captureWPos = 65535;
+    uint16_t liveBPos = 0, liveWPos = 65535;
+    double overscanBlackLevel = 0;
+    int focusCentreX = 300, focusCentreY = 300;
+    Area focusRegion{0, 200, 800, 200};
+    int focusStarX = 0, focusStarY = 0;
+    bool zoomedStarOn = false;
+    bool needCalcScrollBarValue = true;
+    bool placeholderShown = true;
+    int viewBoxCentreX = 98, viewBoxCentreY = 64, viewBoxWidth = 100, viewBoxHeight = 100;
+    int scrollPosX[4] = {0, 0, 0, 0};
+    int scrollPosY[4] = {0, 0, 0, 0};
+    cv::Mat screenViewImage;
+    bool tempTimerTick = false;
+    int tempPlotPos = 0;
+    int pumpTicks = 0;
+    bool askBeforeDisconnect = true;
+    bool ditherSettled = false;
+
+    // --- single-frame capture ---
+    // Overscan black level and overscan calibration of a fetched single frame
+    // (filled in with the overscan code).
+    void getOverScanBlack(const uint8_t* data, uint32_t width, uint32_t height);
+    void calibrateOverscan(uint8_t* data, uint32_t width, uint32_t height, uint32_t startX, uint32_t startY,
+                           uint32_t sizeX, uint32_t sizeY);
+    // A download thread of an earlier exposure still runs.
+    bool downloadThreadAlive() const;
+    // A preview, focus or capture handler (or one of the two loops) is running,
+    // also after Stop has set expState back to idle.
+    bool singleFrameRunning() const { return singleFrameKind_ >= 0; }
+    // How long a frame read may take beyond the exposure before the exposure is
+    // cancelled as lost.
+    int readoutAllowanceMs = 60000;
+
+signals:
+    void changeLanguage();
+    void connect_camera();
+    void disconnect_camera();
+    void change_fitHeaderInfo();
+    void updateGPSInfo();
+
+public slots:
+    // connect and connection state
+    void showCameraChooser();
+    void camera_connected();
+    void camera_disconnected();
+    // capture modes
+    void mgrMenu_pBtn_preview_clicked();
+    void mgrMenu_pBtn_live_preview_clicked();
+    void mgrMenu_pBtn_focus_clicked();
+    void mgrMenu_pBtn_live_focus_clicked();
+    void mgrMenu_pBtn_capture_clicked();
+    void mgrMenu_pBtn_stop_clicked();
+    void currentWorkingModeChanged(int workmode);
+    // stretch
+    void mgrMenu_hSlider_bPos_sliderReleased();
+    void mgrMenu_hSlider_wPos_sliderReleased();
+    void mgrMenu_pBtn_stretchMinusB_clicked();
+    void mgrMenu_pBtn_stretchPlusB_clicked();
+    void mgrMenu_pBtn_stretchMinusW_clicked();
+    void mgrMenu_pBtn_stretchPlusW_clicked();
+    void mgrMenu_pBtn_auto_histogram_clicked();
+    // rendering
+    void ignoreOverScanAreaClicked(bool checked);
+    void screenViewAreaMouseDown(int posX, int posY);
+    // image view
+    void zoomFitWindow();
+    void zoom0_25X();
+    void zoom0_5X();
+    void zoom0_75X();
+    void zoom1X();
+    void zoom1_5X();
+    void zoom2X();
+    void hScrollBarValueChanged(int value);
+    void vScrollBarValueChanged(int value);
+    void mgrMenu_pBtn_cross_clicked();
+    void mgrMenu_pBtn_grid_clicked();
+    void mgrMenu_pBtn_circle_clicked();
+    void displayedImageMouseDown(int posX, int posY);
+    // palettes
+    void on_pBtn_linear_clicked();
+    void on_pBtn_thermal_clicked();
+    void on_pBtn_false_clicked();
+    void on_pBtn_invert_clicked();
+    // live display
+    void displayLiveImage();
+    void displayHistogramImageLive();
+    void focusAssistantImageDblClick();
+    // files
+    void saveAsFIT();
+    void saveAsBMP();
+    void saveAsJPG();
+    void saveAsTIF();
+    void saveAsPNG();
+    void openFolder();
+    void saveSnapShot();
+    void saveSnapShot2Image();
+    void saveCal2Image();
+    void openVideo();
+    void displayVideoImage();
+    void saveVideo();
+    void saveImage2Video();
+    // window
+    void exitMainWindow();
+    void changeToEnglish();
+    void changeToChinese();
+    void changeToJapanese();
+    // status bar, debug menu, dialog openers
+    void showFPS();
+    void showFrameCount();
+    void showPlanTable();
+    void technicalSupport();
+    void showFavoriteSetting();
+    void showGPSTool();
+    void showTempControl();
+    void showCFWControl();
+    void showPHDLink();
+    void showCaptureDarkFrameTool();
+    void darkFrameCalibration();
+    void showAbout();
+    void showFITHeaderEditor();
+    void calibrateOverScanClicked(bool checked);
+    void enableSaveTHPFile(bool checked);
+    void activeTestMode();
+    void switchDebug();
+    void switchTestGuid();
+    void on_label_ImgShow_customContextMenuRequested(QPoint pos);
+    void goFocusCenter();
+    // filter wheel
+    void cfwPositionChanged();
+    void cfwTimer_timeout();
+    // device accessories
+    void tempTimer_timeout();
+    void ditherTimer_timeout();
+    void PumpTimer_timeout();
+    void favorite_pBtn_calibrateFrame_clicked();
+    void favorite_pBtn_getRealTemp_clicked();
+    void favorite_pBtn_controlSensorChamberCyclePUMP_clicked();
+    // remote control
+    void wss_newconnection();
+    void wss_closed();
+    void wss_serverError(QWebSocketProtocol::CloseCode closeCode);
+    void onDiscoveryReply();
+    void onMsgClientSetWindow(bool maxOrNormal);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void connectCamera();
+    void disconnectCamera();
+    void buildDateTexts();
+    int connectionBusy_ = 0;
+    QList<int> pendingConnections_;
+    void runStartupActions();
+    bool startupDone_ = false;
+    friend class SingleFrameRun;
+    int singleFrameKind_ = -1;  // the running single-frame mode, -1 when none
+    // Stores one stretch slider's value as a point of the active pair and
+    // rebuilds the table; re-renders the buffered frame when asked and allowed.
+    void applyStretchSlider(bool whitePoint, bool rerender);
+    void rerenderBufferedFrame();
+    // Pixels of the renderers' work images when the shared work buffers are
+    // too small for the frame (no camera connected yet).
+    cv::Mat ownGrey_, ownBgr_;
+};
+
+// The dialog and panel singletons, valid from their step of the constructor
+// to the destructor.
+extern About* aboutDlg;
+extern Favorite* favorite;
+extern gpsTool* gpsToolDlg;
+extern FitHeader* fitHeader;
+extern Planner* planner;
+extern TempControl* tempControl;
+extern PHDLink* phdLink;
+extern DarkFrameTool* darkFrameTool;
+extern FrameToolCapCal* frameToolCapCal;
+extern FrameToolCal* frameToolCal;
+extern CameraChooser* cameraChooser;
+extern ManagementMenu* mgrMenu;
+extern MainMenu* mainMenu;
+extern CFWControl* cfwControl;
+extern CFWSetup* cfwSetup;
+extern TechnicalSupport* technicalSupport;  // inside TARVO write ::technicalSupport (a slot has the name)
+
+// Build-date texts from the compiler's date and time texts.
+struct BuildDateTexts {
+    QString buildDate;
+    QString buildDateAlt;
+    QString versionText;
+};
+BuildDateTexts buildDateTexts(const char* compileDate, const char* compileTime);
+
+// Firmware and FPGA version texts from the SDK's version bytes.
+QString firmwareVersionText(uint8_t b0, uint8_t b1);
+QString fpgaVersionText(const uint8_t* bytes);
+// (Re-)allocates the frame buffers of `state` for its largest frame; false,
+// leaving every buffer released, when the memory cannot be had.
+bool allocateFrameBuffers(IxState& state, size_t sdkFrameLength);
+
+// Chart background with grid lines, painted in place.
+void drawChartGrid(QImage& image);
+// Maps an 8-bit image (1 or 3 channels) through a blue-green-red palette.
+void applyFalseColor(const cv::Mat& src, cv::Mat& dst, const uint8_t (&palette)[256][3]);
+// Reads a palette from row 3 of a resource bitmap; false when it cannot.
+bool loadPaletteTable(const QString& resourceName, uint8_t (&palette)[256][3]);
+
+// Resource path of the translation for a language code ("EN", "CN", "JP").
+QString translationFileFor(const QString& code);
+
+// The relay discovery datagram (indented JSON).
+QByteArray discoveryRequest();
+
+// Frames delivered by live preview since the program started; never reset.
+extern uint32_t livePreviewCount;

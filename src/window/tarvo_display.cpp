@@ -1,0 +1,154 @@
+// Stretch, rendering, zoom, overlays, palettes, histograms and the live display.
+// This file holds the display stretch: the look-up table and the handlers of
+// the histogram section's sliders, step buttons and automatic stretch. The
+// single-frame renderers are in tarvo_render.cpp.
+#include "window/tarvo.h"
+#include "ui_managementMenu.h"
+
+#include <QMutexLocker>
+#include <QSlider>
+
+#include <algorithm>
+
+#include "window/managementMenu.h"
+#include "image/stretch.h"
+
+// Not built yet: these bodies are filled in with their features.
+void TARVO::zoomFitWindow() {}
+void TARVO::zoom0_25X() {}
+void TARVO::zoom0_5X() {}
+void TARVO::zoom0_75X() {}
+void TARVO::zoom1X() {}
+void TARVO::zoom1_5X() {}
+void TARVO::zoom2X() {}
+void TARVO::hScrollBarValueChanged(int) {}
+void TARVO::vScrollBarValueChanged(int) {}
+void TARVO::mgrMenu_pBtn_cross_clicked() {}
+void TARVO::mgrMenu_pBtn_grid_clicked() {}
+void TARVO::mgrMenu_pBtn_circle_clicked() {}
+void TARVO::displayedImageMouseDown(int, int) {}
+void TARVO::displayLiveImage() {}
+void TARVO::displayHistogramImageLive() {}
+void TARVO::focusAssistantImageDblClick() {}
+
+void TARVO::buildStretchLut(uint16_t black, uint16_t white)
+{
+    // The live display reads the table under displayMutex on every frame; a
+    // single-frame table is read by the GUI thread only.
+    if (ix.camStreamMode == StreamLive) {
+        QMutexLocker lock(&displayMutex);
+        stretch::buildLut(ix.stretchLut, white, black);
+    } else {
+        stretch::buildLut(ix.stretchLut, white, black);
+    }
+}
+
+void TARVO::applyStretchSlider(bool whitePoint, bool rerender)
+{
+    const Ui::ManagementMenu* p = mgrMenu->ui;
+    const uint16_t value = uint16_t(std::clamp((whitePoint ? p->hSlider_wPos : p->hSlider_bPos)->value(), 0, 65535));
+
+    if (ix.camStreamMode == StreamLive) {
+        // The live display takes the new table with its next frame.
+        (whitePoint ? liveWPos : liveBPos) = value;
+        buildStretchLut(liveBPos, liveWPos);
+        return;
+    }
+
+    uint16_t* black = nullptr;
+    uint16_t* white = nullptr;
+    switch (ix.workMode) {
+    case WorkPreview: black = &previewBPos; white = &previewWPos; break;
+    case WorkFocus: black = &focusBPos; white = &focusWPos; break;
+    case WorkCapture: black = &captureBPos; white = &captureWPos; break;
+    default: return;
+    }
+    (whitePoint ? *white : *black) = value;
+    buildStretchLut(*black, *white);
+    if (rerender)
+        rerenderBufferedFrame();
+}
+
+void TARVO::rerenderBufferedFrame()
+{
+    // Only a finished good frame of this mode that the view really shows: while
+    // a download runs, its thread is writing the display buffer.
+    if (!stretch::releaseRerenders(ix.workMode, ix.frameMode, placeholderShown, ix.frameStatus))
+        return;
+    const uint8_t* frame = ix.displayBuffer.get();
+    const uint32_t w = ix.showImageX, h = ix.showImageY;
+    if (!frame || size_t(w) * h * 2 > ix.displayBuffer.bytes())
+        return;
+    switch (ix.workMode) {
+    case WorkPreview:
+        displayPreviewImage(w, h, 200, 100, focusCentreX, focusCentreY, frame);
+        break;
+    case WorkFocus:
+        displayFocusImage(w, h, frame);
+        break;
+    case WorkCapture:
+        renderCaptureImageData(w, h, frame);
+        drawScreenViewBox(viewBoxWidth, viewBoxHeight, viewBoxCentreX, viewBoxCentreY);
+        break;
+    default:
+        break;
+    }
+}
+
+void TARVO::mgrMenu_hSlider_bPos_sliderReleased()
+{
+    applyStretchSlider(false, true);
+}
+
+void TARVO::mgrMenu_hSlider_wPos_sliderReleased()
+{
+    applyStretchSlider(true, true);
+}
+
+// The step buttons move their slider (which clamps, and may push the other
+// slider by the panel's white-above-black rule) and then act as its release.
+void TARVO::mgrMenu_pBtn_stretchMinusB_clicked()
+{
+    QSlider* s = mgrMenu->ui->hSlider_bPos;
+    s->setValue(s->value() - ix.stretchStep);
+    mgrMenu_hSlider_bPos_sliderReleased();
+}
+
+void TARVO::mgrMenu_pBtn_stretchPlusB_clicked()
+{
+    QSlider* s = mgrMenu->ui->hSlider_bPos;
+    s->setValue(s->value() + ix.stretchStep);
+    mgrMenu_hSlider_bPos_sliderReleased();
+}
+
+void TARVO::mgrMenu_pBtn_stretchMinusW_clicked()
+{
+    QSlider* s = mgrMenu->ui->hSlider_wPos;
+    s->setValue(s->value() - ix.stretchStep);
+    mgrMenu_hSlider_wPos_sliderReleased();
+}
+
+void TARVO::mgrMenu_pBtn_stretchPlusW_clicked()
+{
+    QSlider* s = mgrMenu->ui->hSlider_wPos;
+    s->setValue(s->value() + ix.stretchStep);
+    mgrMenu_hSlider_wPos_sliderReleased();
+}
+
+void TARVO::mgrMenu_pBtn_auto_histogram_clicked()
+{
+    const double level = std::clamp(overscanBlackLevel, 0.0, 65535.0);
+    const stretch::Points wanted =
+        stretch::autoStretchPoints(ix.AutoStretchMode, ix.histogram, uint16_t(level));
+    Ui::ManagementMenu* p = mgrMenu->ui;
+    p->hSlider_bPos->setValue(wanted.black);
+    p->hSlider_wPos->setValue(wanted.white);
+    // Both points are stored as the two releases would; the frame is drawn once,
+    // with the final pair, instead of once per point.
+    applyStretchSlider(false, false);
+    applyStretchSlider(true, true);
+}
+
+// Overscan black level and calibration of single frames: not built yet.
+void TARVO::getOverScanBlack(const uint8_t*, uint32_t, uint32_t) {}
+void TARVO::calibrateOverscan(uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}

@@ -1,0 +1,227 @@
+// Single-frame rendering in the main window: the preview and capture renderers,
+// the single-frame histogram, the screen-view thumbnail with its box and the
+// ignore-overscan switch. The pixel work is done by the render:: functions on
+// plain buffers; this file hands them the frame and the work buffers and shows
+// the results in the widgets.
+#include "window/tarvo.h"
+#include "ui_managementMenu.h"
+#include "ui_tarvo.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "app/logging.h"
+#include "window/managementMenu.h"
+#include "image/renderOps.h"
+
+namespace {
+
+// A work image over one of the shared frame buffers when the frame fits it, so
+// that the stretched pixels land where the rest of the window reads them;
+// otherwise (no camera has sized the buffers yet) over pixels of its own.
+cv::Mat workImage(const FrameBuffer<uint8_t>& buffer, uint32_t width, uint32_t height, int type,
+                  cv::Mat& own)
+{
+    const size_t need = size_t(width) * height * CV_ELEM_SIZE(type);
+    if (buffer && buffer.bytes() >= need)
+        return cv::Mat(int(height), int(width), type, buffer.get());
+    own.create(int(height), int(width), type);
+    return own;
+}
+
+bool hasFrame(uint32_t width, uint32_t height, const uint8_t* data)
+{
+    return data && width > 0 && height > 0;
+}
+
+QString sizeText(uint32_t width, uint32_t height)
+{
+    return QStringLiteral("%1x%2").arg(width).arg(height);
+}
+
+}  // namespace
+
+void TARVO::displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX,
+                                int centreY, const uint8_t* data)
+{
+    const Ui::ManagementMenu* p = mgrMenu->ui;
+    render::PreviewJob job;
+    job.frame = data;
+    job.width = width;
+    job.height = height;
+    job.lut = ix.stretchLut;
+    job.boxWidth = boxWidth;
+    job.boxHeight = boxHeight;
+    job.boxCentreX = centreX;
+    job.boxCentreY = centreY;
+    // The overlays follow what the buttons show: after a re-translation they
+    // read "Cross", "Grid", "Circle" again and nothing is drawn until clicked.
+    job.cross = p->pBtn_cross->text() == QLatin1String("+");
+    job.grid = p->pBtn_grid->text() == QString::fromUtf8("\u2593\u2593");
+    job.circle = p->pBtn_circle->text() == QString::fromUtf8("\u25CE");
+
+    cv::Mat grey, rgb;
+    if (hasFrame(width, height, data)) {
+        grey = workImage(ix.stretchedBuffer, width, height, CV_8UC1, ownGrey_);
+        rgb = workImage(ix.bgrBuffer, width, height, CV_8UC3, ownBgr_);
+    }
+    render::renderPreview(job, grey, rgb, screenViewImage);
+    statusImageSize->setText(sizeText(width, height));
+
+    delete previewImage;
+    previewImage = rgb.empty() ? nullptr : matToQImage(rgb);
+    QLabel* label = ui->label_ImgShow;
+    // The preview is always shown at 100 %, whatever the zoom.
+    label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    scrollArea_ImgShow->setWidgetResizable(false);
+    if (previewImage) {
+        label->setPixmap(QPixmap::fromImage(*previewImage));
+        label->resize(previewImage->size());
+    } else {
+        label->setPixmap(QPixmap());
+        label->resize(0, 0);
+    }
+}
+
+void TARVO::displayFocusImage(uint32_t, uint32_t, const uint8_t*)
+{
+    // Drawn by the focus assistant, which is not built yet.
+}
+
+void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_t* data)
+{
+    render::CaptureJob job;
+    job.frame = data;
+    job.width = width;
+    job.height = height;
+    job.lut = ix.stretchLut;
+    job.conversion = render::captureConversion(ix.ConvertColor != 0, ix.bayerPattern, ix.binx, ix.biny);
+    job.drawEffectiveArea = ix.IgnoreOverScanArea != 0;
+    job.effectiveArea = ix.effectiveArea;
+
+    render::CaptureTargets targets;
+    if (hasFrame(width, height, data))
+        targets.grey = workImage(ix.stretchedBuffer, width, height, CV_8UC1, ownGrey_);
+    targets.colour = colorView;
+    targets.thumbnail = screenViewImage;
+    render::renderCapture(job, targets);
+    // The stretch pass counted the histogram of this frame; the histogram
+    // image drawn next takes it instead of reading the frame again.
+    std::copy(targets.histogram, targets.histogram + 256, renderedHistogram);
+    renderedHistogramFrame = hasFrame(width, height, data) ? data : nullptr;
+    renderedHistogramSamples = size_t(width) * height;
+    greyView = targets.grey;
+    colorView = targets.colour;
+    screenViewImage = targets.thumbnail;
+    statusImageSize->setText(sizeText(width, height));
+
+    QLabel* label = ui->label_ImgShow;
+    if (colorView.empty()) {
+        delete captureImage;
+        captureImage = nullptr;
+        label->setPixmap(QPixmap());
+        return;
+    }
+    // The image wraps colorView's pixels: it can be kept only while those are
+    // the same pixels at the same size.
+    if (!captureImage || captureImage->width() != colorView.cols || captureImage->height() != colorView.rows ||
+        captureImage->constBits() != colorView.data) {
+        delete captureImage;
+        captureImage = matToQImage(colorView);
+    }
+    const QPixmap pixmap = QPixmap::fromImage(*captureImage);
+    if (ix.zoomMode == ZoomFit) {
+        scrollArea_ImgShow->setWidgetResizable(true);
+        label->setPixmap(pixmap);
+    } else {
+        label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        scrollArea_ImgShow->setWidgetResizable(false);
+        label->setPixmap(pixmap);
+        label->resize(pixmap.size());
+        const cv::Size zoomed = render::zoomedLabelSize(ix.imageX, ix.imageY, singleZoom);
+        label->resize(zoomed.width, zoomed.height);
+    }
+}
+
+void TARVO::drawHistogram(uint32_t width, uint32_t height, const uint8_t* data)
+{
+    uint32_t counts[256] = {};
+    if (hasFrame(width, height, data)) {
+        if (data == renderedHistogramFrame && size_t(width) * height == renderedHistogramSamples)
+            std::copy(renderedHistogram, renderedHistogram + 256, counts);
+        else
+            render::highByteHistogram(data, size_t(width) * height, counts);
+    }
+    renderedHistogramFrame = nullptr;  // good for the one frame just rendered
+    cv::Mat bars;
+    try {
+        render::histogramBars(counts, bars);
+    } catch (const std::bad_alloc&) {
+        return;  // no memory for the picture: the counts keep the last frame's
+    } catch (const cv::Exception&) {
+        return;
+    }
+    std::copy(counts, counts + 256, ix.histogram);
+    const std::unique_ptr<QImage> image(matToQImage(bars));
+    if (image)
+        mgrMenu->ui->img_hist->setPixmap(QPixmap::fromImage(*image));
+}
+
+void TARVO::drawScreenViewBox(int width, int height, int centreX, int centreY)
+{
+    // Drawn on a copy, so that moving the box does not re-render the frame.
+    cv::Mat shown;
+    render::drawScreenViewBox(screenViewImage, shown, width, height, centreX, centreY);
+    const std::unique_ptr<QImage> image(shown.empty() ? nullptr : matToQImage(shown));
+    if (image)
+        mgrMenu->ui->img_screenView->setPixmap(QPixmap::fromImage(*image));
+}
+
+void TARVO::screenViewBoxResize()
+{
+    const QLabel* thumb = mgrMenu->ui->img_screenView;
+    const QLabel* label = ui->label_ImgShow;
+    const cv::Size thumbSize(thumb->width(), thumb->height());
+    const cv::Size labelSize(label->width(), label->height());
+    const cv::Size box = render::viewBoxFromWidgets(
+        thumbSize, cv::Size(scrollArea_ImgShow->width(), scrollArea_ImgShow->height()), labelSize);
+    viewBoxWidth = box.width;
+    viewBoxHeight = box.height;
+    drawScreenViewBox(viewBoxWidth, viewBoxHeight, viewBoxCentreX, viewBoxCentreY);
+    writeLog("KAVRINTARVO | %s | %s | WorkMode_Capture", __FILE__, "screenViewBoxResize");
+    const cv::Point scroll =
+        render::scrollFromViewBox(cv::Point(viewBoxCentreX, viewBoxCentreY), box, thumbSize, labelSize);
+    scrollArea_ImgShow->horizontalScrollBar()->setValue(scroll.x);
+    scrollArea_ImgShow->verticalScrollBar()->setValue(scroll.y);
+}
+
+void TARVO::screenViewAreaMouseDown(int posX, int posY)
+{
+    if (ix.workMode != WorkCapture)
+        return;
+    viewBoxCentreX = posX;
+    viewBoxCentreY = posY;
+    screenViewBoxResize();
+}
+
+void TARVO::ignoreOverScanAreaClicked(bool checked)
+{
+    ix.IgnoreOverScanArea = checked ? 1 : 0;
+    if (!render::overscanToggleRerenders(ix.workMode, ix.frameMode, ix.frameStatus))
+        return;
+    const uint8_t* frame = ix.displayBuffer.get();
+    if (!frame || size_t(ix.showImageX) * ix.showImageY * 2 > ix.displayBuffer.bytes())
+        return;
+    renderCaptureImageData(ix.showImageX, ix.showImageY, frame);
+    // The box keeps marking the part of the frame the view shows.
+    drawScreenViewBox(viewBoxWidth, viewBoxHeight, viewBoxCentreX, viewBoxCentreY);
+}
