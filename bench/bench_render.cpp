@@ -233,8 +233,7 @@ void BM_ThumbnailOpenCvArea(benchmark::State& state)
     cv::cvtColor(f.bayer8, src, cv::COLOR_BayerBG2BGR);
     const double floor = memcpyFloor(src.data, src.total() * src.elemSize());
     Threads threads(0);
-    timed(state, floor, threads.used,
-          [&] { cv::resize(src, thumb, thumb.size(), 0, 0, cv::INTER_AREA); });
+    timed(state, floor, threads.used, [&] { cv::resize(src, thumb, thumb.size(), 0, 0, cv::INTER_AREA); });
 }
 BENCHMARK(BM_ThumbnailOpenCvArea)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -257,7 +256,11 @@ void BM_CaptureRender(benchmark::State& state)
     Threads threads(0);
     timed(state, floor, threads.used, [&] { render::renderCapture(job, out); });
 }
-BENCHMARK(BM_CaptureRender)->DenseRange(0, 2)->ArgName("grey0_vng1_bilinear2")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureRender)
+    ->DenseRange(0, 2)
+    ->ArgName("grey0_vng1_bilinear2")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

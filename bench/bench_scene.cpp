@@ -10,7 +10,8 @@ using namespace kavrin_sim;
 
 namespace {
 
-SensorDescription liveColourSensor() {
+SensorDescription liveColourSensor()
+{
     SensorDescription s;
     s.fullWidth = 1920;
     s.fullHeight = 1080;
@@ -19,7 +20,8 @@ SensorDescription liveColourSensor() {
     return s;
 }
 
-SensorDescription mono26MP() {
+SensorDescription mono26MP()
+{
     SensorDescription s;
     s.fullWidth = 6248;
     s.fullHeight = 4176;
@@ -31,7 +33,8 @@ SensorDescription mono26MP() {
     return s;
 }
 
-SensorDescription monoLarge() {
+SensorDescription monoLarge()
+{
     SensorDescription s;
     s.fullWidth = 9576;
     s.fullHeight = 6388;
@@ -39,7 +42,8 @@ SensorDescription monoLarge() {
     return s;
 }
 
-void renderLoop(benchmark::State& state, const SensorDescription& sensor, ExposureSettings e) {
+void renderLoop(benchmark::State& state, const SensorDescription& sensor, ExposureSettings e)
+{
     SceneRenderer r;
     r.configure(sensor);
     std::vector<uint8_t> buf(r.geometry(e).bytes());
@@ -55,7 +59,8 @@ void renderLoop(benchmark::State& state, const SensorDescription& sensor, Exposu
 }
 
 // A 20 ms live exposure at 8 bits.
-ExposureSettings liveSettings() {
+ExposureSettings liveSettings()
+{
     ExposureSettings e;
     e.exposureUs = 20000;
     e.gain = 100;
@@ -64,29 +69,36 @@ ExposureSettings liveSettings() {
     return e;
 }
 
-void BM_Live1080p8bitRaw(benchmark::State& state) { renderLoop(state, liveColourSensor(), liveSettings()); }
+void BM_Live1080p8bitRaw(benchmark::State& state)
+{
+    renderLoop(state, liveColourSensor(), liveSettings());
+}
 
-void BM_Live1080p8bitDebayered(benchmark::State& state) {
+void BM_Live1080p8bitDebayered(benchmark::State& state)
+{
     ExposureSettings e = liveSettings();
     e.debayer = true;
     renderLoop(state, liveColourSensor(), e);
 }
 
-void BM_Live1080p8bitMono(benchmark::State& state) {
+void BM_Live1080p8bitMono(benchmark::State& state)
+{
     SensorDescription s = liveColourSensor();
     s.bayerPattern = 0;
     renderLoop(state, s, liveSettings());
 }
 
 // The raw live frame with the plain loops, as on a CPU without AVX2.
-void BM_Live1080p8bitRawPlainLoops(benchmark::State& state) {
+void BM_Live1080p8bitRawPlainLoops(benchmark::State& state)
+{
     setVectorKernelsEnabled(false);
     renderLoop(state, liveColourSensor(), liveSettings());
     setVectorKernelsEnabled(true);
 }
 
 // Long exposure: sky and dark well above the Poisson switch.
-void BM_Frame26MP16bitLong(benchmark::State& state) {
+void BM_Frame26MP16bitLong(benchmark::State& state)
+{
     ExposureSettings e;
     e.exposureUs = 30e6;
     e.gain = 0;
@@ -96,7 +108,8 @@ void BM_Frame26MP16bitLong(benchmark::State& state) {
 }
 
 // Short exposure: a few electrons per pixel, drawn from the Poisson tables.
-void BM_Frame26MP16bitShort(benchmark::State& state) {
+void BM_Frame26MP16bitShort(benchmark::State& state)
+{
     ExposureSettings e;
     e.exposureUs = 1e6;
     e.gain = 0;
@@ -105,7 +118,8 @@ void BM_Frame26MP16bitShort(benchmark::State& state) {
     renderLoop(state, mono26MP(), e);
 }
 
-void BM_Frame26MP16bitBin2(benchmark::State& state) {
+void BM_Frame26MP16bitBin2(benchmark::State& state)
+{
     ExposureSettings e;
     e.exposureUs = 30e6;
     e.offset = 30;
@@ -113,7 +127,8 @@ void BM_Frame26MP16bitBin2(benchmark::State& state) {
     renderLoop(state, mono26MP(), e);
 }
 
-void BM_FrameLarge16bit(benchmark::State& state) {
+void BM_FrameLarge16bit(benchmark::State& state)
+{
     ExposureSettings e;
     e.exposureUs = 30e6;
     e.offset = 30;
@@ -122,7 +137,8 @@ void BM_FrameLarge16bit(benchmark::State& state) {
 }
 
 // A focus change redraws the star stamps before the frame.
-void BM_Frame26MPFocusChange(benchmark::State& state) {
+void BM_Frame26MPFocusChange(benchmark::State& state)
+{
     SceneRenderer r;
     r.configure(mono26MP());
     ExposureSettings e;

@@ -117,8 +117,8 @@ public:
         if (!ok_)
             return nullptr;
         KavrinHandle h = sdk::OpenKAVRIN(ids_[camera]);
-        if (h && (sdk::SetKAVRINReadMode(h, readMode) || sdk::SetKAVRINStreamMode(h, streamMode) ||
-                  sdk::InitKAVRIN(h))) {
+        if (h &&
+            (sdk::SetKAVRINReadMode(h, readMode) || sdk::SetKAVRINStreamMode(h, streamMode) || sdk::InitKAVRIN(h))) {
             sdk::CloseKAVRIN(h);
             return nullptr;
         }
@@ -128,8 +128,7 @@ public:
 private:
     Library()
     {
-        const std::string config =
-            R"([{"profile": "colour-cmos", "maxFps": 100000}, {"profile": "large-sensor"}])";
+        const std::string config = R"([{"profile": "colour-cmos", "maxFps": 100000}, {"profile": "large-sensor"}])";
         const QString path = QDir::temp().absoluteFilePath("bench_sim_config.json");
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -159,8 +158,7 @@ class OpenCamera {
 public:
     OpenCamera(Library::CameraIndex camera, uint8_t streamMode, uint32_t readMode)
         : h_(Library::get().open(camera, streamMode, readMode))
-    {
-    }
+    { }
     ~OpenCamera()
     {
         if (h_)

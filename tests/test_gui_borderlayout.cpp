@@ -18,8 +18,13 @@ namespace {
 class ProbeItem : public QSpacerItem {
 public:
     ProbeItem(int w, int h, bool* deleted = nullptr)
-        : QSpacerItem(w, h, QSizePolicy::Fixed, QSizePolicy::Fixed), deleted_(deleted) {}
-    ~ProbeItem() override { if (deleted_) *deleted_ = true; }
+        : QSpacerItem(w, h, QSizePolicy::Fixed, QSizePolicy::Fixed), deleted_(deleted)
+    { }
+    ~ProbeItem() override
+    {
+        if (deleted_)
+            *deleted_ = true;
+    }
 
 private:
     bool* deleted_;
@@ -28,7 +33,7 @@ private:
 // A widget with a chosen size hint.
 class HintWidget : public QWidget {
 public:
-    HintWidget(int w, int h, QWidget* parent = nullptr) : QWidget(parent), hint_(w, h) {}
+    HintWidget(int w, int h, QWidget* parent = nullptr) : QWidget(parent), hint_(w, h) { }
     QSize sizeHint() const override { return hint_; }
 
 private:
@@ -67,8 +72,8 @@ struct Placement {
 // The main window's arrangement: one item each North, West, Center, South.
 TEST(BorderLayout, FourRegionsWithSpacingOne)
 {
-    for (const Placement& c : {Placement{"origin", QRect(0, 0, 400, 300)},
-                               Placement{"offset", QRect(10, 5, 400, 300)}}) {
+    for (const Placement& c :
+         {Placement {"origin", QRect(0, 0, 400, 300)}, Placement {"offset", QRect(10, 5, 400, 300)}}) {
         SCOPED_TRACE(c.name);
         BorderLayout layout(-1);
         layout.setSpacing(1);

@@ -29,7 +29,10 @@
 #include "app/ixState.h"
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -165,8 +168,8 @@ TEST_F(FitHeaderTest, TheTableFollowsTheCameraAndEachNewFrame)
     EXPECT_EQ(table->item(0, 0)->text(), "2.5");
     EXPECT_EQ(table->item(4, 0)->text(), "2.5");
     EXPECT_EQ(cell("GAIN"), "120");
-    EXPECT_EQ(cell("OFFSET"), "7");     // control not available: kept
-    EXPECT_EQ(cell("SET-TEMP"), "5");   // no cooler: kept
+    EXPECT_EQ(cell("OFFSET"), "7");    // control not available: kept
+    EXPECT_EQ(cell("SET-TEMP"), "5");  // no cooler: kept
     EXPECT_EQ(cell("DATE-OBS"), "2024-05-06T01:02:03");
     EXPECT_EQ(cell("XBINNING"), "2");
 
@@ -372,7 +375,7 @@ TEST_F(FitHeaderTest, WritersOnAWorkerThreadReadTheTableOnTheGuiThread)
 
     ASSERT_TRUE(result.ok) << qPrintable(result.error);
     EXPECT_EQ(result.path, dir.path() + "/plan-2.fit");
-    EXPECT_EQ(notices, QStringList{"Warn:File exist.Automatic Rename " + dir.path() + "/plan-2.fit"});
+    EXPECT_EQ(notices, QStringList {"Warn:File exist.Automatic Rename " + dir.path() + "/plan-2.fit"});
     EXPECT_TRUE(onGuiThread);
 
     fitsfile* f = nullptr;

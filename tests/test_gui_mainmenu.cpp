@@ -27,8 +27,7 @@ namespace {
 // texts went through the translator and in which context.
 class MarkingTranslator : public QTranslator {
 public:
-    QString translate(const char* context, const char* source, const char* = nullptr,
-                      int = -1) const override
+    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
     {
         if (qstrcmp(context, "MainMenu") != 0)
             return QString();
@@ -127,8 +126,7 @@ protected:
     }
 
     // Enabled state of Planner, Image Process, Camera Setup, Tools, Zoom.
-    void expectMenusEnabled(bool planner, bool imageProcess, bool cameraSetup, bool tools,
-                            bool zoom) const
+    void expectMenusEnabled(bool planner, bool imageProcess, bool cameraSetup, bool tools, bool zoom) const
     {
         EXPECT_EQ(menu->menuPlanner->isEnabled(), planner);
         EXPECT_EQ(menu->menuImageProcess->isEnabled(), imageProcess);
@@ -170,19 +168,16 @@ TEST_F(MainMenuTest, BuildsNineMenusWithTheirEntriesInOrder)
 {
     const std::vector<std::pair<QString, QStringList>> want = {
         {"File",
-         {"Open Video", "Open Saved Folder", "Save FIT", "Save BMP", "Save JPG", "Save PNG",
-          "Save TIF", "-", "FIT Header Editor", "Ignore Overscan Area", "Overscan Calibration", "-",
-          "Save THP File", "-", "Exit"}},
+         {"Open Video", "Open Saved Folder", "Save FIT", "Save BMP", "Save JPG", "Save PNG", "Save TIF", "-",
+          "FIT Header Editor", "Ignore Overscan Area", "Overscan Calibration", "-", "Save THP File", "-", "Exit"}},
         {"Camera", {"Connect to Single", "Connect to Live"}},
         {"Planner", {"Show Plan Table"}},
         {"Image Process", {"Batch Process", "Noise Analyse"}},
-        {"Camera Setup",
-         {"Favorite", "GPS Control", "PHD Link", "Temp Control", "Filter Wheel Control"}},
+        {"Camera Setup", {"Favorite", "GPS Control", "PHD Link", "Temp Control", "Filter Wheel Control"}},
         {"Tools", {"CapCalibration", "FrameCalibration"}},
         {"Zoom", {"1X", "Fit Window", "0.75X", "0.5X", "0.25X", "1.5X", "2X"}},
         {"Language",
-         {"English", QStringLiteral("简体中文"), QStringLiteral("日本語"), "France", "Spain",
-          "Russia", "Germany"}},
+         {"English", QStringLiteral("简体中文"), QStringLiteral("日本語"), "France", "Spain", "Russia", "Germany"}},
         {"Help", {"About", "Test Mode", "Test Guid", "Debug", "TechnicalSupport"}},
     };
     const QList<QAction*> bar = menu->actions();
@@ -214,13 +209,20 @@ TEST_F(MainMenuTest, StartState)
     expectMenusEnabled(false, false, false, false, false);
 
     const std::map<std::string, bool> checkable = {
-        {"actionIgnoreOverscanArea", true}, {"actionOverscanCalibration", true},
-        {"actionSaveTHPFile", true},        {"actionBatchProcess", true},
-        {"actionNoiseAnalyse", true},       {"actionFrameCalibration", true},
-        {"actionTestMode", true},           {"actionTestGuid", true},
-        {"actionDebug", true},              {"actionOpenVideo", false},
-        {"actionConnectSingle", false},     {"actionFilterWheelControl", false},
-        {"actionCapCalibration", false},    {"actionAbout", false},
+        {"actionIgnoreOverscanArea", true},
+        {"actionOverscanCalibration", true},
+        {"actionSaveTHPFile", true},
+        {"actionBatchProcess", true},
+        {"actionNoiseAnalyse", true},
+        {"actionFrameCalibration", true},
+        {"actionTestMode", true},
+        {"actionTestGuid", true},
+        {"actionDebug", true},
+        {"actionOpenVideo", false},
+        {"actionConnectSingle", false},
+        {"actionFilterWheelControl", false},
+        {"actionCapCalibration", false},
+        {"actionAbout", false},
     };
     for (const auto& [name, want] : checkable) {
         SCOPED_TRACE(name);
@@ -230,8 +232,7 @@ TEST_F(MainMenuTest, StartState)
     EXPECT_TRUE(menu->actionZoom1X->isChecked());
     EXPECT_TRUE(menu->actionEnglish->isChecked());
 
-    for (QAction* a : {menu->actionExit, menu->actionAbout, menu->actionConnectSingle,
-                       menu->actionConnectLive})
+    for (QAction* a : {menu->actionExit, menu->actionAbout, menu->actionConnectSingle, menu->actionConnectLive})
         EXPECT_EQ(a->menuRole(), QAction::NoRole) << a->text().toStdString();
     EXPECT_EQ(menu->actionConnectSingle->iconText(), "Connect to Single");
     EXPECT_EQ(menu->actionConnectLive->iconText(), "Connect to Live");
@@ -239,9 +240,9 @@ TEST_F(MainMenuTest, StartState)
 
 TEST_F(MainMenuTest, ShortcutsAtStart)
 {
-    EXPECT_EQ(boundTo(QKeySequence("Alt+S")), std::vector<QString>{"Connect to Single"});
-    EXPECT_EQ(boundTo(QKeySequence("Alt+L")), std::vector<QString>{"Connect to Live"});
-    EXPECT_EQ(boundTo(QKeySequence("Alt+T")), std::vector<QString>{"Test Mode"});
+    EXPECT_EQ(boundTo(QKeySequence("Alt+S")), std::vector<QString> {"Connect to Single"});
+    EXPECT_EQ(boundTo(QKeySequence("Alt+L")), std::vector<QString> {"Connect to Live"});
+    EXPECT_EQ(boundTo(QKeySequence("Alt+T")), std::vector<QString> {"Test Mode"});
     EXPECT_TRUE(boundTo(QKeySequence("Alt+D")).empty());
 }
 
@@ -269,8 +270,7 @@ TEST_F(MainMenuTest, ConnectedStatesByStreamModeAndCapabilities)
 
         States want = startStates();
         want["actionOpenVideo"] = {true, false};
-        for (const char* save : {"actionSaveFIT", "actionSaveBMP", "actionSaveJPG",
-                                 "actionSavePNG", "actionSaveTIF"})
+        for (const char* save : {"actionSaveFIT", "actionSaveBMP", "actionSaveJPG", "actionSavePNG", "actionSaveTIF"})
             want[save] = {single, false};  // visible, but nothing taken yet to save
         want["actionOpenSavedFolder"] = {single, false};
         want["actionIgnoreOverscanArea"] = {single, false};
@@ -289,8 +289,8 @@ TEST_F(MainMenuTest, ConnectedStatesByStreamModeAndCapabilities)
         expectStates(want);
 
         // Only the disconnect entry shows, and Alt+D means it alone.
-        EXPECT_EQ(visibleTexts(menu->menuCamera), std::vector<QString>{"Disconnect"});
-        EXPECT_EQ(boundTo(QKeySequence("Alt+D")), std::vector<QString>{"Disconnect"});
+        EXPECT_EQ(visibleTexts(menu->menuCamera), std::vector<QString> {"Disconnect"});
+        EXPECT_EQ(boundTo(QKeySequence("Alt+D")), std::vector<QString> {"Disconnect"});
         EXPECT_EQ(open->shortcut(), QKeySequence("Alt+D"));
         EXPECT_TRUE(other->shortcut().isEmpty());
         EXPECT_TRUE(boundTo(QKeySequence("Alt+S")).empty());
@@ -320,8 +320,8 @@ TEST_F(MainMenuTest, DisconnectReturnsToStartButKeepsAccessoryVisibility)
         SetUp();
         connectCamera(mode, false, false, true);
         // What the capture and work-mode code may have enabled meanwhile.
-        for (QAction* a : {menu->actionOpenSavedFolder, menu->actionIgnoreOverscanArea,
-                           menu->actionOverscanCalibration})
+        for (QAction* a :
+             {menu->actionOpenSavedFolder, menu->actionIgnoreOverscanArea, menu->actionOverscanCalibration})
             a->setEnabled(true);
         menu->actionSaveTHPFile->setEnabled(false);
         disconnectCamera();
@@ -334,14 +334,14 @@ TEST_F(MainMenuTest, DisconnectReturnsToStartButKeepsAccessoryVisibility)
         expectMenusEnabled(false, false, false, false, false);
         EXPECT_EQ(menu->actionConnectSingle->text(), "Connect to Single");
         EXPECT_EQ(menu->actionConnectLive->text(), "Connect to Live");
-        EXPECT_EQ(boundTo(QKeySequence("Alt+S")), std::vector<QString>{"Connect to Single"});
-        EXPECT_EQ(boundTo(QKeySequence("Alt+L")), std::vector<QString>{"Connect to Live"});
+        EXPECT_EQ(boundTo(QKeySequence("Alt+S")), std::vector<QString> {"Connect to Single"});
+        EXPECT_EQ(boundTo(QKeySequence("Alt+L")), std::vector<QString> {"Connect to Live"});
         EXPECT_TRUE(boundTo(QKeySequence("Alt+D")).empty());
 
         // What was enabled for the old camera does not come back with the next.
         connectCamera(StreamSingle, false, false, false);
-        for (QAction* a : {menu->actionOpenSavedFolder, menu->actionIgnoreOverscanArea,
-                           menu->actionOverscanCalibration}) {
+        for (QAction* a :
+             {menu->actionOpenSavedFolder, menu->actionIgnoreOverscanArea, menu->actionOverscanCalibration}) {
             EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
         }
@@ -364,8 +364,8 @@ TEST_F(MainMenuTest, ExclusiveGroups)
     EXPECT_EQ(menu->languageGroup->actions().size(), 7);
 
     menu->menuZoom->setEnabled(true);
-    for (QAction* a : {menu->actionZoom2X, menu->actionZoomFitWindow, menu->actionZoom0_25X,
-                       menu->actionZoom0_25X, menu->actionZoom1X}) {
+    for (QAction* a : {menu->actionZoom2X, menu->actionZoomFitWindow, menu->actionZoom0_25X, menu->actionZoom0_25X,
+                       menu->actionZoom1X}) {
         a->trigger();
         EXPECT_EQ(menu->zoomGroup->checkedAction(), a) << a->text().toStdString();
         int checked = 0;
@@ -373,8 +373,7 @@ TEST_F(MainMenuTest, ExclusiveGroups)
             checked += z->isChecked();
         EXPECT_EQ(checked, 1);
     }
-    for (QAction* a : {menu->actionFrance, menu->actionGermany, menu->actionJapanese,
-                       menu->actionEnglish}) {
+    for (QAction* a : {menu->actionFrance, menu->actionGermany, menu->actionJapanese, menu->actionEnglish}) {
         a->trigger();
         EXPECT_EQ(menu->languageGroup->checkedAction(), a) << a->text().toStdString();
     }
@@ -391,15 +390,27 @@ TEST_F(MainMenuTest, ResetUITranslatesOnlyItsTexts)
     menu->resetUI();
     QCoreApplication::removeTranslator(&translator);
 
-    for (QMenu* m : {menu->menuFile, menu->menuCamera, menu->menuPlanner, menu->menuImageProcess,
-                     menu->menuCameraSetup, menu->menuTools, menu->menuZoom, menu->menuLanguage,
-                     menu->menuHelp})
+    for (QMenu* m : {menu->menuFile, menu->menuCamera, menu->menuPlanner, menu->menuImageProcess, menu->menuCameraSetup,
+                     menu->menuTools, menu->menuZoom, menu->menuLanguage, menu->menuHelp})
         EXPECT_TRUE(m->title().startsWith('~')) << m->title().toStdString();
 
-    const QStringList kept = {"1X",      "0.75X",  "0.5X",      "0.25X",     "1.5X",  "2X",
-                              "English", "France", "Spain",     "Russia",    "Germany",
-                              "Test Mode", "Test Guid", "Debug", "TechnicalSupport",
-                              QStringLiteral("简体中文"), QStringLiteral("日本語")};
+    const QStringList kept = {"1X",
+                              "0.75X",
+                              "0.5X",
+                              "0.25X",
+                              "1.5X",
+                              "2X",
+                              "English",
+                              "France",
+                              "Spain",
+                              "Russia",
+                              "Germany",
+                              "Test Mode",
+                              "Test Guid",
+                              "Debug",
+                              "TechnicalSupport",
+                              QStringLiteral("简体中文"),
+                              QStringLiteral("日本語")};
     int translated = 0;
     for (QAction* a : menu->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!a->objectName().startsWith("action"))
@@ -487,10 +498,10 @@ TEST_F(MainMenuTest, KeysTriggerTheActionOfTheirState)
 TEST_F(MainMenuTest, DestructorFreesEveryMenu)
 {
     std::vector<QPointer<QObject>> owned;
-    for (QObject* o : std::initializer_list<QObject*>{
-             menu->menuFile, menu->menuCamera, menu->menuPlanner, menu->menuImageProcess,
-             menu->menuCameraSetup, menu->menuTools, menu->menuZoom, menu->menuLanguage,
-             menu->menuHelp, menu->zoomGroup, menu->languageGroup, menu->actionExit})
+    for (QObject* o :
+         std::initializer_list<QObject*> {menu->menuFile, menu->menuCamera, menu->menuPlanner, menu->menuImageProcess,
+                                          menu->menuCameraSetup, menu->menuTools, menu->menuZoom, menu->menuLanguage,
+                                          menu->menuHelp, menu->zoomGroup, menu->languageGroup, menu->actionExit})
         owned.emplace_back(o);
     menu.reset();
     for (const auto& p : owned)

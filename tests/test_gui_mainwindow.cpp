@@ -79,10 +79,10 @@ TEST_F(MainWindowTest, StartStateOfMenusAndPanel)
     ASSERT_NE(m, nullptr);
     EXPECT_FALSE(m->menuPlanner->isEnabled());
     EXPECT_FALSE(m->menuZoom->isEnabled());
-    for (QAction* a : {m->actionFilterWheelControl, m->actionSaveFIT, m->actionSaveBMP, m->actionSaveJPG,
-                       m->actionSavePNG, m->actionSaveTIF, m->actionOpenSavedFolder, m->actionIgnoreOverscanArea,
-                       m->actionOverscanCalibration, m->actionCapCalibration, m->actionFrameCalibration,
-                       m->actionFavorite, m->actionGPSControl})
+    for (QAction* a :
+         {m->actionFilterWheelControl, m->actionSaveFIT, m->actionSaveBMP, m->actionSaveJPG, m->actionSavePNG,
+          m->actionSaveTIF, m->actionOpenSavedFolder, m->actionIgnoreOverscanArea, m->actionOverscanCalibration,
+          m->actionCapCalibration, m->actionFrameCalibration, m->actionFavorite, m->actionGPSControl})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(m->actionOpenVideo->isEnabled());
     EXPECT_TRUE(m->actionConnectSingle->isEnabled());
@@ -162,8 +162,8 @@ TEST_F(MainWindowTest, EachSectionOpensInsideThePanelColumn)
     showAtStartSize();
     for (QPushButton* head : mgrMenu->heads())
         head->setCheckable(true);  // as a connect does
-    const char* names[] = {"preview", "focus", "capture", "save", "imageformat", "camerasetup", "imagesetup",
-                           "screenview", "histogram"};
+    const char* names[] = {"preview",     "focus",      "capture",    "save",     "imageformat",
+                           "camerasetup", "imagesetup", "screenview", "histogram"};
     EXPECT_EQ(window->size(), QSize(1250, 800));
     int i = 0;
     for (QPushButton* head : mgrMenu->heads()) {

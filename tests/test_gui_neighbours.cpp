@@ -258,7 +258,8 @@ TEST_F(Neighbours, FormStartStates)
 
     Favorite favorite(&window);
     EXPECT_TRUE(child<QPushButton>(&favorite, "pBtn_controlSensorChamberCyclePUMP")->isCheckable());
-    EXPECT_EQ(child<QPushButton>(&favorite, "pBtn_controlSensorChamberCyclePUMP")->text(), QStringLiteral("SensorChamberCyclePUMP ON"));
+    EXPECT_EQ(child<QPushButton>(&favorite, "pBtn_controlSensorChamberCyclePUMP")->text(),
+              QStringLiteral("SensorChamberCyclePUMP ON"));
     EXPECT_EQ(child<QSpinBox>(&favorite, "spinBox_calConstant")->value(), 1000);
     EXPECT_EQ(child<QComboBox>(&favorite, "comboBox_OSD")->count(), 0);
 
@@ -321,7 +322,7 @@ TEST_F(Neighbours, SignalsAndSlotsTheWiringUses)
     // The live thread's signals stand in their declared order: the main window
     // and the calibration route connect them by name, but tools list them so.
     const QMetaObject& live = LiveCapThread::staticMetaObject;
-    const char* order[] = {"gotFPSData()", "gotGPSData()", "gotHistData()", "gotShowData()",
+    const char* order[] = {"gotFPSData()",  "gotGPSData()",  "gotHistData()", "gotShowData()",
                            "gotSaveData()", "gotDarkData()", "gotCalData()"};
     for (int i = 1; i < 7; ++i)
         EXPECT_LT(live.indexOfSignal(order[i - 1]), live.indexOfSignal(order[i]));
@@ -345,7 +346,7 @@ TEST_F(Neighbours, OsdSwitchWithoutTheSdkEntryLogsItOnce)
 {
     Favorite favorite(&window);
     child<QComboBox>(&favorite, "comboBox_OSD")->addItems({"Disable OSD", "HardwareFrameCounter", "GPS Data"});
-    EXPECT_EQ(criticalLines(), QStringList{"EnableKAVRINImageOSD: have no this function !"});
+    EXPECT_EQ(criticalLines(), QStringList {"EnableKAVRINImageOSD: have no this function !"});
 }
 
 TEST_F(Neighbours, OsdSwitchSendsTheChosenModeAndReportsFailure)
@@ -370,7 +371,7 @@ TEST_F(Neighbours, OsdSwitchSendsTheChosenModeAndReportsFailure)
     fake->result = KAVRIN_FAILURE;
     osd->addItems({"Disable OSD", "HardwareFrameCounter", "GPS Data"});
     EXPECT_EQ(fake->osdCalls, 3);
-    EXPECT_EQ(criticalLines(), QStringList{"EnableKAVRINImageOSD: failed"});
+    EXPECT_EQ(criticalLines(), QStringList {"EnableKAVRINImageOSD: failed"});
     EXPECT_EQ(osd->currentIndex(), 0);  // the chosen item stays
 }
 
@@ -393,7 +394,7 @@ TEST_F(Neighbours, AboutShowsVersionReleaseAndSdkLine)
 
     about.resetUI();  // no SDK loaded
     EXPECT_EQ(child<QLabel>(&about, "label_SDKVERSION")->text(), QStringLiteral("with KAVRIN SDK Version:"));
-    EXPECT_EQ(criticalLines(), QStringList{"GetKAVRINSDKVersion: have no this function !"});
+    EXPECT_EQ(criticalLines(), QStringList {"GetKAVRINSDKVersion: have no this function !"});
     EXPECT_EQ(child<QLabel>(&about, "label_version")->text(), QStringLiteral("TARVO_Qt 2024-01-09"));
 
     ASSERT_NE(loadFakeSdk(), nullptr);
@@ -425,7 +426,7 @@ TEST_F(Neighbours, WheelOrderSendsTheTargetDigitOnce)
     ASSERT_TRUE(order.wait(5000));
     EXPECT_EQ(fake->cfwOrders, 2);
     EXPECT_EQ(fake->lastCfwOrder, '0');
-    EXPECT_EQ(criticalLines(), QStringList{"SendOrder2KAVRINCFW failure"});
+    EXPECT_EQ(criticalLines(), QStringList {"SendOrder2KAVRINCFW failure"});
 }
 
 TEST_F(Neighbours, WheelOrderWithoutSdkReportsFailure)
@@ -433,7 +434,7 @@ TEST_F(Neighbours, WheelOrderWithoutSdkReportsFailure)
     ExecuteCFWOrder order;
     order.start();
     ASSERT_TRUE(order.wait(5000));
-    EXPECT_EQ(criticalLines(), QStringList{"SendOrder2KAVRINCFW failure"});
+    EXPECT_EQ(criticalLines(), QStringList {"SendOrder2KAVRINCFW failure"});
 }
 
 // --- planner ----------------------------------------------------------------------------
@@ -464,9 +465,10 @@ TEST_F(Neighbours, FinishingACaptureRestoresBiasExposureAndUnlocks)
     FakeNeighbourSdk* fake = loadFakeSdk();
     ASSERT_NE(fake, nullptr);
     FrameToolCapCal dialog(&window);
-        const std::vector<QWidget*> controls = {child<QRadioButton>(&dialog, "radioButton_CapCalDark"), child<QRadioButton>(&dialog, "radioButton_CapCalFlat"),
-                                            child<QRadioButton>(&dialog, "radioButton_CapCalBias"), child<QSpinBox>(&dialog, "spinBoxDarkNum"),
-                                            child<QPushButton>(&dialog, "btnStartDarkCap")};
+    const std::vector<QWidget*> controls = {
+        child<QRadioButton>(&dialog, "radioButton_CapCalDark"), child<QRadioButton>(&dialog, "radioButton_CapCalFlat"),
+        child<QRadioButton>(&dialog, "radioButton_CapCalBias"), child<QSpinBox>(&dialog, "spinBoxDarkNum"),
+        child<QPushButton>(&dialog, "btnStartDarkCap")};
     ix.ExpTime.value = 250000;
 
     dialog.disableControls();
@@ -522,7 +524,9 @@ protected:
 TEST_F(LiveCalibration, SwitchingOffClearsBothSwitchesInEitherMode)
 {
     for (bool darkMode : {false, true}) {
-        (darkMode ? child<QRadioButton>(dialog.get(), "rBtn_DarkCal") : child<QRadioButton>(dialog.get(), "rBtn_FrameCal"))->setChecked(true);
+        (darkMode ? child<QRadioButton>(dialog.get(), "rBtn_DarkCal")
+                  : child<QRadioButton>(dialog.get(), "rBtn_FrameCal"))
+            ->setChecked(true);
         child<QPushButton>(dialog.get(), "pBtn_EnableCal")->setText(QStringLiteral("Calibration OFF"));
         ix.darkSubtractOn = 1;
         ix.flatCorrectOn = 1;
@@ -601,7 +605,7 @@ TEST(FlatTable, EntriesAreFlatMinusBiasNeverZero)
     const uint8_t flatC[6] = {100, 50, 20, 110, 70, 40};
     const uint8_t biasC[6] = {0, 0, 0, 10, 10, 10};
     ASSERT_TRUE(buildFlatTable(flatC, biasC, 2, 1, 8, 3, table, mean));
-    EXPECT_EQ(std::vector<uint16_t>(table, table + 6), (std::vector<uint16_t>{100, 50, 20, 100, 60, 30}));
+    EXPECT_EQ(std::vector<uint16_t>(table, table + 6), (std::vector<uint16_t> {100, 50, 20, 100, 60, 30}));
     EXPECT_DOUBLE_EQ(mean[0], 100);
     EXPECT_DOUBLE_EQ(mean[1], 55);
     EXPECT_DOUBLE_EQ(mean[2], 25);
@@ -628,15 +632,12 @@ TEST(LiveFrameFits, GeometryAgainstTheBuffer)
         size_t buffer;
         bool fits;
     } cases[] = {
-        {4, 2, 8, 1, 8, true},
-        {4, 2, 16, 1, 16, true},
-        {4, 2, 8, 3, 24, true},
-        {4, 2, 16, 3, 48, true},
-        {4, 2, 16, 1, 15, false},         // one byte too many
-        {0, 2, 8, 1, 8, false},           // empty frame
-        {4, 2, 12, 1, 64, false},         // depth the program has no path for
-        {4, 2, 8, 2, 64, false},          // channel count likewise
-        {65536, 65536, 16, 3, 1, false},  // would wrap to 0 in 32 bits
+        {4, 2, 8, 1, 8, true},           {4, 2, 16, 1, 16, true},  {4, 2, 8, 3, 24, true},
+        {4, 2, 16, 3, 48, true},         {4, 2, 16, 1, 15, false},  // one byte too many
+        {0, 2, 8, 1, 8, false},                                     // empty frame
+        {4, 2, 12, 1, 64, false},                                   // depth the program has no path for
+        {4, 2, 8, 2, 64, false},                                    // channel count likewise
+        {65536, 65536, 16, 3, 1, false},                            // would wrap to 0 in 32 bits
     };
     for (const Case& c : cases)
         EXPECT_EQ(liveFrameFits(c.x, c.y, c.bpp, c.ch, c.buffer), c.fits)
@@ -774,7 +775,7 @@ TEST_F(ReadModeDialog, RefusedReadModeIsLoggedAndTheDialogStillCloses)
     child<QPushButton>(dialog.get(), "okpBtn_readmode")->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(fake->lastReadMode, 7u);
-    EXPECT_EQ(criticalLines(), QStringList{"SetKAVRINReadMode: failed"});
+    EXPECT_EQ(criticalLines(), QStringList {"SetKAVRINReadMode: failed"});
 }
 
 TEST_F(ReadModeDialog, AutoConfirmClosesAfterASecondButNeverTwice)

@@ -43,17 +43,32 @@ constexpr int FREE = QWIDGETSIZE_MAX;
 struct SizeRule {
     int minW = NA, maxW = NA, minH = NA, maxH = NA;
 };
-SizeRule fixedSize(int w, int h) { return {w, w, h, h}; }
-SizeRule height(int h) { return {NA, NA, h, h}; }
-SizeRule heightMinWidth(int h, int w) { return {w, NA, h, h}; }
-SizeRule width(int w) { return {w, w, NA, NA}; }
-SizeRule groupWidth() { return {261, 261, NA, NA}; }
+SizeRule fixedSize(int w, int h)
+{
+    return {w, w, h, h};
+}
+SizeRule height(int h)
+{
+    return {NA, NA, h, h};
+}
+SizeRule heightMinWidth(int h, int w)
+{
+    return {w, NA, h, h};
+}
+SizeRule width(int w)
+{
+    return {w, w, NA, NA};
+}
+SizeRule groupWidth()
+{
+    return {261, 261, NA, NA};
+}
 const SizeRule anySize;
 
 struct WidgetRow {
     const char* name;
     const char* type;
-    const char* text;  // nullptr: no text to check
+    const char* text;                // nullptr: no text to check
     int row, col, rowSpan, colSpan;  // cell in the parent's grid; row NA: not in a grid
     SizeRule size;
     // Sliders: range and value. Progress bars: value. Buttons: checkable (0/1) in
@@ -156,7 +171,17 @@ const std::vector<WidgetRow>& widgetTable()
         // --- Save Image
         {"btnOpenSaveFolder", "QPushButton", "Open Save Folder", 0, 0, 1, 1, fixedSize(131, 23), NA, NA, 0, {}},
         {"btnSnapShot", "QPushButton", "Snapshot", 1, 0, 1, 1, fixedSize(131, 23), NA, NA, 0, {}},
-        {"comBoxSnapshotFormat", "QComboBox", nullptr, 1, 1, 1, 1, fixedSize(91, 22), NA, NA, NA,
+        {"comBoxSnapshotFormat",
+         "QComboBox",
+         nullptr,
+         1,
+         1,
+         1,
+         1,
+         fixedSize(91, 22),
+         NA,
+         NA,
+         NA,
          {"JPG", "PNG", "BMP", "TIFF", "FIT"}},
         {"btnStartSaveCap", "QPushButton", "Start Capture", 2, 0, 1, 1, fixedSize(131, 23), NA, NA, 0, {}},
         {"comBoxCapFormat", "QComboBox", nullptr, 2, 1, 1, 1, fixedSize(91, 22), NA, NA, NA, {"AVI"}},
@@ -173,7 +198,17 @@ const std::vector<WidgetRow>& widgetTable()
 
         // --- Camera Setup
         {"lineEditLiveExp", "QLineEdit", "", 0, 1, 1, 2, height(20), NA, NA, NA, {}},
-        {"comBoxLiveUnit", "QComboBox", nullptr, 0, 3, 1, 2, height(22), NA, NA, NA,
+        {"comBoxLiveUnit",
+         "QComboBox",
+         nullptr,
+         0,
+         3,
+         1,
+         2,
+         height(22),
+         NA,
+         NA,
+         NA,
          {"1~1000 ms", "1~1200 s", "20~60 min"}},
         {"labelLiveExposure", "QLabel", "Exposure", 1, 0, 1, 1, fixedSize(61, 16), NA, NA, NA, {}},
         {"sliderLiveExposure", "QSlider", nullptr, 1, 1, 1, 4, height(22), 0, 1000, 0, {}},
@@ -235,10 +270,19 @@ const std::vector<WidgetRow>& widgetTable()
         {"hSlider_wPos", "QSlider", nullptr, NA, 0, 0, 0, height(24), 1, 65535, 65535, {}},
         {"hSlider_bPos", "QSlider", nullptr, NA, 0, 0, 0, height(24), 0, 65534, 0, {}},
         {"pBtn_auto_histogram", "QPushButton", "AUTO", NA, 0, 0, 0, fixedSize(45, 22), NA, NA, 0, {}},
-        {"cBox_autoStretchList", "QComboBox", nullptr, NA, 0, 0, 0, fixedSize(131, 22), NA, NA, NA,
-         {"Noise Floor", "BackGround Level", "3times BackGround", "10times BackGround", "Max Range",
-          "OverScan X256", "OverScan X128", "OverScan X64", "OverScan X32", "OverScan X16",
-          "OverScan X8"}},
+        {"cBox_autoStretchList",
+         "QComboBox",
+         nullptr,
+         NA,
+         0,
+         0,
+         0,
+         fixedSize(131, 22),
+         NA,
+         NA,
+         NA,
+         {"Noise Floor", "BackGround Level", "3times BackGround", "10times BackGround", "Max Range", "OverScan X256",
+          "OverScan X128", "OverScan X64", "OverScan X32", "OverScan X16", "OverScan X8"}},
         {"lineW", "QFrame", nullptr, NA, 0, 0, 0, anySize, NA, NA, NA, {}},
         {"lineB", "QFrame", nullptr, NA, 0, 0, 0, anySize, NA, NA, NA, {}},
         {"label_W", "QLabel", "W", NA, 0, 0, 0, anySize, NA, NA, NA, {}},
@@ -286,14 +330,8 @@ protected:
         return w;
     }
     QPushButton* head(const Section& s) const { return child<QPushButton>(s.head); }
-    bool isOpen(const Section& s) const
-    {
-        return head(s)->isChecked() && !child(s.content)->isHidden();
-    }
-    bool isClosed(const Section& s) const
-    {
-        return !head(s)->isChecked() && child(s.content)->isHidden();
-    }
+    bool isOpen(const Section& s) const { return head(s)->isChecked() && !child(s.content)->isHidden(); }
+    bool isClosed(const Section& s) const { return !head(s)->isChecked() && child(s.content)->isHidden(); }
     // Lays the shown panel out again after a head click.
     void settle() const
     {
@@ -400,17 +438,17 @@ TEST_F(PanelTest, FormDetailsBeyondTheTable)
     for (const Section& s : kSections)
         EXPECT_FALSE(head(s)->autoDefault()) << s.head;
     for (const char* name : {"hSlider_exposure_preview", "hSlider_exposure_focus", "hSlider_exposure_capture",
-                             "sliderLiveExposure", "sliderLiveBrightness", "sliderLiveContrast",
-                             "sliderLiveGamma"})
+                             "sliderLiveExposure", "sliderLiveBrightness", "sliderLiveContrast", "sliderLiveGamma"})
         EXPECT_EQ(child<QSlider>(name)->pageStep(), 1) << name;
     EXPECT_TRUE(child<QSlider>("hSlider_exposure_preview")->hasTracking());
     EXPECT_EQ(child<QSlider>("sliderLiveExposure")->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(child<QSlider>("sliderLiveExposure")->tickPosition(), QSlider::NoTicks);
     EXPECT_EQ(child("hSlider_exposure_capture")->contextMenuPolicy(), Qt::CustomContextMenu);
-    EXPECT_EQ(child<QLabel>("label_expunit_preview")->alignment() & Qt::AlignHorizontal_Mask, Qt::Alignment(Qt::AlignRight));
+    EXPECT_EQ(child<QLabel>("label_expunit_preview")->alignment() & Qt::AlignHorizontal_Mask,
+              Qt::Alignment(Qt::AlignRight));
     EXPECT_EQ(child<QLabel>("label_exposure_capture")->alignment(), Qt::Alignment(Qt::AlignCenter));
-    for (const char* name : {"label_startx_screenView", "label_starty_screenView", "label_sizex_screenView",
-                             "label_sizey_screenView"})
+    for (const char* name :
+         {"label_startx_screenView", "label_starty_screenView", "label_sizex_screenView", "label_sizey_screenView"})
         EXPECT_TRUE(child<QLabel>(name)->alignment() & Qt::AlignRight) << name;
     EXPECT_EQ(child("img_screenView")->styleSheet(), "background-color: rgb(255, 255, 255);");
 
@@ -419,8 +457,8 @@ TEST_F(PanelTest, FormDetailsBeyondTheTable)
         const char* name;
         QRect geometry;
     };
-    for (const Marker& m : {Marker{"lineW", {252, 19, 1, 90}}, Marker{"lineB", {4, 19, 1, 90}},
-                            Marker{"label_W", {250, 44, 10, 10}}, Marker{"label_B", {0, 44, 10, 10}}}) {
+    for (const Marker& m : {Marker {"lineW", {252, 19, 1, 90}}, Marker {"lineB", {4, 19, 1, 90}},
+                            Marker {"label_W", {250, 44, 10, 10}}, Marker {"label_B", {0, 44, 10, 10}}}) {
         QWidget* w = child(m.name);
         EXPECT_EQ(w->geometry(), m.geometry) << m.name;
         EXPECT_EQ(child("widget_hist")->layout()->indexOf(w), -1) << m.name << " is laid out";
@@ -465,12 +503,11 @@ TEST_F(PanelTest, PanelAndSectionGridsHaveTheirMarginsAndSpacing)
         QMargins margins;
     };
     const QMargins wide(8, 5, 8, 5), even(5, 5, 5, 5);
-    for (const ContentGrid& c : {ContentGrid{"widget_preview", wide}, ContentGrid{"widget_focus", wide},
-                                 ContentGrid{"widget_capture", wide}, ContentGrid{"widget_save", even},
-                                 ContentGrid{"widget_liveimageformat", wide},
-                                 ContentGrid{"widget_livecamerasetup", wide},
-                                 ContentGrid{"widget_liveimagesetup", wide},
-                                 ContentGrid{"widget_screenView", even}}) {
+    for (const ContentGrid& c :
+         {ContentGrid {"widget_preview", wide}, ContentGrid {"widget_focus", wide},
+          ContentGrid {"widget_capture", wide}, ContentGrid {"widget_save", even},
+          ContentGrid {"widget_liveimageformat", wide}, ContentGrid {"widget_livecamerasetup", wide},
+          ContentGrid {"widget_liveimagesetup", wide}, ContentGrid {"widget_screenView", even}}) {
         QLayout* l = child(c.content)->layout();
         ASSERT_NE(qobject_cast<QGridLayout*>(l), nullptr) << c.content;
         EXPECT_EQ(l->contentsMargins(), c.margins) << c.content;
@@ -776,7 +813,8 @@ TEST_F(PanelTest, ResetUiRetranslatesEveryCaptionButKeepsTheStretchModesAndState
         if (text.isEmpty())
             continue;
         ++captions;
-        EXPECT_TRUE(text.startsWith('<') && text.endsWith('>')) << qPrintable(w->objectName()) << ": " << qPrintable(text);
+        EXPECT_TRUE(text.startsWith('<') && text.endsWith('>'))
+            << qPrintable(w->objectName()) << ": " << qPrintable(text);
     }
     EXPECT_GT(captions, 60);
     EXPECT_EQ(child<QPushButton>("head_preview")->text(), "<  Preview>");
@@ -804,12 +842,25 @@ TEST_F(PanelTest, ResetUiRetranslatesEveryCaptionButKeepsTheStretchModesAndState
 }
 
 const char* const kIntegerEdits[] = {
-    "lineEdit_gain_preview", "lineEdit_offset_preview", "lineEdit_exposure_preview",
-    "lineEdit_gain_focus", "lineEdit_offset_focus", "lineEdit_exposure_focus",
-    "lineEdit_gain_capture", "lineEdit_offset_capture", "lineEdit_exposure_capture",
-    "lineEditLiveExp", "lineEditLiveGain", "lineEditLiveOffset", "lineEditLiveTraffic",
-    "lineEditLiveWBR", "lineEditLiveWBG", "lineEditLiveWBB",
-    "lineEdit_startx_screenView", "lineEdit_starty_screenView", "lineEdit_sizex_screenView",
+    "lineEdit_gain_preview",
+    "lineEdit_offset_preview",
+    "lineEdit_exposure_preview",
+    "lineEdit_gain_focus",
+    "lineEdit_offset_focus",
+    "lineEdit_exposure_focus",
+    "lineEdit_gain_capture",
+    "lineEdit_offset_capture",
+    "lineEdit_exposure_capture",
+    "lineEditLiveExp",
+    "lineEditLiveGain",
+    "lineEditLiveOffset",
+    "lineEditLiveTraffic",
+    "lineEditLiveWBR",
+    "lineEditLiveWBG",
+    "lineEditLiveWBB",
+    "lineEdit_startx_screenView",
+    "lineEdit_starty_screenView",
+    "lineEdit_sizex_screenView",
     "lineEdit_sizey_screenView",
 };
 const char* const kDecimalEdits[] = {"lineEditLiveBrightness", "lineEditLiveContrast", "lineEditLiveGamma"};
@@ -842,11 +893,10 @@ TEST_F(PanelTest, LineEditsShareTwoValidatorsOwnedByThePanel)
         bool decimalTakes;
     };
     const Case cases[] = {
-        {"0", true, true},      {"10", true, true},     {"123456", true, false},
-        {"-9.5", false, true},  {"-0", false, true},    {"9.5", false, true},
-        {"", false, true},      {"100", true, false},   {"1.25", false, false},
-        {"-1", false, true},    {"1a", false, false},   {"abc", false, false},
-        {"+5", false, false},   {"99.9", false, true},  {"1.", false, false},
+        {"0", true, true},      {"10", true, true},    {"123456", true, false}, {"-9.5", false, true},
+        {"-0", false, true},    {"9.5", false, true},  {"", false, true},       {"100", true, false},
+        {"1.25", false, false}, {"-1", false, true},   {"1a", false, false},    {"abc", false, false},
+        {"+5", false, false},   {"99.9", false, true}, {"1.", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(check(integer, c.text) == QValidator::Acceptable, c.integerTakes) << "integer: " << c.text;

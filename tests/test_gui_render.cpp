@@ -121,18 +121,16 @@ TEST_F(RenderTest, CaptureDebayersByPatternAndShowsTheFirstByteAsRed)
         bool colour;
     };
     const Case cases[] = {
-        {1, 1, 1, cv::COLOR_BayerGB2BGR_VNG, true},
-        {2, 1, 1, cv::COLOR_BayerGR2BGR_VNG, true},
-        {3, 1, 1, cv::COLOR_BayerBG2BGR_VNG, true},
-        {4, 1, 1, cv::COLOR_BayerRG2BGR_VNG, true},
-        {3, 2, 1, cv::COLOR_BayerBG2BGR, true},    // binned: bilinear BG
-        {4, 2, 1, cv::COLOR_BayerBG2BGR, false},   // ... whatever the pattern
-        {0, 1, 1, cv::COLOR_GRAY2BGR, false},      // unknown pattern stays grey
-        {5, 1, 1, cv::COLOR_GRAY2BGR, false},
-        {3, 1, 0, cv::COLOR_GRAY2BGR, false},      // conversion off
+        {1, 1, 1, cv::COLOR_BayerGB2BGR_VNG, true}, {2, 1, 1, cv::COLOR_BayerGR2BGR_VNG, true},
+        {3, 1, 1, cv::COLOR_BayerBG2BGR_VNG, true}, {4, 1, 1, cv::COLOR_BayerRG2BGR_VNG, true},
+        {3, 2, 1, cv::COLOR_BayerBG2BGR, true},                                            // binned: bilinear BG
+        {4, 2, 1, cv::COLOR_BayerBG2BGR, false},                                           // ... whatever the pattern
+        {0, 1, 1, cv::COLOR_GRAY2BGR, false},                                              // unknown pattern stays grey
+        {5, 1, 1, cv::COLOR_GRAY2BGR, false},       {3, 1, 0, cv::COLOR_GRAY2BGR, false},  // conversion off
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "pattern " << c.pattern << " bin " << c.bin << " convert " << int(c.convert));
+        SCOPED_TRACE(testing::Message() << "pattern " << c.pattern << " bin " << c.bin << " convert "
+                                        << int(c.convert));
         synth::StarField f;
         f.width = 320;
         f.height = 240;
@@ -248,7 +246,7 @@ TEST_F(RenderTest, IgnoreOverscanRedrawsTheBufferedCaptureWithTheEffectiveArea)
 {
     const auto le = flatFrame(320, 240, 8000);
     bufferFrame(le, 320, 240, WorkCapture);
-    ix.effectiveArea = Area{20, 10, 200, 150};
+    ix.effectiveArea = Area {20, 10, 200, 150};
     window->viewBoxWidth = 60;
     window->viewBoxHeight = 40;
     window->viewBoxCentreX = 120;
@@ -343,8 +341,7 @@ TEST_F(RenderTest, HistogramCountsTheHighBytes)
         total += c;
     EXPECT_EQ(total, 100u);
 
-    const QImage bars =
-        p->img_hist->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888);
+    const QImage bars = p->img_hist->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888);
     ASSERT_EQ(bars.size(), QSize(249, 141));
     EXPECT_GT(qRed(bars.pixel(0, 138)), 200) << "bin 0 is the tallest bar";
     EXPECT_LT(qRed(bars.pixel(124, 138)), 30) << "an empty bin draws nothing";
@@ -459,8 +456,10 @@ TEST_F(RenderTest, SliderReleaseRerendersFromTheDisplayBufferOnly)
         int frameStatus, frameMode;
         bool placeholder;
     };
-    const Hold holds[] = {{FramePending, WorkCapture, false}, {FrameFailed, WorkCapture, false},
-                          {FrameReady, WorkCapture, true}, {FrameReady, WorkPreview, false}};
+    const Hold holds[] = {{FramePending, WorkCapture, false},
+                          {FrameFailed, WorkCapture, false},
+                          {FrameReady, WorkCapture, true},
+                          {FrameReady, WorkPreview, false}};
     int black = 1000;
     for (const Hold& hold : holds) {
         ix.frameStatus = hold.frameStatus;
@@ -569,10 +568,10 @@ TEST_F(RenderTest, AutoStretchSetsBothSlidersFromTheHistogramOrOverscan)
         int black, white;
     };
     const Case cases[] = {
-        {0, 99 * 256, 101 * 256},   // Noise Floor
-        {4, 0, 65535},              // Max Range
-        {10, 60000, 65535},         // OverScan X8: the white point stops at the top
-        {11, 0, 1},                 // unknown mode
+        {0, 99 * 256, 101 * 256},  // Noise Floor
+        {4, 0, 65535},             // Max Range
+        {10, 60000, 65535},        // OverScan X8: the white point stops at the top
+        {11, 0, 1},                // unknown mode
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -158,10 +158,10 @@ TEST_F(SettingsTest, FilterNamesAreReplacedNotAppended)
     EXPECT_EQ(softSetting.FilterNames.at(2), "Pos 3");
 
     softSetting.SlotsNum = 2;
-    softSetting.FilterNames = QStringList{"R", "O III, 3nm"};
+    softSetting.FilterNames = QStringList {"R", "O III, 3nm"};
     window->saveParasAsIni();
     window->loadParasFromIni();
-    EXPECT_EQ(softSetting.FilterNames, (QStringList{"R", "O III, 3nm"})) << fileText().toStdString();
+    EXPECT_EQ(softSetting.FilterNames, (QStringList {"R", "O III, 3nm"})) << fileText().toStdString();
     EXPECT_FALSE(fileText().contains("Slots3")) << "names of slots that are gone are not kept";
 }
 

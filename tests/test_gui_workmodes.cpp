@@ -252,8 +252,8 @@ TEST_F(WorkModeTest, PresetMenuListsThePresetsAndSetsTheCaptureExposure)
     };
 
     pick(QStringLiteral("5min"));
-    EXPECT_EQ(entries, (QStringList{"1s", "5s", "10s", "30s", "60s", "120s", "180s", "240s", "5min", "10min",
-                                    "15min", "30min", "0s"}));
+    EXPECT_EQ(entries, (QStringList {"1s", "5s", "10s", "30s", "60s", "120s", "180s", "240s", "5min", "10min", "15min",
+                                     "30min", "0s"}));
     EXPECT_EQ(mgrMenu->captureExpUnit(), ExpUnit::Seconds);
     EXPECT_EQ(p->pBtn_expUnit_capture->text(), QStringLiteral("s"));
     EXPECT_EQ(p->hSlider_exposure_capture->value(), 300);
@@ -368,7 +368,7 @@ TEST_F(WorkModeTest, FocusWantsOneByOneKeepsTheRegionAndShowsTheAssistant)
 {
     window->show();
     open(p->head_preview);
-    ix.roi = Area{10, 20, 30, 40};
+    ix.roi = Area {10, 20, 30, 40};
     ix.ExpTime.value = 20000000;
     ix.Gain.value = 33;
     ix.Offset.value = 44;

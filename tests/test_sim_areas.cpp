@@ -5,7 +5,7 @@
 
 namespace {
 
-struct SimAreas : simtest::Sim {};
+struct SimAreas : simtest::Sim { };
 
 Area effective(KavrinHandle h)
 {

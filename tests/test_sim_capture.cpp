@@ -50,9 +50,8 @@ namespace {
 
 // A cooled monochrome camera with one small read mode, so that a connect asks
 // for no read mode and frames are read out at once.
-const char* const kCamera =
-    R"({"profile": "cooled-mono", "readModes": [{"name": "Small", "width": 320, "height": 240,)"
-    R"( "effective": [8, 0, 312, 240], "overscan": [0, 0, 8, 240]}]})";
+const char* const kCamera = R"({"profile": "cooled-mono", "readModes": [{"name": "Small", "width": 320, "height": 240,)"
+                            R"( "effective": [8, 0, 312, 240], "overscan": [0, 0, 8, 240]}]})";
 
 enum Mode { Preview, LivePreview, Focus, LiveFocus, Capture };
 
@@ -132,16 +131,19 @@ protected:
         handle_ = QString::asprintf("%p", camHandle);
         for (QPushButton* h : {ui()->head_preview, ui()->head_focus, ui()->head_capture})
             h->setCheckable(true);
-        ix.roi = Area{0, 0, ix.minWidth, ix.minHeight};
+        ix.roi = Area {0, 0, ix.minWidth, ix.minHeight};
         QObject::connect(window_.get(), &TARVO::change_fitHeaderInfo, [this] { ++goodFrames_; });
     }
 
-    Ui::ManagementMenu* ui() const { return mgrMenu->ui; }
+    Ui::ManagementMenu* ui() const
+    {
+        return mgrMenu->ui;
+    }
 
     // Opens a section by its head, as the user does (a second click would close it).
     void openSection(Mode m)
     {
-        QPushButton* head = m == Capture ? ui()->head_capture
+        QPushButton* head = m == Capture                     ? ui()->head_capture
                             : (m == Focus || m == LiveFocus) ? ui()->head_focus
                                                              : ui()->head_preview;
         if (!head->isChecked())
@@ -150,8 +152,8 @@ protected:
 
     QPushButton* button(Mode m) const
     {
-        QPushButton* const b[] = {ui()->pBtn_preview, ui()->pBtn_live_preview, ui()->pBtn_focus,
-                                  ui()->pBtn_live_focus, ui()->pBtn_capture};
+        QPushButton* const b[] = {ui()->pBtn_preview, ui()->pBtn_live_preview, ui()->pBtn_focus, ui()->pBtn_live_focus,
+                                  ui()->pBtn_capture};
         return b[m];
     }
 
@@ -176,11 +178,10 @@ protected:
     {
         if (m == LivePreview || m == LiveFocus) {
             const int until = goodFrames_ + frames;
-            QMetaObject::Connection c =
-                QObject::connect(window_.get(), &TARVO::change_fitHeaderInfo, [this, m, until] {
-                    if (goodFrames_ >= until)
-                        button(m)->click();  // the loop ends after this frame
-                });
+            QMetaObject::Connection c = QObject::connect(window_.get(), &TARVO::change_fitHeaderInfo, [this, m, until] {
+                if (goodFrames_ >= until)
+                    button(m)->click();  // the loop ends after this frame
+            });
             button(m)->click();
             QObject::disconnect(c);
         } else {
@@ -217,7 +218,10 @@ protected:
             return {};
         return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     }
-    int mark() const { return journalLines().size(); }
+    int mark() const
+    {
+        return journalLines().size();
+    }
 
     // Trace lines (writeLog) since `from`.
     QStringList traces(int from) const
@@ -248,8 +252,8 @@ protected:
 
     void expectIdleWidgets()
     {
-        for (QPushButton* b : {ui()->pBtn_preview, ui()->pBtn_live_preview, ui()->pBtn_focus,
-                               ui()->pBtn_live_focus, ui()->pBtn_capture}) {
+        for (QPushButton* b : {ui()->pBtn_preview, ui()->pBtn_live_preview, ui()->pBtn_focus, ui()->pBtn_live_focus,
+                               ui()->pBtn_capture}) {
             EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
             EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
         }
@@ -267,7 +271,7 @@ protected:
 
 // --- the calls of each mode -------------------------------------------------------
 
-class SimCaptureCalls : public SimCapture, public ::testing::WithParamInterface<Mode> {};
+class SimCaptureCalls : public SimCapture, public ::testing::WithParamInterface<Mode> { };
 
 TEST_P(SimCaptureCalls, FirstExposureSendsEverythingAndAnUnchangedOneOnlyExposes)
 {
@@ -280,7 +284,7 @@ TEST_P(SimCaptureCalls, FirstExposureSendsEverythingAndAnUnchangedOneOnlyExposes
     const QStringList areas = {"GetKAVRINOverScanArea", "GetKAVRINEffectiveArea"};
     QStringList first = push + frame, again = frame;
     if (m == Capture) {
-        first = QStringList{"ControlKAVRINShutter"} + first + areas;
+        first = QStringList {"ControlKAVRINShutter"} + first + areas;
         again += areas;
     }
     const bool loop = m == LivePreview || m == LiveFocus;
@@ -303,8 +307,8 @@ TEST_P(SimCaptureCalls, FirstExposureSendsEverythingAndAnUnchangedOneOnlyExposes
     EXPECT_EQ(ix.ExpTime.lastApplied, 1234.0);
     EXPECT_EQ(ix.frameMode, ix.workMode);
     expectIdleWidgets();
-    for (QAction* a : {mainMenu->actionSaveFIT, mainMenu->actionSaveBMP, mainMenu->actionSaveTIF,
-                       mainMenu->actionOpenSavedFolder})
+    for (QAction* a :
+         {mainMenu->actionSaveFIT, mainMenu->actionSaveBMP, mainMenu->actionSaveTIF, mainMenu->actionOpenSavedFolder})
         EXPECT_TRUE(a->isEnabled());
 }
 
@@ -465,8 +469,8 @@ TEST_F(SimCapture, ClicksDuringAnExposureStartNothingAndAStaleStopCancelsNothing
     QTimer::singleShot(200, [&] {
         ui()->pBtn_preview->click();  // the running mode's own button
         ui()->pBtn_capture->click();  // another mode's
-        checkedDuring = ui()->pBtn_preview->isChecked() && !ui()->pBtn_capture->isChecked()
-                        && !ui()->pBtn_live_preview->isEnabled();
+        checkedDuring = ui()->pBtn_preview->isChecked() && !ui()->pBtn_capture->isChecked() &&
+                        !ui()->pBtn_live_preview->isEnabled();
     });
     QTimer::singleShot(400, [&] {
         ui()->pBtn_stop->click();  // the preview waits on for its frame read
@@ -491,7 +495,7 @@ TEST_F(SimCapture, ClicksDuringAnExposureStartNothingAndAStaleStopCancelsNothing
 
 // --- failures ------------------------------------------------------------------------
 
-class SimCaptureFailedRead : public SimCapture, public ::testing::WithParamInterface<Mode> {};
+class SimCaptureFailedRead : public SimCapture, public ::testing::WithParamInterface<Mode> { };
 
 TEST_P(SimCaptureFailedRead, KeepsTheLastFrameAndRestoresTheControls)
 {
@@ -600,7 +604,7 @@ TEST_F(SimCapture, LostFrameIsGivenUpAfterItsTimeOut)
 
 // --- loops ---------------------------------------------------------------------------
 
-class SimCaptureLoop : public SimCapture, public ::testing::WithParamInterface<Mode> {};
+class SimCaptureLoop : public SimCapture, public ::testing::WithParamInterface<Mode> { };
 
 TEST_P(SimCaptureLoop, RepeatsThroughAFailedFrameUntilSwitchedOff)
 {
@@ -648,7 +652,7 @@ TEST_F(SimCapture, DisconnectDuringAPreviewEndsItWithoutAnotherCallOnTheClosedCa
         const char* phase;
         bool holdReadOut;
     };
-    for (const Case& c : {Case{"exposure", false}, Case{"download", true}}) {
+    for (const Case& c : {Case {"exposure", false}, Case {"download", true}}) {
         SCOPED_TRACE(c.phase);
         start();
         enter(Preview, c.holdReadOut ? 1000 : 2500000);
@@ -714,7 +718,8 @@ TEST_F(SimCapture, ClosingTheWindowWaitsForTheFrameReadBeforeClosingTheCamera)
     const int closeAt = names.indexOf("CloseKAVRIN");
     ASSERT_GE(cancelAt, 0) << names.join(" ").toStdString();
     ASSERT_GE(readAt, 0) << names.join(" ").toStdString();
-    EXPECT_LT(readAt, closeAt) << names.join(" ").toStdString();  // the cancelled read returned before the camera was closed
+    EXPECT_LT(readAt, closeAt)
+        << names.join(" ").toStdString();  // the cancelled read returned before the camera was closed
     EXPECT_FALSE(window_->downloadThreadAlive());
     EXPECT_EQ(goodFrames_, 0);
     EXPECT_FALSE(window_->singleFrameRunning());

@@ -102,7 +102,7 @@ TEST(SimFailSpec, AnswersMustFitTheEntrysResult)
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.item);
         std::map<std::string, FailRule> rules;
-        rules["Kept"] = FailRule{};
+        rules["Kept"] = FailRule {};
         std::string error;
         EXPECT_FALSE(parseFailSpec(std::string("InitKAVRIN, ") + b.item, &rules, &error));
         EXPECT_NE(error.find(b.reason), std::string::npos) << error;
@@ -196,8 +196,7 @@ TEST(SimConfig, ColourQueriesAreSetThroughTheSensorNotAsControls)
     }
     SimConfig cfg;
     std::string error;
-    EXPECT_TRUE(parseConfig(R"([{"controls": {"CAM_TRIGGER_OUT": null, "CAM_COLOR": null}}])", &cfg, &error))
-        << error;
+    EXPECT_TRUE(parseConfig(R"([{"controls": {"CAM_TRIGGER_OUT": null, "CAM_COLOR": null}}])", &cfg, &error)) << error;
     EXPECT_FALSE(cfg.cameras.at(0).has(CAM_TRIGGER_OUT)) << "71 is an ordinary control";
 }
 
@@ -232,23 +231,23 @@ TEST(SimGeometry, AreasAsTheDeliveredFrameHasThem)
     ReadModeSpec m;
     m.width = 640;
     m.height = 480;
-    const Rect area{600, 8, 100, 480};
+    const Rect area {600, 8, 100, 480};
     struct Case {
         uint32_t bin;
-        Roi roi;      // zero size: the whole binned frame
+        Roi roi;  // zero size: the whole binned frame
         Rect want;
     };
     const Case cases[] = {
-        {1, {}, {600, 8, 100, 480}},                  // as configured
-        {2, {}, {300, 4, 50, 240}},                   // binned, still past the edge
-        {1, {620, 0, 20, 480}, {0, 8, 80, 480}},      // a region at the edge keeps the overhang
-        {1, {500, 100, 120, 100}, {100, 0, 20, 100}}, // a region inside cuts it
-        {1, {0, 0, 320, 480}, {0, 0, 0, 0}},          // a region beside it misses it
-        {3, {}, {200, 3, 33, 159}},                   // whole binned pixels only
+        {1, {}, {600, 8, 100, 480}},                   // as configured
+        {2, {}, {300, 4, 50, 240}},                    // binned, still past the edge
+        {1, {620, 0, 20, 480}, {0, 8, 80, 480}},       // a region at the edge keeps the overhang
+        {1, {500, 100, 120, 100}, {100, 0, 20, 100}},  // a region inside cuts it
+        {1, {0, 0, 320, 480}, {0, 0, 0, 0}},           // a region beside it misses it
+        {3, {}, {200, 3, 33, 159}},                    // whole binned pixels only
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "bin " << c.bin << " region " << c.roi.x << "," << c.roi.y << ","
-                                        << c.roi.w << "," << c.roi.h);
+        SCOPED_TRACE(testing::Message() << "bin " << c.bin << " region " << c.roi.x << "," << c.roi.y << "," << c.roi.w
+                                        << "," << c.roi.h);
         const Roi full = binnedFullFrame(m, c.bin, c.bin);
         const Roi roi = c.roi.w ? c.roi : full;
         const Rect r = deliveredArea(area, roi, full, c.bin, c.bin);
@@ -292,10 +291,10 @@ TEST(SimGeometry, RegionsAndFrameLength)
     Profile p;
     ASSERT_TRUE(builtinProfile("cooled-mono", &p));
     const ReadModeSpec& m = p.readModes[2];  // 2072 x 2064
-    EXPECT_TRUE(roiFits(Roi{0, 0, 1036, 1032}, m, 2, 2));
-    EXPECT_FALSE(roiFits(Roi{1, 0, 1036, 1032}, m, 2, 2));
-    EXPECT_FALSE(roiFits(Roi{0xFFFFFFFFu, 0, 2, 2}, m, 1, 1));
-    EXPECT_TRUE(roiFits(Roi{690 - 1, 0, 1, 1}, m, 3, 3));
+    EXPECT_TRUE(roiFits(Roi {0, 0, 1036, 1032}, m, 2, 2));
+    EXPECT_FALSE(roiFits(Roi {1, 0, 1036, 1032}, m, 2, 2));
+    EXPECT_FALSE(roiFits(Roi {0xFFFFFFFFu, 0, 2, 2}, m, 1, 1));
+    EXPECT_TRUE(roiFits(Roi {690 - 1, 0, 1, 1}, m, 3, 3));
     EXPECT_EQ(maxFrameLength(p), 4144u * 4128u * 6u);
 }
 
@@ -362,7 +361,7 @@ TEST(SimCameraSettings, ChipSizeAndColourAnswerLeaveTheFramesAlone)
 {
     auto dev = std::make_shared<DeviceState>();
     ASSERT_TRUE(builtinProfile("colour-cmos", &dev->profile));
-    dev->profile.chipSize = std::array<uint32_t, 2>{{5000, 3000}};
+    dev->profile.chipSize = std::array<uint32_t, 2> {{5000, 3000}};
     dev->profile.colourAnswer = 0;
     Camera cam(dev, 1.0, nullptr);
     double wmm, hmm, pw, ph;

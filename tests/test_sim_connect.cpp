@@ -85,15 +85,15 @@ std::string mono(const std::string& extra = std::string())
     return R"({"profile":"cooled-mono","maxFps":200,"readModes":[)"
            R"({"name":"Full","width":640,"height":480,"effective":[8,4,624,472],"overscan":[0,0,8,480]},)"
            R"({"name":"Wide","width":800,"height":400},)"
-           R"({"name":"Half","width":320,"height":240}])"
-           + (extra.empty() ? std::string() : "," + extra) + "}";
+           R"({"name":"Half","width":320,"height":240}])" +
+           (extra.empty() ? std::string() : "," + extra) + "}";
 }
 
 std::string colour(const std::string& extra = std::string())
 {
     return R"({"profile":"colour-cmos","maxFps":200,"readModes":[)"
-           R"({"name":"Normal","width":640,"height":360},{"name":"Small","width":320,"height":180}])"
-           + (extra.empty() ? std::string() : "," + extra) + "}";
+           R"({"name":"Normal","width":640,"height":360},{"name":"Small","width":320,"height":180}])" +
+           (extra.empty() ? std::string() : "," + extra) + "}";
 }
 
 QStringList readLines(const QString& path)
@@ -337,8 +337,8 @@ TEST_F(Connect, LiveConnectOfTheColourCameraFillsTheLiveRecordsAndStartsTheStrea
     EXPECT_EQ(window->liveDisplayTimer->interval(), 30);
     EXPECT_EQ(window->frameCountTimer->interval(), 300);
     EXPECT_EQ(window->histogramTimer->interval(), 500);
-    EXPECT_TRUE(window->liveDisplayTimer->isActive() && window->frameCountTimer->isActive()
-                && window->histogramTimer->isActive());
+    EXPECT_TRUE(window->liveDisplayTimer->isActive() && window->frameCountTimer->isActive() &&
+                window->histogramTimer->isActive());
     EXPECT_TRUE(waitFor([] { return ix.fpsStats.frameCount.load() > 2; })) << "live frames arrive";
     EXPECT_EQ(ix.imageX, 640u);
 }
@@ -346,10 +346,10 @@ TEST_F(Connect, LiveConnectOfTheColourCameraFillsTheLiveRecordsAndStartsTheStrea
 TEST_F(Connect, VersionAndColourAnswersAreDecodedAsTheCameraGivesThem)
 {
     struct Case {
-        int answer;          // answer of the Bayer query, -1: the camera's own pattern (4)
-        bool patternKept;    // bayerPattern unchanged and the warning traced
+        int answer;        // answer of the Bayer query, -1: the camera's own pattern (4)
+        bool patternKept;  // bayerPattern unchanged and the warning traced
     };
-    for (const Case c : {Case{0, true}, Case{5, true}, Case{-1, false}}) {
+    for (const Case c : {Case {0, true}, Case {5, true}, Case {-1, false}}) {
         SCOPED_TRACE(c.answer);
         const std::string answer = c.answer < 0 ? "" : ",\"colourAnswer\":" + std::to_string(c.answer);
         start(colour(R"("fwVersion":[161,3])" + answer));
@@ -494,8 +494,8 @@ TEST_F(Connect, InjectedFailuresTakeTheirPaths)
     struct Case {
         const char* fail;
         bool live;
-        const char* warning;   // trace text, warning level
-        const char* box;       // box text, or null
+        const char* warning;  // trace text, warning level
+        const char* box;      // box text, or null
         bool connected;
     };
     const Case cases[] = {
@@ -598,8 +598,8 @@ TEST_F(Connect, DisconnectDuringTheLiveStreamStopsItAndLeavesNoThread)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return streaming.isNull();
     })) << "the stopped thread deletes itself";
-    EXPECT_FALSE(window->liveDisplayTimer->isActive() || window->frameCountTimer->isActive()
-                 || window->histogramTimer->isActive());
+    EXPECT_FALSE(window->liveDisplayTimer->isActive() || window->frameCountTimer->isActive() ||
+                 window->histogramTimer->isActive());
     EXPECT_TRUE(inOrder(calls(), {"BeginKAVRINLive", "GetKAVRINLiveFrame", "StopKAVRINLive", "CloseKAVRIN"}));
     const QStringList all = calls();
     EXPECT_EQ(all.lastIndexOf("GetKAVRINLiveFrame") < all.lastIndexOf("StopKAVRINLive"), true)
@@ -682,9 +682,8 @@ TEST_F(Connect, RefusedBitDepthLeavesTheSectionsFolded)
 
 TEST_F(Connect, RepeatedLiveCyclesKeepNamesDialogsAndThreadsSteady)
 {
-    const int cycles = qEnvironmentVariableIsSet("TARVO_CONNECT_CYCLES")
-                           ? qEnvironmentVariableIntValue("TARVO_CONNECT_CYCLES")
-                           : 20;
+    const int cycles =
+        qEnvironmentVariableIsSet("TARVO_CONNECT_CYCLES") ? qEnvironmentVariableIntValue("TARVO_CONNECT_CYCLES") : 20;
     start(mono());
     connectLive();
     ASSERT_TRUE(ix.camConnected);
@@ -713,14 +712,14 @@ TEST_F(Connect, TitleAndMenusFollowTheConnection)
 {
     start(mono());
     const QString build = QString(" Build[%1]").arg(sdk::GetKAVRINSDKBuildVersion());
-    EXPECT_TRUE(window->windowTitle().endsWith("Cam-ID: [-]   FPGA.A:[-]  FPGA.B:[-] FirmWare:[-] USB[-] Conn[-]"
-                                               + build))
+    EXPECT_TRUE(
+        window->windowTitle().endsWith("Cam-ID: [-]   FPGA.A:[-]  FPGA.B:[-] FirmWare:[-] USB[-] Conn[-]" + build))
         << window->windowTitle().toStdString();
 
     connectSingle();
     EXPECT_TRUE(window->windowTitle().endsWith(
-        "Cam-ID: [KV16000 Pro-A1B2C3D4]   FPGA.A:[1-2-3-4]  FPGA.B:[1-0-0-7] FirmWare:[20-10-5] USB[3] Conn[1]"
-        + build))
+        "Cam-ID: [KV16000 Pro-A1B2C3D4]   FPGA.A:[1-2-3-4]  FPGA.B:[1-0-0-7] FirmWare:[20-10-5] USB[3] Conn[1]" +
+        build))
         << window->windowTitle().toStdString();
     MainMenu* m = mainMenu;
     EXPECT_EQ(m->actionConnectSingle->text(), "Disconnect");
@@ -739,8 +738,8 @@ TEST_F(Connect, TitleAndMenusFollowTheConnection)
     EXPECT_TRUE(pilot->boxTexts.isEmpty());
 
     disconnect();
-    EXPECT_TRUE(window->windowTitle().endsWith("Cam-ID: [-]   FPGA.A:[-]  FPGA.B:[-] FirmWare:[-] USB[-] Conn[-]"
-                                               + build));
+    EXPECT_TRUE(
+        window->windowTitle().endsWith("Cam-ID: [-]   FPGA.A:[-]  FPGA.B:[-] FirmWare:[-] USB[-] Conn[-]" + build));
     EXPECT_EQ(ix.camId, "-");
     EXPECT_FALSE(window->tempTimer->isActive());
     EXPECT_EQ(m->actionConnectSingle->text(), "Connect to Single");
@@ -886,9 +885,9 @@ TEST(PanelValues, SingleFrameExposureRows)
         int preview, focus, capture;
         bool seconds;
     };
-    for (const Case& c : {Case{500, 1000, 1, 1, 1, false}, Case{100000, 100000, 100, 100, 100, false},
-                          Case{5000000, 5000000, 5000, 3600, 5000, false},
-                          Case{20000000, 20000000, 10000, 3600, 20, true}}) {
+    for (const Case& c :
+         {Case {500, 1000, 1, 1, 1, false}, Case {100000, 100000, 100, 100, 100, false},
+          Case {5000000, 5000000, 5000, 3600, 5000, false}, Case {20000000, 20000000, 10000, 3600, 20, true}}) {
         const SingleExposureView v = singleExposureView(c.us);
         EXPECT_EQ(v.storedUs, c.stored) << c.us;
         EXPECT_EQ(v.preview, c.preview) << c.us;
@@ -905,9 +904,9 @@ TEST(PanelValues, LiveExposureRow)
         double stored;
         int unit, min, max, value;
     };
-    for (const Case& c : {Case{999999, 999999, 0, 1, 1000, 999}, Case{1000000, 1000000, 1, 1, 1200, 1},
-                          Case{1100000000, 1100000000, 1, 1, 1200, 1100}, Case{1200000000, 1200000000, 2, 20, 60, 20},
-                          Case{4000000000.0, 3600000000.0, 2, 20, 60, 60}, Case{10, 1000, 0, 1, 1000, 1}}) {
+    for (const Case& c : {Case {999999, 999999, 0, 1, 1000, 999}, Case {1000000, 1000000, 1, 1, 1200, 1},
+                          Case {1100000000, 1100000000, 1, 1, 1200, 1100}, Case {1200000000, 1200000000, 2, 20, 60, 20},
+                          Case {4000000000.0, 3600000000.0, 2, 20, 60, 60}, Case {10, 1000, 0, 1, 1000, 1}}) {
         const LiveExposureView v = liveExposureView(c.us);
         EXPECT_EQ(v.storedUs, c.stored) << c.us;
         EXPECT_EQ(v.unitIndex, c.unit) << c.us;

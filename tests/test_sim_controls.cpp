@@ -24,9 +24,10 @@ TEST_F(Sim, EveryControlHasARangeAValueAndRefusesValuesOutsideIt)
     useConfig(configOf("{\"profile\": \"cooled-mono\"}, {\"profile\": \"colour-cmos\"}"));
     loadAndInit();
     const ControlCase controls[] = {
-        {CONTROL_GAIN, false}, {CONTROL_OFFSET, false}, {CONTROL_EXPOSURE, false}, {CONTROL_SPEED, false},
-        {CONTROL_USBTRAFFIC, false}, {CONTROL_BRIGHTNESS, true}, {CONTROL_CONTRAST, true}, {CONTROL_GAMMA, true},
-        {CONTROL_WBR, true}, {CONTROL_WBG, true}, {CONTROL_WBB, true}, {CONTROL_DDR, true}, {CONTROL_AMPV, true},
+        {CONTROL_GAIN, false},       {CONTROL_OFFSET, false},    {CONTROL_EXPOSURE, false}, {CONTROL_SPEED, false},
+        {CONTROL_USBTRAFFIC, false}, {CONTROL_BRIGHTNESS, true}, {CONTROL_CONTRAST, true},  {CONTROL_GAMMA, true},
+        {CONTROL_WBR, true},         {CONTROL_WBG, true},        {CONTROL_WBB, true},       {CONTROL_DDR, true},
+        {CONTROL_AMPV, true},
     };
     for (size_t cam = 0; cam < 2; ++cam) {
         KavrinHandle h = connect(cam, 1);
@@ -71,11 +72,13 @@ TEST_F(Sim, CapabilityAnswersOfTheTwoCameraKinds)
     KavrinHandle colour = connect(1, 0);
     ASSERT_NE(mono, nullptr);
     ASSERT_NE(colour, nullptr);
-    const uint32_t monoHas[] = {CAM_BIN1X1MODE, CAM_BIN2X2MODE, CAM_BIN3X3MODE, CAM_BIN4X4MODE, CAM_8BITS, CAM_16BITS,
-                                CAM_MECH_SHUTTER, CONTROL_TARGET_TEMPERATURE, CAM_HUMIDITY_SENSOR, CAM_PRESSURE_SENSOR,
-                                CONTROL_CFWPORT, CAM_GPS_SWITCH, CAM_TRIGGER, CAM_TEC_SWITCH, CAM_SIGNAL_CLAMP,
-                                CAM_FINE_TONE, CAM_SHUTTER_MOTOR, CAM_CALIBRATE_FPN, CAM_CHIP_TEMP_SENSOR,
-                                CAM_SLOW_DOWNLOAD, CAM_TRIGGER_OUT};
+    const uint32_t monoHas[] = {
+        CAM_BIN1X1MODE,      CAM_BIN2X2MODE,      CAM_BIN3X3MODE,       CAM_BIN4X4MODE,
+        CAM_8BITS,           CAM_16BITS,          CAM_MECH_SHUTTER,     CONTROL_TARGET_TEMPERATURE,
+        CAM_HUMIDITY_SENSOR, CAM_PRESSURE_SENSOR, CONTROL_CFWPORT,      CAM_GPS_SWITCH,
+        CAM_TRIGGER,         CAM_TEC_SWITCH,      CAM_SIGNAL_CLAMP,     CAM_FINE_TONE,
+        CAM_SHUTTER_MOTOR,   CAM_CALIBRATE_FPN,   CAM_CHIP_TEMP_SENSOR, CAM_SLOW_DOWNLOAD,
+        CAM_TRIGGER_OUT};
     for (uint32_t id : monoHas)
         EXPECT_EQ(sdk::IsKAVRINControlAvailable(mono, id), KAVRIN_SUCCESS) << id;
     const uint32_t colourLacks[] = {CAM_MECH_SHUTTER, CONTROL_TARGET_TEMPERATURE, CONTROL_CFWPORT, CAM_TRIGGER_OUT,
@@ -152,10 +155,9 @@ TEST_F(Sim, FilterWheelCoolerAndAccessoriesAnswerPlausibly)
         double target, reading, power;
     };
     const CoolerCase cooler[] = {
-        {30, 20, 0},         // a cooler does not heat
-        {20, 20, 0},
-        {-45, -20, 255},     // full power stops short of the target
-        {0, 0, 127.5},       // rounded either way
+        {30, 20, 0},                          // a cooler does not heat
+        {20, 20, 0},        {-45, -20, 255},  // full power stops short of the target
+        {0, 0, 127.5},                        // rounded either way
         {-10, -10, 191.25},
     };
     for (const CoolerCase& cc : cooler) {
@@ -247,9 +249,9 @@ namespace {
 struct EventLog {
     std::mutex m;
     std::vector<std::string> lines;
-    std::atomic<int> count{0};
+    std::atomic<int> count {0};
     std::thread::id mainThread;
-    std::atomic<bool> onMainThread{false};
+    std::atomic<bool> onMainThread {false};
 
     void add(const std::string& s)
     {
@@ -267,11 +269,26 @@ struct EventLog {
 };
 EventLog g_events;
 
-void onIn(const char* id, uint32_t, uint32_t) { g_events.add(std::string("in ") + id); }
-void onOut(const char* id, uint32_t, uint32_t) { g_events.add(std::string("out ") + id); }
-void onPnp(uint32_t event, const char* info) { g_events.add("pnp " + std::to_string(event) + " " + info); }
-void onError(uint32_t code, const char* id) { g_events.add("error " + std::to_string(code) + " " + id); }
-void onSingle(const char* id, uint32_t) { g_events.add(std::string("single ") + id); }
+void onIn(const char* id, uint32_t, uint32_t)
+{
+    g_events.add(std::string("in ") + id);
+}
+void onOut(const char* id, uint32_t, uint32_t)
+{
+    g_events.add(std::string("out ") + id);
+}
+void onPnp(uint32_t event, const char* info)
+{
+    g_events.add("pnp " + std::to_string(event) + " " + info);
+}
+void onError(uint32_t code, const char* id)
+{
+    g_events.add("error " + std::to_string(code) + " " + id);
+}
+void onSingle(const char* id, uint32_t)
+{
+    g_events.add(std::string("single ") + id);
+}
 
 bool waitForEvents(int n)
 {
@@ -314,8 +331,15 @@ TEST_F(Sim, EventsReachTheCallbacksOnALibraryThread)
     ASSERT_TRUE(waitForEvents(9));
     const std::vector<std::string> seen = g_events.snapshot();
     const std::vector<std::string> expected = {
-        "single " + id, "error 42 " + id, "single " + id, "out " + id, "pnp 2 " + id, "in " + id,
-        "pnp 1 " + id, std::string("in ") + attached, std::string("pnp 1 ") + attached,
+        "single " + id,
+        "error 42 " + id,
+        "single " + id,
+        "out " + id,
+        "pnp 2 " + id,
+        "in " + id,
+        "pnp 1 " + id,
+        std::string("in ") + attached,
+        std::string("pnp 1 ") + attached,
     };
     EXPECT_EQ(seen, expected);
     EXPECT_FALSE(g_events.onMainThread);
@@ -331,9 +355,12 @@ struct FailCase {
     std::vector<bool> gainSetOk;  // results of successive SetKAVRINParam calls
 };
 
-void PrintTo(const FailCase& c, std::ostream* os) { *os << "\"" << c.spec << "\""; }
+void PrintTo(const FailCase& c, std::ostream* os)
+{
+    *os << "\"" << c.spec << "\"";
+}
 
-class SimFailInjection : public Sim, public ::testing::WithParamInterface<FailCase> {};
+class SimFailInjection : public Sim, public ::testing::WithParamInterface<FailCase> { };
 
 }  // namespace
 
@@ -351,11 +378,12 @@ TEST_P(SimFailInjection, NamedEntriesFailAsTold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SimFailInjection,
-                         ::testing::Values(FailCase{"SetKAVRINParam", {false, false, false}},
-                                           FailCase{"SetKAVRINParam:2", {false, false, true, true}},
-                                           FailCase{"SetKAVRINParam:after=2", {true, true, false, false}},
-                                           FailCase{" ScanKAVRIN:0 , SetKAVRINParam:after=1:2", {true, false, false, true}},
-                                           FailCase{"SetKAVRINParam:after 3", {true, true, true, false}}));
+                         ::testing::Values(FailCase {"SetKAVRINParam", {false, false, false}},
+                                           FailCase {"SetKAVRINParam:2", {false, false, true, true}},
+                                           FailCase {"SetKAVRINParam:after=2", {true, true, false, false}},
+                                           FailCase {" ScanKAVRIN:0 , SetKAVRINParam:after=1:2",
+                                                     {true, false, false, true}},
+                                           FailCase {"SetKAVRINParam:after 3", {true, true, true, false}}));
 
 TEST_F(Sim, InjectedFailuresUseEachEntrysFailureValue)
 {
@@ -410,12 +438,12 @@ TEST_F(Sim, InjectedAnswersReplaceTheFailureValueAndDoNothingElse)
 
     const QStringList lines = readLines(journal);
     const QString hs = handleText(h);
-    for (const QString& want : {QString("ScanKAVRIN() = 0 [injected]"), QString("ScanKAVRIN() = 1"),
-                                QString("SetKAVRINParam(%1, 6, 9) = 2 [injected]").arg(hs),
-                                QString("GetKAVRINParam(%1, 6) = 12.5 [injected]").arg(hs),
-                                QString("GetKAVRINParam(%1, 6) = 7").arg(hs),
-                                QString("ExpKAVRINSingleFrame(%1) = 5 [injected]").arg(hs),
-                                QString("GetKAVRINLiveFrame(%1) = 0 [injected]").arg(hs)})
+    for (const QString& want :
+         {QString("ScanKAVRIN() = 0 [injected]"), QString("ScanKAVRIN() = 1"),
+          QString("SetKAVRINParam(%1, 6, 9) = 2 [injected]").arg(hs),
+          QString("GetKAVRINParam(%1, 6) = 12.5 [injected]").arg(hs), QString("GetKAVRINParam(%1, 6) = 7").arg(hs),
+          QString("ExpKAVRINSingleFrame(%1) = 5 [injected]").arg(hs),
+          QString("GetKAVRINLiveFrame(%1) = 0 [injected]").arg(hs)})
         EXPECT_TRUE(lines.contains(want)) << want.toStdString();
 }
 
@@ -455,13 +483,13 @@ TEST_F(Sim, JournalRecordsEveryCallWithItsArgumentsAndTraceTakesDebugLines)
 
     const QStringList lines = readLines(journal);
     const QString hs = handleText(h);
-    for (const QString& want : {QString("InitKAVRINResource() = 0"), QString("ScanKAVRIN() = 1"),
-                                QString("OpenKAVRIN(\"%1\") = %2").arg(QString::fromStdString(id_), hs),
-                                QString("SetKAVRINParam(%1, 8, 1500000) = 0").arg(hs),
-                                QString("SetKAVRINParam(%1, 6, 1000000) = 4294967295").arg(hs),
-                                QString("SetKAVRINBinMode(%1, 2, 2) = 4294967295 [injected]").arg(hs),
-                                QString("SetKAVRINFineTone(%1, 1, 2, 255, 70000) = 0").arg(hs),
-                                QString("CloseKAVRIN(%1) = 0").arg(hs)})
+    for (const QString& want :
+         {QString("InitKAVRINResource() = 0"), QString("ScanKAVRIN() = 1"),
+          QString("OpenKAVRIN(\"%1\") = %2").arg(QString::fromStdString(id_), hs),
+          QString("SetKAVRINParam(%1, 8, 1500000) = 0").arg(hs),
+          QString("SetKAVRINParam(%1, 6, 1000000) = 4294967295").arg(hs),
+          QString("SetKAVRINBinMode(%1, 2, 2) = 4294967295 [injected]").arg(hs),
+          QString("SetKAVRINFineTone(%1, 1, 2, 255, 70000) = 0").arg(hs), QString("CloseKAVRIN(%1) = 0").arg(hs)})
         EXPECT_TRUE(lines.contains(want)) << want.toStdString() << "\n" << lines.join('\n').toStdString();
     EXPECT_LT(lines.indexOf("InitKAVRINResource() = 0"), lines.indexOf(QString("CloseKAVRIN(%1) = 0").arg(hs)));
 

@@ -24,7 +24,8 @@ double meanOf(const Frame& f, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h)
 
 TEST_F(Sim, GeometryAnswersAgreeAcrossReadModes)
 {
-    useConfig(configOf("{\"profile\": \"cooled-mono\"}, {\"profile\": \"colour-cmos\"}, {\"profile\": \"large-sensor\"}"));
+    useConfig(
+        configOf("{\"profile\": \"cooled-mono\"}, {\"profile\": \"colour-cmos\"}, {\"profile\": \"large-sensor\"}"));
     loadAndInit();
     for (size_t cam = 0; cam < 3; ++cam) {
         KavrinHandle h = connect(cam, 0);
@@ -156,7 +157,7 @@ void PrintTo(const FrameCase& c, std::ostream* os)
         << c.bits << " bits";
 }
 
-class SimFrameGeometry : public Sim, public ::testing::WithParamInterface<FrameCase> {};
+class SimFrameGeometry : public Sim, public ::testing::WithParamInterface<FrameCase> { };
 
 }  // namespace
 
@@ -193,10 +194,10 @@ TEST_P(SimFrameGeometry, DeliveredFrameFollowsBinningRegionAndDepth)
 }
 
 INSTANTIATE_TEST_SUITE_P(BinRegionBits, SimFrameGeometry,
-                         ::testing::Values(FrameCase{1, {0, 0, 0, 0}, 16}, FrameCase{2, {0, 0, 0, 0}, 16},
-                                           FrameCase{3, {0, 0, 0, 0}, 8}, FrameCase{4, {0, 0, 0, 0}, 16},
-                                           FrameCase{1, {100, 50, 640, 480}, 16}, FrameCase{1, {0, 0, 2072, 200}, 8},
-                                           FrameCase{2, {1, 1, 1035, 1031}, 16}, FrameCase{4, {517, 515, 1, 1}, 8}));
+                         ::testing::Values(FrameCase {1, {0, 0, 0, 0}, 16}, FrameCase {2, {0, 0, 0, 0}, 16},
+                                           FrameCase {3, {0, 0, 0, 0}, 8}, FrameCase {4, {0, 0, 0, 0}, 16},
+                                           FrameCase {1, {100, 50, 640, 480}, 16}, FrameCase {1, {0, 0, 2072, 200}, 8},
+                                           FrameCase {2, {1, 1, 1035, 1031}, 16}, FrameCase {4, {517, 515, 1, 1}, 8}));
 
 TEST_F(Sim, BinningAndRegionOutsideTheFrameAreRefused)
 {

@@ -26,9 +26,12 @@ struct ProfileCase {
     bool colour;
 };
 
-void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.profile; }
+void PrintTo(const ProfileCase& c, std::ostream* os)
+{
+    *os << c.profile;
+}
 
-class SimProfiles : public Sim, public ::testing::WithParamInterface<ProfileCase> {};
+class SimProfiles : public Sim, public ::testing::WithParamInterface<ProfileCase> { };
 
 }  // namespace
 
@@ -91,9 +94,9 @@ TEST_P(SimProfiles, ScanOpenInitCloseAndIdentity)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachProfile, SimProfiles,
-                         ::testing::Values(ProfileCase{"cooled-mono", "KV16000 Pro", 3, false},
-                                           ProfileCase{"colour-cmos", "KV678C", 3, true},
-                                           ProfileCase{"large-sensor", "KV61M", 1, false}),
+                         ::testing::Values(ProfileCase {"cooled-mono", "KV16000 Pro", 3, false},
+                                           ProfileCase {"colour-cmos", "KV678C", 3, true},
+                                           ProfileCase {"large-sensor", "KV61M", 1, false}),
                          [](const ::testing::TestParamInfo<ProfileCase>& i) {
                              std::string s = i.param.profile;
                              s.erase(std::remove(s.begin(), s.end(), '-'), s.end());
@@ -112,7 +115,8 @@ TEST_F(Sim, SeveralCamerasOfOneProfileGetDistinctIdsAndLongIdsAreCut)
 {
     const std::string longModel(70, 'M');
     useConfig(configOf("{\"profile\": \"cooled-mono\"}, {\"profile\": \"cooled-mono\"},"
-                       "{\"profile\": \"colour-cmos\", \"model\": \"" + longModel + "\"}"));
+                       "{\"profile\": \"colour-cmos\", \"model\": \"" +
+                       longModel + "\"}"));
     loadAndInit();
     const std::vector<std::string> ids = scanIds();
     ASSERT_EQ(ids.size(), 3u);
@@ -138,7 +142,7 @@ TEST_F(Sim, AttachedCamerasTakeTheNextPlaceOfTheList)
     EXPECT_EQ(attach("{\"profle\": \"cooled-mono\"}", nullptr), -1);
     EXPECT_EQ(attach("[{}]", nullptr), -1) << "one camera object, not a list";
     EXPECT_EQ(attach(nullptr, nullptr), -1);
-    ASSERT_EQ(scanIds(), (std::vector<std::string>{"KV16000 Pro-A1B2C3D4", second, third}));
+    ASSERT_EQ(scanIds(), (std::vector<std::string> {"KV16000 Pro-A1B2C3D4", second, third}));
 
     // Same settings and frame number: only the camera's own sky and noise differ.
     std::vector<std::vector<uint8_t>> frames;
@@ -187,25 +191,36 @@ TEST_F(Sim, NullStaleAndForeignHandlesAnswerFailureValues)
     char text[KAVRIN_CFW_STATUS_LEN];
     std::vector<uint8_t> frame(1024);
     const std::vector<std::pair<const char*, std::function<bool(KavrinHandle)>>> calls = {
-        {"IsKAVRINControlAvailable", [&](KavrinHandle h) { return sdk::IsKAVRINControlAvailable(h, CONTROL_GAIN) == KAVRIN_FAILURE; }},
-        {"GetKAVRINParam", [&](KavrinHandle h) { return sdk::GetKAVRINParam(h, CONTROL_GAIN) == KAVRIN_PARAM_FAILURE; }},
+        {"IsKAVRINControlAvailable",
+         [&](KavrinHandle h) { return sdk::IsKAVRINControlAvailable(h, CONTROL_GAIN) == KAVRIN_FAILURE; }},
+        {"GetKAVRINParam",
+         [&](KavrinHandle h) { return sdk::GetKAVRINParam(h, CONTROL_GAIN) == KAVRIN_PARAM_FAILURE; }},
         {"SetKAVRINParam", [&](KavrinHandle h) { return sdk::SetKAVRINParam(h, CONTROL_GAIN, 1) == KAVRIN_FAILURE; }},
-        {"GetKAVRINParamMinMaxStep", [&](KavrinHandle h) { return sdk::GetKAVRINParamMinMaxStep(h, 6, &d1, &d2, &d3) == KAVRIN_FAILURE; }},
-        {"GetKAVRINChipInfo", [&](KavrinHandle h) { return sdk::GetKAVRINChipInfo(h, &d1, &d2, &u, &v, &d3, &d4, &w) == KAVRIN_FAILURE; }},
+        {"GetKAVRINParamMinMaxStep",
+         [&](KavrinHandle h) { return sdk::GetKAVRINParamMinMaxStep(h, 6, &d1, &d2, &d3) == KAVRIN_FAILURE; }},
+        {"GetKAVRINChipInfo",
+         [&](KavrinHandle h) { return sdk::GetKAVRINChipInfo(h, &d1, &d2, &u, &v, &d3, &d4, &w) == KAVRIN_FAILURE; }},
         {"GetKAVRINMemLength", [&](KavrinHandle h) { return sdk::GetKAVRINMemLength(h) == 0u; }},
-        {"GetKAVRINNumberOfReadModes", [&](KavrinHandle h) { return sdk::GetKAVRINNumberOfReadModes(h, &u) == KAVRIN_FAILURE; }},
-        {"GetKAVRINReadModeResolution", [&](KavrinHandle h) { return sdk::GetKAVRINReadModeResolution(h, 0, &u, &v) == KAVRIN_FAILURE; }},
-        {"GetKAVRINEffectiveArea", [&](KavrinHandle h) { return sdk::GetKAVRINEffectiveArea(h, &u, &v, &w, &x) == KAVRIN_FAILURE; }},
+        {"GetKAVRINNumberOfReadModes",
+         [&](KavrinHandle h) { return sdk::GetKAVRINNumberOfReadModes(h, &u) == KAVRIN_FAILURE; }},
+        {"GetKAVRINReadModeResolution",
+         [&](KavrinHandle h) { return sdk::GetKAVRINReadModeResolution(h, 0, &u, &v) == KAVRIN_FAILURE; }},
+        {"GetKAVRINEffectiveArea",
+         [&](KavrinHandle h) { return sdk::GetKAVRINEffectiveArea(h, &u, &v, &w, &x) == KAVRIN_FAILURE; }},
         {"SetKAVRINBinMode", [&](KavrinHandle h) { return sdk::SetKAVRINBinMode(h, 1, 1) == KAVRIN_FAILURE; }},
         {"ExpKAVRINSingleFrame", [&](KavrinHandle h) { return sdk::ExpKAVRINSingleFrame(h) == KAVRIN_FAILURE; }},
         {"GetKAVRINReadingProgress", [&](KavrinHandle h) { return sdk::GetKAVRINReadingProgress(h) == 0.0; }},
-        {"CancelKAVRINExposingAndReadout", [&](KavrinHandle h) { return sdk::CancelKAVRINExposingAndReadout(h) == KAVRIN_FAILURE; }},
-        {"GetKAVRINSingleFrame", [&](KavrinHandle h) { return sdk::GetKAVRINSingleFrame(h, &u, &v, &w, &x, frame.data()) == KAVRIN_FAILURE; }},
+        {"CancelKAVRINExposingAndReadout",
+         [&](KavrinHandle h) { return sdk::CancelKAVRINExposingAndReadout(h) == KAVRIN_FAILURE; }},
+        {"GetKAVRINSingleFrame",
+         [&](KavrinHandle h) { return sdk::GetKAVRINSingleFrame(h, &u, &v, &w, &x, frame.data()) == KAVRIN_FAILURE; }},
         {"BeginKAVRINLive", [&](KavrinHandle h) { return sdk::BeginKAVRINLive(h) == KAVRIN_FAILURE; }},
-        {"GetKAVRINLiveFrame", [&](KavrinHandle h) { return sdk::GetKAVRINLiveFrame(h, &u, &v, &w, &x, frame.data()) == KAVRIN_FAILURE; }},
+        {"GetKAVRINLiveFrame",
+         [&](KavrinHandle h) { return sdk::GetKAVRINLiveFrame(h, &u, &v, &w, &x, frame.data()) == KAVRIN_FAILURE; }},
         {"StopKAVRINLive", [&](KavrinHandle h) { return sdk::StopKAVRINLive(h) == KAVRIN_FAILURE; }},
         {"GetKAVRINCFWStatus", [&](KavrinHandle h) { return sdk::GetKAVRINCFWStatus(h, text) == KAVRIN_FAILURE; }},
-        {"KAVRINReadInitConfigFlash", [&](KavrinHandle h) { return sdk::KAVRINReadInitConfigFlash(h, bytes) == KAVRIN_FAILURE; }},
+        {"KAVRINReadInitConfigFlash",
+         [&](KavrinHandle h) { return sdk::KAVRINReadInitConfigFlash(h, bytes) == KAVRIN_FAILURE; }},
         {"KAVRINI2CTwoRead", [&](KavrinHandle h) { return sdk::KAVRINI2CTwoRead(h, 3) == 0; }},
         {"GetKAVRINHumidity", [&](KavrinHandle h) { return sdk::GetKAVRINHumidity(h, &d1) == KAVRIN_FAILURE; }},
         {"CloseKAVRIN", [&](KavrinHandle h) { return sdk::CloseKAVRIN(h) == KAVRIN_FAILURE; }},
@@ -337,8 +352,7 @@ public:
                   std::abort();
               }
           })
-    {
-    }
+    { }
     ~Watchdog()
     {
         {
@@ -359,10 +373,10 @@ private:
 // What the transfer-error callbacks below did, on the library's event thread.
 struct CallbackProbe {
     std::string id;
-    std::atomic<bool> entered{false}, done{false};
-    std::atomic<uint32_t> initialised{KAVRIN_FAILURE}, released{KAVRIN_FAILURE};
-    std::atomic<int32_t> scanned{-2};
-    std::atomic<KavrinHandle> opened{nullptr};
+    std::atomic<bool> entered {false}, done {false};
+    std::atomic<uint32_t> initialised {KAVRIN_FAILURE}, released {KAVRIN_FAILURE};
+    std::atomic<int32_t> scanned {-2};
+    std::atomic<KavrinHandle> opened {nullptr};
 
     void reset(const std::string& camera)
     {
@@ -471,8 +485,8 @@ TEST_F(Sim, ConcurrentCallersAllSucceed)
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 128, 64), KAVRIN_SUCCESS);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> failures{0}, frames{0}, polls{0};
+    std::atomic<bool> stop {false};
+    std::atomic<int> failures {0}, frames {0}, polls {0};
     std::thread download([&] {
         for (int i = 0; i < 30; ++i) {
             Frame f = grab(h, 128 * 64 * 2);

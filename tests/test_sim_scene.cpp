@@ -22,7 +22,8 @@ using namespace kavrin_sim;
 namespace {
 
 // Small sensor with overscan: 12 columns left, 4 right, 6 rows top, 4 bottom.
-SensorDescription monoSensor() {
+SensorDescription monoSensor()
+{
     SensorDescription s;
     s.fullWidth = 336;
     s.fullHeight = 250;
@@ -36,7 +37,8 @@ SensorDescription monoSensor() {
     return s;
 }
 
-SensorDescription colourSensor(int pattern) {
+SensorDescription colourSensor(int pattern)
+{
     SensorDescription s;
     s.fullWidth = 200;
     s.fullHeight = 200;
@@ -55,7 +57,8 @@ struct Frame {
     uint16_t at(uint32_t x, uint32_t y, uint32_t c = 0) const { return v[(size_t(y) * g.width + x) * g.channels + c]; }
 };
 
-Frame render(SceneRenderer& r, const ExposureSettings& e) {
+Frame render(SceneRenderer& r, const ExposureSettings& e)
+{
     Frame f;
     std::vector<uint8_t> bytes(r.geometry(e).bytes());
     EXPECT_TRUE(r.render(e, bytes.data(), bytes.size(), &f.g));
@@ -70,7 +73,8 @@ struct Stats {
     double mean = 0, sd = 0, median = 0;
 };
 
-Stats stats(const Frame& f, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+Stats stats(const Frame& f, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h)
+{
     std::vector<double> v;
     for (uint32_t y = y0; y < y0 + h; ++y)
         for (uint32_t x = x0; x < x0 + w; ++x)
@@ -86,15 +90,20 @@ Stats stats(const Frame& f, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
     return s;
 }
 
-Stats effectiveStats(const Frame& f, const SensorDescription& s) {
+Stats effectiveStats(const Frame& f, const SensorDescription& s)
+{
     return stats(f, s.effectiveX, s.effectiveY, s.effectiveW, s.effectiveH);
 }
 // The left overscan columns, all rows.
-Stats overscanStats(const Frame& f, const SensorDescription& s) { return stats(f, 0, 0, s.effectiveX, f.g.height); }
+Stats overscanStats(const Frame& f, const SensorDescription& s)
+{
+    return stats(f, 0, 0, s.effectiveX, f.g.height);
+}
 
 // Noise of one frame measured from the difference of two frames with
 // different noise indices, so fixed structure (stars, hot pixels) cancels.
-double pairNoise(SceneRenderer& r, ExposureSettings e, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+double pairNoise(SceneRenderer& r, ExposureSettings e, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h)
+{
     e.frameIndex = 100;
     const Frame a = render(r, e);
     e.frameIndex = 101;
@@ -112,7 +121,8 @@ double pairNoise(SceneRenderer& r, ExposureSettings e, uint32_t x0, uint32_t y0,
     return std::sqrt((sq / n - mean * mean) / 2);
 }
 
-ExposureSettings darkFrame(double seconds, double temperature = -20) {
+ExposureSettings darkFrame(double seconds, double temperature = -20)
+{
     ExposureSettings e;
     e.exposureUs = seconds * 1e6;
     e.temperatureC = temperature;
@@ -123,7 +133,8 @@ ExposureSettings darkFrame(double seconds, double temperature = -20) {
 
 }  // namespace
 
-TEST(SceneBias, MeanFollowsOffsetLinearlyAndStaysClearOfZero) {
+TEST(SceneBias, MeanFollowsOffsetLinearlyAndStaysClearOfZero)
+{
     const SensorDescription s = monoSensor();
     SceneRenderer r;
     r.configure(s);
@@ -145,7 +156,8 @@ TEST(SceneBias, MeanFollowsOffsetLinearlyAndStaysClearOfZero) {
     EXPECT_NEAR((mean[50] - mean[0]) / 50, slope, 0.02 * slope);
 }
 
-TEST(SceneNoise, ConversionGrowsWithGainWhileReadNoiseInElectronsStays) {
+TEST(SceneNoise, ConversionGrowsWithGainWhileReadNoiseInElectronsStays)
+{
     // Photon transfer on a star-free, evenly lit sensor: the variance of the
     // light part is (ADU per electron) x (mean in ADU); the read noise in
     // electrons is a property of the sensor and must not move with gain.
@@ -176,7 +188,8 @@ TEST(SceneNoise, ConversionGrowsWithGainWhileReadNoiseInElectronsStays) {
     }
 }
 
-TEST(SceneNoise, ShotNoiseIsPoissonAtLowAndHighSignal) {
+TEST(SceneNoise, ShotNoiseIsPoissonAtLowAndHighSignal)
+{
     // Background levels either side of the switch between exact Poisson draws
     // and the normal approximation: the variance in electrons equals the mean.
     SensorDescription s = monoSensor();
@@ -203,7 +216,8 @@ TEST(SceneNoise, ShotNoiseIsPoissonAtLowAndHighSignal) {
     }
 }
 
-TEST(SceneDark, DoublesEverySixDegreesAndGrowsWithExposure) {
+TEST(SceneDark, DoublesEverySixDegreesAndGrowsWithExposure)
+{
     SensorDescription s = monoSensor();
     s.hotPixelCount = 0;
     s.darkCurrentE = 0.05;
@@ -223,7 +237,8 @@ TEST(SceneDark, DoublesEverySixDegreesAndGrowsWithExposure) {
     EXPECT_NEAR(darkSignal(300, 0) / d0, 0.5, 0.03);
 }
 
-TEST(SceneShutter, ClosedFrameHasNoStarsAndNoSky) {
+TEST(SceneShutter, ClosedFrameHasNoStarsAndNoSky)
+{
     const SensorDescription s = monoSensor();
     SceneRenderer r;
     r.configure(s);
@@ -252,7 +267,8 @@ TEST(SceneShutter, ClosedFrameHasNoStarsAndNoSky) {
     EXPECT_GE(checked, 3);
 }
 
-TEST(SceneHotPixels, SamePositionsInEveryFrame) {
+TEST(SceneHotPixels, SamePositionsInEveryFrame)
+{
     const SensorDescription s = monoSensor();
     const std::vector<HotPixel> hot = makeHotPixels(s);
     ASSERT_EQ(hot.size(), s.hotPixelCount);
@@ -275,7 +291,8 @@ TEST(SceneHotPixels, SamePositionsInEveryFrame) {
     }
 }
 
-TEST(SceneBayer, RedAndBlueStarsAreBrightestOnTheSitesThePatternNames) {
+TEST(SceneBayer, RedAndBlueStarsAreBrightestOnTheSitesThePatternNames)
+{
     // Filter letters at (0,0), (1,0), (0,1), (1,1) of patterns 1..4.
     const std::map<int, std::string> layout = {{1, "GBRG"}, {2, "GRBG"}, {3, "BGGR"}, {4, "RGGB"}};
     const std::vector<Star> stars = makeStarField(colourSensor(1));
@@ -340,7 +357,8 @@ TEST(SceneBayer, RedAndBlueStarsAreBrightestOnTheSitesThePatternNames) {
     }
 }
 
-TEST(SceneDebayer, UniformLightGivesEqualChannelsAndEvenBinningGivesGrey) {
+TEST(SceneDebayer, UniformLightGivesEqualChannelsAndEvenBinningGivesGrey)
+{
     SensorDescription s = colourSensor(2);
     s.starCount = 0;
     s.readNoiseE = 0;
@@ -370,7 +388,8 @@ TEST(SceneDebayer, UniformLightGivesEqualChannelsAndEvenBinningGivesGrey) {
     }
 }
 
-TEST(SceneBinning, SumsTheSensorPixelsAndClips) {
+TEST(SceneBinning, SumsTheSensorPixelsAndClips)
+{
     const SensorDescription s = monoSensor();
     SceneRenderer r;
     r.configure(s);
@@ -379,7 +398,7 @@ TEST(SceneBinning, SumsTheSensorPixelsAndClips) {
     e.offset = 20;
     e.frameIndex = 3;
     const Frame full = render(r, e);
-    for (auto [bx, by] : std::vector<std::pair<uint32_t, uint32_t>>{{2, 2}, {3, 1}, {1, 4}, {4, 4}}) {
+    for (auto [bx, by] : std::vector<std::pair<uint32_t, uint32_t>> {{2, 2}, {3, 1}, {1, 4}, {4, 4}}) {
         ExposureSettings b = e;
         b.binX = bx;
         b.binY = by;
@@ -400,7 +419,8 @@ TEST(SceneBinning, SumsTheSensorPixelsAndClips) {
     }
 }
 
-TEST(SceneRegion, CutMatchesTheFullFrame) {
+TEST(SceneRegion, CutMatchesTheFullFrame)
+{
     const SensorDescription s = monoSensor();
     SceneRenderer r;
     r.configure(s);
@@ -409,8 +429,9 @@ TEST(SceneRegion, CutMatchesTheFullFrame) {
     };
     // Regions in binned pixels, reaching into the overscan, starting on odd
     // columns, and zero sizes (whole dimension).
-    for (const Case& c : {Case{1, 0, 0, 40, 30}, Case{1, 13, 7, 101, 64}, Case{1, 300, 200, 36, 50},
-                          Case{2, 5, 3, 20, 30}, Case{3, 11, 1, 7, 9}, Case{1, 33, 0, 17, 0}, Case{2, 0, 21, 0, 5}}) {
+    for (const Case& c :
+         {Case {1, 0, 0, 40, 30}, Case {1, 13, 7, 101, 64}, Case {1, 300, 200, 36, 50}, Case {2, 5, 3, 20, 30},
+          Case {3, 11, 1, 7, 9}, Case {1, 33, 0, 17, 0}, Case {2, 0, 21, 0, 5}}) {
         ExposureSettings e;
         e.exposureUs = 3e6;
         e.offset = 20;
@@ -432,7 +453,8 @@ TEST(SceneRegion, CutMatchesTheFullFrame) {
     }
 }
 
-TEST(SceneDepth, EightBitIsTheTopByteOfSixteen) {
+TEST(SceneDepth, EightBitIsTheTopByteOfSixteen)
+{
     for (int pattern : {0, 3}) {
         SensorDescription s = pattern ? colourSensor(pattern) : monoSensor();
         s.skyRateE = 50;
@@ -452,12 +474,14 @@ TEST(SceneDepth, EightBitIsTheTopByteOfSixteen) {
             const Frame narrow = render(r, e);
             ASSERT_EQ(narrow.v.size(), wide.v.size());
             for (size_t i = 0; i < wide.v.size(); ++i)
-                ASSERT_EQ(narrow.v[i], wide.v[i] >> 8) << "pattern " << pattern << " debayer " << debayer << " at " << i;
+                ASSERT_EQ(narrow.v[i], wide.v[i] >> 8)
+                    << "pattern " << pattern << " debayer " << debayer << " at " << i;
         }
     }
 }
 
-TEST(SceneSeed, SameSeedAndIndexGiveIdenticalBytes) {
+TEST(SceneSeed, SameSeedAndIndexGiveIdenticalBytes)
+{
     const SensorDescription s = monoSensor();
     ExposureSettings e;
     e.exposureUs = 2e6;
@@ -493,7 +517,8 @@ TEST(SceneSeed, SameSeedAndIndexGiveIdenticalBytes) {
     EXPECT_NE(makeStarField(s2)[0].x, makeStarField(s)[0].x);
 }
 
-TEST(SceneGeometry, AgreesWithRender) {
+TEST(SceneGeometry, AgreesWithRender)
+{
     const SensorDescription mono = monoSensor();
     const SensorDescription colour = colourSensor(4);
     struct Case {
@@ -506,7 +531,7 @@ TEST(SceneGeometry, AgreesWithRender) {
     const Case cases[] = {
         {&mono, 1, 0, 0, 16, false, 336, 250, 1},   {&mono, 1, 0, 0, 8, false, 336, 250, 1},
         {&mono, 3, 0, 0, 16, false, 112, 83, 1},    {&mono, 2, 50, 40, 8, false, 50, 40, 1},
-        {&mono, 1, 0, 0, 16, true, 336, 250, 1},    // no colour to debayer
+        {&mono, 1, 0, 0, 16, true, 336, 250, 1},  // no colour to debayer
         {&colour, 1, 0, 0, 8, true, 200, 200, 3},   {&colour, 1, 64, 32, 16, true, 64, 32, 3},
         {&colour, 2, 0, 0, 16, false, 100, 100, 1},
     };
@@ -543,13 +568,14 @@ TEST(SceneGeometry, AgreesWithRender) {
     }
 }
 
-TEST(SceneGeometry, InvalidSettingsAreRefusedWithoutWriting) {
+TEST(SceneGeometry, InvalidSettingsAreRefusedWithoutWriting)
+{
     const SensorDescription s = monoSensor();
     SceneRenderer unconfigured;
     std::vector<uint8_t> buf(1 << 20, 0x5A);
     auto untouched = [&] { return std::all_of(buf.begin(), buf.end(), [](uint8_t b) { return b == 0x5A; }); };
-    EXPECT_EQ(unconfigured.geometry(ExposureSettings{}).bytes(), 0u);
-    EXPECT_FALSE(unconfigured.render(ExposureSettings{}, buf.data(), buf.size(), nullptr));
+    EXPECT_EQ(unconfigured.geometry(ExposureSettings {}).bytes(), 0u);
+    EXPECT_FALSE(unconfigured.render(ExposureSettings {}, buf.data(), buf.size(), nullptr));
 
     SceneRenderer r;
     r.configure(s);
@@ -582,10 +608,11 @@ TEST(SceneGeometry, InvalidSettingsAreRefusedWithoutWriting) {
         EXPECT_EQ(g.width, 0u) << what;
         EXPECT_TRUE(untouched()) << what;
     }
-    EXPECT_FALSE(r.render(ExposureSettings{}, nullptr, 1 << 30, nullptr));
+    EXPECT_FALSE(r.render(ExposureSettings {}, nullptr, 1 << 30, nullptr));
 }
 
-TEST(SceneOverscan, HoldsBiasAndReadNoiseOnlyInLongExposures) {
+TEST(SceneOverscan, HoldsBiasAndReadNoiseOnlyInLongExposures)
+{
     SensorDescription s = monoSensor();
     s.skyRateE = 50;
     SceneRenderer r;
@@ -601,14 +628,17 @@ TEST(SceneOverscan, HoldsBiasAndReadNoiseOnlyInLongExposures) {
     EXPECT_NEAR(ol.mean, ob.mean, 0.5);
     EXPECT_NEAR(ol.sd, ob.sd, 0.05 * ob.sd);
     // Right and bottom overscan as well.
-    const Stats right = stats(l, s.effectiveX + s.effectiveW, 0, s.fullWidth - s.effectiveX - s.effectiveW, s.fullHeight);
-    const Stats bottom = stats(l, 0, s.effectiveY + s.effectiveH, s.fullWidth, s.fullHeight - s.effectiveY - s.effectiveH);
+    const Stats right =
+        stats(l, s.effectiveX + s.effectiveW, 0, s.fullWidth - s.effectiveX - s.effectiveW, s.fullHeight);
+    const Stats bottom =
+        stats(l, 0, s.effectiveY + s.effectiveH, s.fullWidth, s.fullHeight - s.effectiveY - s.effectiveH);
     EXPECT_NEAR(right.mean, ob.mean, 1.0);
     EXPECT_NEAR(bottom.mean, ob.mean, 1.0);
     EXPECT_GT(effectiveStats(l, s).median, ob.mean + 1000);
 }
 
-TEST(SceneLook, NightSkyWithFewSaturatedStarsAndNoWrapAround) {
+TEST(SceneLook, NightSkyWithFewSaturatedStarsAndNoWrapAround)
+{
     SensorDescription s = monoSensor();
     s.fullWidth = s.effectiveW = 1024;
     s.fullHeight = s.effectiveH = 768;
@@ -645,7 +675,8 @@ TEST(SceneLook, NightSkyWithFewSaturatedStarsAndNoWrapAround) {
     EXPECT_LT(visible, 400 * 0.95);  // ...in which the faintest stars sink into the noise
 }
 
-TEST(SceneFocus, OffsetWidensTheStars) {
+TEST(SceneFocus, OffsetWidensTheStars)
+{
     SensorDescription s = monoSensor();
     s.fwhmPixels = 2.5;
     s.skyRateE = 0;
@@ -696,7 +727,8 @@ TEST(SceneFocus, OffsetWidensTheStars) {
 // the plain loops must give the very same frames, whatever the noise model
 // of the row (Poisson counts, normal approximation, a mix of both across the
 // colour filters, overscan only) and whatever the delivery options.
-TEST(SceneKernels, VectorAndPlainLoopsGiveIdenticalFrames) {
+TEST(SceneKernels, VectorAndPlainLoopsGiveIdenticalFrames)
+{
     if (!vectorKernelsActive())
         GTEST_SKIP() << "no vector kernels on this CPU";
     struct Case {
@@ -755,7 +787,8 @@ TEST(SceneKernels, VectorAndPlainLoopsGiveIdenticalFrames) {
 
 // Neighbouring pixels draw independent noise: no correlation along a row,
 // down a column or from one frame to the next.
-TEST(SceneNoise, NeighboursAndFramesAreUncorrelated) {
+TEST(SceneNoise, NeighboursAndFramesAreUncorrelated)
+{
     SensorDescription s = monoSensor();
     s.starCount = 0;
     s.hotPixelCount = 0;

@@ -16,7 +16,7 @@ namespace {
 
 double cpuSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
@@ -52,7 +52,7 @@ TEST_F(Sim, ProgressRisesMonotonicallyToHundred)
     std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
     ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
     EXPECT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_FAILURE) << "one exposure at a time";
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     uint32_t status = KAVRIN_FAILURE;
     std::thread download([&] {
         uint32_t w, hh, b, c;
@@ -137,9 +137,12 @@ struct RateCase {
     double expectedFps;  // exposure-limited, or the profile's cap
 };
 
-void PrintTo(const RateCase& c, std::ostream* os) { *os << "exposure " << c.exposureUs << " us"; }
+void PrintTo(const RateCase& c, std::ostream* os)
+{
+    *os << "exposure " << c.exposureUs << " us";
+}
 
-class SimLiveRate : public Sim, public ::testing::WithParamInterface<RateCase> {};
+class SimLiveRate : public Sim, public ::testing::WithParamInterface<RateCase> { };
 
 }  // namespace
 
@@ -180,7 +183,7 @@ TEST_P(SimLiveRate, ProducerDeliversAtTheExpectedRateAndStopsCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(ExposureAndCap, SimLiveRate,
-                         ::testing::Values(RateCase{100000, 10}, RateCase{40000, 25}, RateCase{1000, 60}));
+                         ::testing::Values(RateCase {100000, 10}, RateCase {40000, 25}, RateCase {1000, 60}));
 
 TEST_F(Sim, LiveRateFollowsTheTransferOfEachFrame)
 {

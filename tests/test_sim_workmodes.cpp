@@ -42,7 +42,7 @@ const char* const kColourNoSpeed =
     " \"controls\": {\"CONTROL_SPEED\": null}}";
 
 struct SimWorkModes : ::testing::Test {
-    void SetUp() override {}
+    void SetUp() override { }
     void start(const char* camera)
     {
         ASSERT_TRUE(dir.isValid());
@@ -368,7 +368,8 @@ TEST_F(SimWorkModes, PreviewThenThreeCapturesOnScreen)
     // One read mode, so the connect asks nothing.
     start(colour.isEmpty()
               ? "{\"profile\": \"cooled-mono\", \"starCount\": 2500, \"readModes\": [{\"name\": \"Main\","
-                " \"width\": 1600, \"height\": 1200, \"effective\": [16, 8, 1576, 1184], \"overscan\": [0, 0, 16, 1200]}]}"
+                " \"width\": 1600, \"height\": 1200, \"effective\": [16, 8, 1576, 1184], \"overscan\": [0, 0, 16, "
+                "1200]}]}"
               : "{\"profile\": \"colour-cmos\", \"starCount\": 2500, \"readModes\": [{\"name\": \"Main\","
                 " \"width\": 1600, \"height\": 1200, \"effective\": [0, 0, 1600, 1200], \"overscan\": [0, 0, 0, 0]}]}");
     window->resize(1250, 800);

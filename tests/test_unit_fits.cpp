@@ -22,7 +22,10 @@
 
 // Readable QStrings in failure messages.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -138,7 +141,7 @@ struct Format {
     int height = 17;
 };
 
-class FitsRoundTrip : public FitsTest, public ::testing::WithParamInterface<Format> {};
+class FitsRoundTrip : public FitsTest, public ::testing::WithParamInterface<Format> { };
 
 TEST_P(FitsRoundTrip, LiveWriteReadsBackSampleForSample)
 {
@@ -186,17 +189,19 @@ TEST_P(FitsRoundTrip, LiveWriteReadsBackSampleForSample)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, FitsRoundTrip,
-                         ::testing::Values(Format{8, 1}, Format{16, 1}, Format{8, 3}, Format{16, 3}),
+                         ::testing::Values(Format {8, 1}, Format {16, 1}, Format {8, 3}, Format {16, 3}),
                          [](const auto& info) {
-                             return std::to_string(info.param.bits) + "bit" + std::to_string(info.param.channels) + "ch";
+                             return std::to_string(info.param.bits) + "bit" + std::to_string(info.param.channels) +
+                                    "ch";
                          });
 // Frames larger than the writer's 4 MB staging blocks, with sizes that divide neither them nor
 // cfitsio's 28800-byte slices.
 INSTANTIATE_TEST_SUITE_P(LargeFrames, FitsRoundTrip,
-                         ::testing::Values(Format{8, 1, 2503, 1001}, Format{16, 1, 2503, 1001},
-                                           Format{8, 3, 2503, 1001}, Format{16, 3, 1301, 907}),
+                         ::testing::Values(Format {8, 1, 2503, 1001}, Format {16, 1, 2503, 1001},
+                                           Format {8, 3, 2503, 1001}, Format {16, 3, 1301, 907}),
                          [](const auto& info) {
-                             return std::to_string(info.param.bits) + "bit" + std::to_string(info.param.channels) + "ch";
+                             return std::to_string(info.param.bits) + "bit" + std::to_string(info.param.channels) +
+                                    "ch";
                          });
 
 // cfitsio writes every byte of our files: each must equal, byte for byte, the
@@ -208,7 +213,7 @@ TEST_F(FitsTest, FilesAreByteForByteWhatCfitsioWritesItself)
     struct Case {
         int bits, channels, width, height;
     };
-    const Case cases[] = {{8, 1, 41, 17},     {16, 1, 41, 17},    {8, 3, 41, 17},    {16, 3, 41, 17},
+    const Case cases[] = {{8, 1, 41, 17},      {16, 1, 41, 17},    {8, 3, 41, 17},     {16, 3, 41, 17},
                           {16, 1, 2503, 1001}, {8, 3, 2503, 1001}, {16, 3, 1301, 907}, {16, 1, 1, 1}};
     int n = 0;
     for (const Case& c : cases) {
@@ -261,7 +266,7 @@ TEST_F(FitsTest, AWriteThatFailsHalfWayIsReportedAndLeavesNoFile)
 {
     const int w = 2503, h = 1001;  // 5 MB: the first 4 MB block reaches the file, the rest does not
     const auto data = ramp16(size_t(w) * h);
-    struct rlimit saved {};
+    struct rlimit saved { };
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
     struct rlimit limit = saved;
@@ -327,10 +332,10 @@ TEST_F(FitsTest, OverscanCutIsClippedToTheFrame)
         uint32_t wantW, wantH, x0, y0;
     };
     const Case cases[] = {
-        {{10, 20, 100, 50}, 100, 50, 10, 20},          // inside
-        {{150, 8980, 100, 50}, 50, 20, 150, 8980},     // reaches past the right and bottom edges
-        {{0, 0, 50000, 50000}, 200, 9000, 0, 0},       // larger than the frame (another binning)
-        {{3, 100, 190, 8000}, 190, 8000, 3, 100},      // many blocks
+        {{10, 20, 100, 50}, 100, 50, 10, 20},       // inside
+        {{150, 8980, 100, 50}, 50, 20, 150, 8980},  // reaches past the right and bottom edges
+        {{0, 0, 50000, 50000}, 200, 9000, 0, 0},    // larger than the frame (another binning)
+        {{3, 100, 190, 8000}, 190, 8000, 3, 100},   // many blocks
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -509,8 +514,8 @@ TEST_F(FitsTest, NamesAreTakenLiterally)
 {
     const auto data = ramp16(6);
     setFrame(3, 2, 16, 1);
-    for (const QString& name : {QString("M42[Ha].fit"), QString("a b+c(1)!.fit"), QString::fromUtf8("\u00e9toile \u661f.fit"),
-                                QString("mem:x.fit")}) {
+    for (const QString& name : {QString("M42[Ha].fit"), QString("a b+c(1)!.fit"),
+                                QString::fromUtf8("\u00e9toile \u661f.fit"), QString("mem:x.fit")}) {
         const FitsWriteResult r = FITwrite_Common(FitHeaderRows(), path(name), 3, 2, data.data());
         ASSERT_TRUE(r.ok) << qPrintable(name) << ": " << qPrintable(r.error);
         EXPECT_EQ(r.path, path(name));
@@ -586,9 +591,9 @@ TEST_F(FitsTest, ReadersReportEveryFailureAndLeaveTheBufferAlone)
         uint32_t wantW, wantBpp;  // out-parameters expected
     };
     const Case cases[] = {
-        {"missing.fit", 0, 0}, {"text.fit", 0, 0},     {"empty.fit", 0, 0},     {"short.fit", 16, 16},
+        {"missing.fit", 0, 0}, {"text.fit", 0, 0},      {"empty.fit", 0, 0},       {"short.fit", 16, 16},
         {"noimage.fit", 0, 8}, {"oneaxis.fit", 16, 16}, {"twoplanes.fit", 16, 16}, {"huge.fit", 0, 16},
-        {"int32.fit", 16, 32}, {"good8.fit", 16, 8},   {"colour.fit", 16, 16},
+        {"int32.fit", 16, 32}, {"good8.fit", 16, 8},    {"colour.fit", 16, 16},
     };
     setFrame(w, h, 16, 1);
     for (const Case& c : cases) {
@@ -653,7 +658,9 @@ TEST(FitHeaderCsv, DefaultRowsKeepOnlyTheListedValues)
         EXPECT_EQ(back.at(i).keyword, row.keyword);
         EXPECT_EQ(back.at(i).type, row.type);
         EXPECT_EQ(back.at(i).description, row.description);
-        const QString want = row.keyword == "OBJECT" ? "42" : FitHeaderRows::listKeepsValue(row.keyword) ? row.value : "";
+        const QString want = row.keyword == "OBJECT"                      ? "42"
+                             : FitHeaderRows::listKeepsValue(row.keyword) ? row.value
+                                                                          : "";
         EXPECT_EQ(back.at(i).value, want) << qPrintable(row.keyword);
     }
     // Plain rows keep the file's plain form.
@@ -687,18 +694,22 @@ TEST(FitHeaderCsv, HandEditedFiles)
         QVector<FitHeaderRow> rows;
     };
     const Case cases[] = {
-        {"no final line feed", " ,V,D,De\nOBJECT,M1,TSTRING,a\nAUTHOR,,TSTRING,b",
+        {"no final line feed",
+         " ,V,D,De\nOBJECT,M1,TSTRING,a\nAUTHOR,,TSTRING,b",
          {{"OBJECT", "M1", "TSTRING", "a"}, {"AUTHOR", "", "TSTRING", "b"}}},
         {"header only", " ,V,D,De\n", {}},
         {"header only, no line feed", " ,V,D,De", {}},
         {"empty", "", {}},
         {"carriage returns stay", " ,V,D,De\r\nOBJECT,M1,TSTRING,a\r\n", {{"OBJECT", "M1", "TSTRING", "a\r"}}},
-        {"short line and blank line", " ,V,D,De\nOBJECT,M1\n\nAUTHOR,,TSTRING,b,extra\n",
+        {"short line and blank line",
+         " ,V,D,De\nOBJECT,M1\n\nAUTHOR,,TSTRING,b,extra\n",
          {{"OBJECT", "M1", "", ""}, {"AUTHOR", "", "TSTRING", "b"}}},
-        {"stray quote reads bare", " ,V,D,De\nOBJECT,\"M1,TSTRING,a\nAUTHOR,,TSTRING,b\n",
+        {"stray quote reads bare",
+         " ,V,D,De\nOBJECT,\"M1,TSTRING,a\nAUTHOR,,TSTRING,b\n",
          {{"OBJECT", "\"M1", "TSTRING", "a"}, {"AUTHOR", "", "TSTRING", "b"}}},
         {"quote inside a bare field", " ,V,D,De\nOBJECT,M\"1,TSTRING,a\n", {{"OBJECT", "M\"1", "TSTRING", "a"}}},
-        {"zero byte ends the text", QByteArray(" ,V,D,De\nOBJECT,M1,TSTRING,a\n") + QByteArray(1, '\0') + "AUTHOR,,TSTRING,b\n",
+        {"zero byte ends the text",
+         QByteArray(" ,V,D,De\nOBJECT,M1,TSTRING,a\n") + QByteArray(1, '\0') + "AUTHOR,,TSTRING,b\n",
          {{"OBJECT", "M1", "TSTRING", "a"}}},
     };
     for (const Case& c : cases)

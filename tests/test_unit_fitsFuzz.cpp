@@ -76,9 +76,27 @@ QByteArray mutate(const Seed& seed, std::mt19937& rng)
 {
     QByteArray b = seed.bytes;
     auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, std::max(0, n - 1))(rng)); };
-    static const char* const values[] = {"0", "-1", "1", "2", "3", "4", "7", "-32", "-64", "32", "64",
-                                         "2147483647", "-2147483648", "4294967296", "4294967309",
-                                         "9223372036854775807", "99999999999999999999", "1E300", "T", "'text'", ""};
+    static const char* const values[] = {"0",
+                                         "-1",
+                                         "1",
+                                         "2",
+                                         "3",
+                                         "4",
+                                         "7",
+                                         "-32",
+                                         "-64",
+                                         "32",
+                                         "64",
+                                         "2147483647",
+                                         "-2147483648",
+                                         "4294967296",
+                                         "4294967309",
+                                         "9223372036854775807",
+                                         "99999999999999999999",
+                                         "1E300",
+                                         "T",
+                                         "'text'",
+                                         ""};
     static const char* const keys[] = {"BITPIX  ", "NAXIS   ", "NAXIS1  ", "NAXIS2  ", "NAXIS3  ",
                                        "BZERO   ", "BSCALE  ", "SIMPLE  ", "EXTEND  "};
     const int rounds = 1 + pick(3);

@@ -164,13 +164,11 @@ TEST_F(FrameStoreTest, FramesThatCannotBeStoredLeaveTheCopiesAlone)
         FrameStore want;
     };
     const Case cases[] = {
-        {65, 16, 16, 1, FrameStore::TooLarge},      // wider than the largest frame
-        {64, 16, 16, 3, FrameStore::TooLarge},      // colour frame on buffers sized for mono
-        {64, 16, 8, 3, FrameStore::TooLarge},       // the same once widened
-        {4096, 4096, 8, 1, FrameStore::TooLarge},
-        {0, 16, 16, 1, FrameStore::Unusable},
-        {8, 8, 32, 1, FrameStore::Unusable},
-        {8, 8, 0, 1, FrameStore::Unusable},
+        {65, 16, 16, 1, FrameStore::TooLarge},  // wider than the largest frame
+        {64, 16, 16, 3, FrameStore::TooLarge},  // colour frame on buffers sized for mono
+        {64, 16, 8, 3, FrameStore::TooLarge},   // the same once widened
+        {4096, 4096, 8, 1, FrameStore::TooLarge}, {0, 16, 16, 1, FrameStore::Unusable},
+        {8, 8, 32, 1, FrameStore::Unusable},      {8, 8, 0, 1, FrameStore::Unusable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " bpp " << c.bpp << " ch " << c.channels);
@@ -221,11 +219,9 @@ TEST(SingleFrame, FocusStripIsCentredOnTheBoxAndKeptOnTheSensor)
         FocusStrip want;
     };
     const Case cases[] = {
-        {300, 1, 640, 480, {0, 200, 640, 200}},
-        {25, 2, 640, 480, {0, 0, 640, 200}},      // centre x bin = 50: from row 0
-        {10, 1, 640, 480, {0, 0, 640, 200}},
-        {100, 4, 640, 480, {0, 280, 640, 200}},   // would run past the bottom
-        {50, 1, 640, 150, {0, 0, 640, 150}},      // a sensor lower than the strip
+        {300, 1, 640, 480, {0, 200, 640, 200}}, {25, 2, 640, 480, {0, 0, 640, 200}},  // centre x bin = 50: from row 0
+        {10, 1, 640, 480, {0, 0, 640, 200}},    {100, 4, 640, 480, {0, 280, 640, 200}},  // would run past the bottom
+        {50, 1, 640, 150, {0, 0, 640, 150}},  // a sensor lower than the strip
         {300, 1, 640, 150, {0, 0, 640, 150}},
     };
     for (const Case& c : cases) {
@@ -240,9 +236,9 @@ TEST(SingleFrame, FocusStripIsCentredOnTheBoxAndKeptOnTheSensor)
 
 TEST(SingleFrame, TimeBarRunsUntilOneSecondBeforeTheEnd)
 {
-    EXPECT_FALSE(exposureProgressRuns(0, 1000000));   // 1 s: no progress at all
+    EXPECT_FALSE(exposureProgressRuns(0, 1000000));  // 1 s: no progress at all
     EXPECT_FALSE(exposureProgressRuns(0, 500000));
-    EXPECT_FALSE(exposureProgressRuns(0, 0));         // bias frame
+    EXPECT_FALSE(exposureProgressRuns(0, 0));  // bias frame
     EXPECT_TRUE(exposureProgressRuns(0, 1001000));
     EXPECT_TRUE(exposureProgressRuns(28999, 30000000));
     EXPECT_FALSE(exposureProgressRuns(29000, 30000000));

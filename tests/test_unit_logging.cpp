@@ -17,13 +17,28 @@
 
 TEST(FontFactor, ThresholdsOfTheLogicalDpi)
 {
-    struct Case { double dpi; double factor; int ninePointFont; };
+    struct Case {
+        double dpi;
+        double factor;
+        int ninePointFont;
+    };
     const Case cases[] = {
-        {96, 1.0, 9}, {105, 1.0, 9}, {106, 1.25, 11}, {120, 1.25, 11}, {134, 1.25, 11},
-        {135, 1.5, 13}, {144, 1.5, 13}, {153, 1.5, 13}, {154, 1.75, 15}, {172, 1.75, 15},
-        {173, 2.0, 18}, {192, 2.0, 18}, {288, 2.0, 18},
+        {96, 1.0, 9},
+        {105, 1.0, 9},
+        {106, 1.25, 11},
+        {120, 1.25, 11},
+        {134, 1.25, 11},
+        {135, 1.5, 13},
+        {144, 1.5, 13},
+        {153, 1.5, 13},
+        {154, 1.75, 15},
+        {172, 1.75, 15},
+        {173, 2.0, 18},
+        {192, 2.0, 18},
+        {288, 2.0, 18},
         // Exactly on a threshold in single precision: still below it.
-        {134.4, 1.25, 11}, {172.8, 1.75, 15},
+        {134.4, 1.25, 11},
+        {172.8, 1.75, 15},
     };
     for (const Case& c : cases) {
         const double f = fontFactorForDpiQuotient(float(c.dpi / 96.0));
@@ -67,8 +82,8 @@ TEST(RunLog, ThreadsNeverInterleaveLines)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2000);
-    const QRegularExpression whole(
-        QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\tDebug\\t thread [0-3] message \\d+ with ünïcödé$"));
+    const QRegularExpression whole(QStringLiteral(
+        "^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\tDebug\\t thread [0-3] message \\d+ with ünïcödé$"));
     int counts[4] = {};
     for (const QString& line : lines) {
         ASSERT_TRUE(whole.match(line).hasMatch()) << line.toStdString();

@@ -107,8 +107,12 @@ TEST(Conversion, BandedVngIsIdenticalToOneWholeFrameCall)
         // The camera size of the benchmark, default band count.
         {6248, 4176, 3, 0},
         // Odd sizes and band counts whose boundaries fall anywhere.
-        {1001, 777, 1, 2}, {1001, 777, 2, 3}, {1001, 777, 3, 7}, {1001, 777, 4, 8},
-        {640, 513, 4, 13}, {333, 4096, 1, 32},
+        {1001, 777, 1, 2},
+        {1001, 777, 2, 3},
+        {1001, 777, 3, 7},
+        {1001, 777, 4, 8},
+        {640, 513, 4, 13},
+        {333, 4096, 1, 32},
         // Too small to split: one call.
         {100, 60, 2, 8},
     };
@@ -143,7 +147,7 @@ TEST(Histogram, CountsHighBytes)
     const std::vector<uint16_t> samples = {0x00FF, 0x0100, 0x01FF, 0xFF00, 0xFFFF, 0x8000, 0x0000};
     uint32_t h[256];
     render::highByteHistogram(synth::toLittleEndian(samples).data(), samples.size(), h);
-    std::array<uint32_t, 256> want{};
+    std::array<uint32_t, 256> want {};
     want[0] = 2;
     want[1] = 2;
     want[255] = 2;
@@ -166,7 +170,7 @@ TEST(Histogram, CountsHighBytes)
     f.height = 1500;
     const auto field = synth::starField16(f);
     render::highByteHistogram(synth::toLittleEndian(field).data(), field.size(), h);
-    std::array<uint32_t, 256> ref{};
+    std::array<uint32_t, 256> ref {};
     for (uint16_t v : field)
         ++ref[v >> 8];
     for (int b = 0; b < 256; ++b)
@@ -177,7 +181,7 @@ TEST(Histogram, BarImage)
 {
     auto redAt = [](const cv::Mat& img, int x, int y) { return img.at<cv::Vec3b>(y, x)[0]; };
     cv::Mat bars;
-    std::array<uint32_t, 256> h{};
+    std::array<uint32_t, 256> h {};
     h[0] = 1000;
     render::histogramBars(h.data(), bars);
     ASSERT_EQ(bars.size(), cv::Size(render::kHistogramWidth, render::kHistogramHeight));
@@ -226,7 +230,7 @@ TEST(Thumbnail, ExactAreaReduction)
     EXPECT_EQ(bad, 0);
 
     // Fractional factors agree with OpenCV's area resize to rounding.
-    for (auto [w, h] : {std::pair{6248, 4176}, {1001, 777}, {250, 182}}) {
+    for (auto [w, h] : {std::pair {6248, 4176}, {1001, 777}, {250, 182}}) {
         const cv::Mat big = randomImage(w, h, CV_8UC3, unsigned(w));
         cv::Mat ours(render::kThumbnailHeight, render::kThumbnailWidth, CV_8UC3), theirs;
         render::areaReduce(big, ours);
@@ -517,7 +521,7 @@ TEST(PreviewRender, GreyWithOverlaysSwappedForDisplay)
     // The circles, (0, 255, 255) drawn: shown yellow.
     EXPECT_EQ(rgb.at<cv::Vec3b>(0, 400), cv::Vec3b(255, 255, 0));
     // Away from overlays, grey: all bytes equal to the stretched sample.
-    for (auto [x, y] : {std::pair{50, 550}, {700, 80}, {123, 456}}) {
+    for (auto [x, y] : {std::pair {50, 550}, {700, 80}, {123, 456}}) {
         const uint8_t v = lut[samples[size_t(y) * 800 + size_t(x)]];
         EXPECT_EQ(rgb.at<cv::Vec3b>(y, x), cv::Vec3b(v, v, v)) << x << "," << y;
         EXPECT_EQ(grey.at<uint8_t>(y, x), v);

@@ -17,7 +17,7 @@ namespace {
 template <typename R, typename... A>
 R callWithZeros(R (*f)(A...))
 {
-    return f(A{}...);
+    return f(A {}...);
 }
 
 QString fakeLibrary(const char* name)
@@ -130,8 +130,8 @@ TEST_F(BindingTest, TraceIsCutAt4095Characters)
 TEST_F(BindingTest, ReleaseWaitsForCallsInFlightAndThenFailsThem)
 {
     createCameraSdk(fakeLibrary("fake_kavrin"));
-    std::atomic<bool> stop{false};
-    std::atomic<long> answered{0}, failed{0};
+    std::atomic<bool> stop {false};
+    std::atomic<long> answered {0}, failed {0};
     std::thread caller([&] {
         while (!stop.load()) {
             const double v = sdk::GetKAVRINParam(nullptr, CONTROL_GAIN);

@@ -18,9 +18,9 @@ TEST(SingleFrameUnit, UnitButtonRaisesCutsOrKeepsTheExposure)
         int shown;
     };
     const Case cases[] = {
-        {ExpUnit::Milliseconds, 500000, ExpUnit::Seconds, 1000000, 1},       // below 1 s: raised
-        {ExpUnit::Milliseconds, 2500000, ExpUnit::Seconds, 2500000, 2},      // fraction kept, 2 shown
-        {ExpUnit::Milliseconds, 0, ExpUnit::Seconds, 1000000, 1},            // a bias exposure too
+        {ExpUnit::Milliseconds, 500000, ExpUnit::Seconds, 1000000, 1},         // below 1 s: raised
+        {ExpUnit::Milliseconds, 2500000, ExpUnit::Seconds, 2500000, 2},        // fraction kept, 2 shown
+        {ExpUnit::Milliseconds, 0, ExpUnit::Seconds, 1000000, 1},              // a bias exposure too
         {ExpUnit::Seconds, 30000000, ExpUnit::Milliseconds, 10000000, 10000},  // above 10 s: cut
         {ExpUnit::Seconds, 10000000, ExpUnit::Milliseconds, 10000000, 10000},  // 10 s stays
         {ExpUnit::Seconds, 1500, ExpUnit::Milliseconds, 1500, 1},
@@ -64,7 +64,7 @@ TEST(SingleFrameUnit, TypedValuesAreHeldToTheRangeAndNonNumbersIgnored)
 
 TEST(SingleFrameUnit, PresetsInMenuOrderWithTheirSecondsAndCaptions)
 {
-    const char* const menu[] = {"1s", "5s", "10s", "30s", "60s", "120s", "180s",
+    const char* const menu[] = {"1s",   "5s",   "10s",   "30s",   "60s",   "120s", "180s",
                                 "240s", "5min", "10min", "15min", "30min", "0s"};
     const int seconds[] = {1, 5, 10, 30, 60, 120, 180, 240, 300, 600, 900, 1800, 0};
     for (int i = 0; i < kPresetCount; ++i) {
@@ -83,9 +83,9 @@ TEST(SingleFrameUnit, ColourComboTexts)
         int pattern;
     };
     const Case cases[] = {
-        {"ON", true, true, 3},          {"OFF", true, false, 3},        {"Bayer GBBR", true, true, 1},
-        {"Bayer GRBG", true, true, 2},  {"Bayer BGGR", true, true, 3},  {"Bayer RGBR", true, true, 4},
-        {"", false, false, 0},          {"Bayer RGGB", false, false, 0},
+        {"ON", true, true, 3},         {"OFF", true, false, 3},         {"Bayer GBBR", true, true, 1},
+        {"Bayer GRBG", true, true, 2}, {"Bayer BGGR", true, true, 3},   {"Bayer RGBR", true, true, 4},
+        {"", false, false, 0},         {"Bayer RGGB", false, false, 0},
     };
     for (const Case& c : cases) {
         const auto choice = debayerChoice(QString::fromLatin1(c.text), 3);
@@ -115,7 +115,7 @@ TEST(SingleFrameUnit, ModeTargetsOfBinningRegionAndSpeed)
     s.minWidth = 640;
     s.minHeight = 481;
     s.maxBinX = s.maxBinY = 2;
-    s.roi = Area{5, 6, 7, 8};
+    s.roi = Area {5, 6, 7, 8};
     s.DownloadSpeed.available = 1;
 
     const ModeTargets preview = modeTargets(WorkPreview, s, 3, false);

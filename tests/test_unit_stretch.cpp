@@ -47,21 +47,42 @@ TEST(StretchLut, EntriesAtAndBetweenThePoints)
     };
     const Case cases[] = {
         // Full range: 256 samples per level.
-        {0, 65535, 0, 0}, {0, 65535, 255, 0}, {0, 65535, 256, 1}, {0, 65535, 511, 1},
-        {0, 65535, 512, 2}, {0, 65535, 32768, 128}, {0, 65535, 255 * 256 - 1, 254},
-        {0, 65535, 255 * 256, 255}, {0, 65535, 65535, 255},
+        {0, 65535, 0, 0},
+        {0, 65535, 255, 0},
+        {0, 65535, 256, 1},
+        {0, 65535, 511, 1},
+        {0, 65535, 512, 2},
+        {0, 65535, 32768, 128},
+        {0, 65535, 255 * 256 - 1, 254},
+        {0, 65535, 255 * 256, 255},
+        {0, 65535, 65535, 255},
         // A 256-wide window: one level per sample.
-        {1000, 1256, 1000, 0}, {1000, 1256, 1001, 1}, {1000, 1256, 1128, 128},
-        {1000, 1256, 1254, 254}, {1000, 1256, 1255, 255}, {1000, 1256, 60000, 255},
-        {1000, 1256, 999, 0}, {1000, 1256, 0, 0},
+        {1000, 1256, 1000, 0},
+        {1000, 1256, 1001, 1},
+        {1000, 1256, 1128, 128},
+        {1000, 1256, 1254, 254},
+        {1000, 1256, 1255, 255},
+        {1000, 1256, 60000, 255},
+        {1000, 1256, 999, 0},
+        {1000, 1256, 0, 0},
         // Flat window (white == black): the divisor becomes 1.
-        {1000, 1000, 1000, 0}, {1000, 1000, 1001, 1}, {1000, 1000, 1100, 100},
-        {1000, 1000, 1255, 255}, {1000, 1000, 1256, 255}, {0, 0, 1, 1}, {0, 0, 300, 255},
+        {1000, 1000, 1000, 0},
+        {1000, 1000, 1001, 1},
+        {1000, 1000, 1100, 100},
+        {1000, 1000, 1255, 255},
+        {1000, 1000, 1256, 255},
+        {0, 0, 1, 1},
+        {0, 0, 300, 255},
         {65535, 65535, 65535, 0},
         // White below black: a negative quotient is full white, (-1, 0) truncates to 0.
-        {1000, 500, 1000, 0}, {1000, 500, 1001, 0}, {1000, 500, 1002, 255}, {1000, 500, 65535, 255},
+        {1000, 500, 1000, 0},
+        {1000, 500, 1001, 0},
+        {1000, 500, 1002, 255},
+        {1000, 500, 65535, 255},
         // Narrowest windows.
-        {0, 1, 1, 255}, {65534, 65535, 65535, 255}, {65534, 65535, 65534, 0},
+        {0, 1, 1, 255},
+        {65534, 65535, 65535, 255},
+        {65534, 65535, 65534, 0},
     };
     for (const Case& c : cases) {
         const auto lut = lutOf(c.white, c.black);
@@ -76,10 +97,11 @@ TEST(StretchLut, EntriesAtAndBetweenThePoints)
 
 TEST(StretchLut, BuilderMatchesEntryByEntryDivision)
 {
-    std::vector<std::pair<uint16_t, uint16_t>> pairs = {  // (black, white)
-        {0, 65535}, {0, 0}, {65535, 65535}, {65535, 0}, {0, 1}, {1, 0}, {1000, 1256}, {1000, 1000},
-        {1000, 500}, {12345, 12346}, {12346, 12345}, {300, 65535}, {0, 257}, {40000, 39999},
-        {100, 100 + 255}, {100, 100 + 257}, {7, 65000},
+    std::vector<std::pair<uint16_t, uint16_t>> pairs = {
+        // (black, white)
+        {0, 65535},   {0, 0},         {65535, 65535},   {65535, 0},       {0, 1},         {1, 0},
+        {1000, 1256}, {1000, 1000},   {1000, 500},      {12345, 12346},   {12346, 12345}, {300, 65535},
+        {0, 257},     {40000, 39999}, {100, 100 + 255}, {100, 100 + 257}, {7, 65000},
     };
     std::mt19937 rng(20240601);
     for (int i = 0; i < 300; ++i)
@@ -93,8 +115,8 @@ TEST(StretchLut, BuilderMatchesEntryByEntryDivision)
         int bad = 0;
         for (uint32_t k = 0; k < stretch::kLutSize && bad < 3; ++k)
             if (lut[k] != referenceEntry(k, white, black)) {
-                ADD_FAILURE() << "black " << black << " white " << white << " k " << k << ": "
-                              << int(lut[k]) << " != " << int(referenceEntry(k, white, black));
+                ADD_FAILURE() << "black " << black << " white " << white << " k " << k << ": " << int(lut[k])
+                              << " != " << int(referenceEntry(k, white, black));
                 ++bad;
             }
     }
@@ -102,7 +124,7 @@ TEST(StretchLut, BuilderMatchesEntryByEntryDivision)
 
 TEST(AutoStretch, HistogramPeak)
 {
-    std::array<uint32_t, 256> h{};
+    std::array<uint32_t, 256> h {};
     EXPECT_EQ(stretch::histogramPeak(h.data()), 0) << "all counts equal";
     h.fill(7);
     EXPECT_EQ(stretch::histogramPeak(h.data()), 0) << "all counts equal";
@@ -124,21 +146,34 @@ TEST(AutoStretch, PointsOfEachMode)
         int black, white;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 512}, {0, 1, 0, 0, 512}, {0, 100, 0, 99 * 256, 101 * 256},
-        {0, 254, 0, 253 * 256, 255 * 256}, {0, -1, 0, 0, 512},
-        {1, 2, 0, 256, 256 + 3328}, {1, 250, 0, 242 * 256, 242 * 256 + 3328},
+        {0, 0, 0, 0, 512},
+        {0, 1, 0, 0, 512},
+        {0, 100, 0, 99 * 256, 101 * 256},
+        {0, 254, 0, 253 * 256, 255 * 256},
+        {0, -1, 0, 0, 512},
+        {1, 2, 0, 256, 256 + 3328},
+        {1, 250, 0, 242 * 256, 242 * 256 + 3328},
         {1, 100, 0, 97 * 256, 97 * 256 + 3328},
-        {2, 5, 0, 256, 256 + 10240}, {2, 230, 0, 205 * 256, 205 * 256 + 10240},
+        {2, 5, 0, 256, 256 + 10240},
+        {2, 230, 0, 205 * 256, 205 * 256 + 10240},
         {2, 50, 0, 40 * 256, 40 * 256 + 10240},
-        {3, 0, 0, 256, 256 + 20480}, {3, 254, 0, 170 * 256, 170 * 256 + 20480},
+        {3, 0, 0, 256, 256 + 20480},
+        {3, 254, 0, 170 * 256, 170 * 256 + 20480},
         {4, 77, 999, 0, 65535},
-        {5, 77, 1000, 1000, 1256}, {6, 77, 1000, 1000, 1512}, {7, 77, 1000, 1000, 2024},
-        {8, 77, 1000, 1000, 3048}, {9, 77, 1000, 1000, 5096}, {10, 77, 1000, 1000, 9192},
-        {10, 77, 60000, 60000, 65535}, {5, 77, 65535, 65535, 65535},
-        {11, 77, 1000, 0, 1}, {-1, 77, 1000, 0, 1}, {1000, 77, 1000, 0, 1},
+        {5, 77, 1000, 1000, 1256},
+        {6, 77, 1000, 1000, 1512},
+        {7, 77, 1000, 1000, 2024},
+        {8, 77, 1000, 1000, 3048},
+        {9, 77, 1000, 1000, 5096},
+        {10, 77, 1000, 1000, 9192},
+        {10, 77, 60000, 60000, 65535},
+        {5, 77, 65535, 65535, 65535},
+        {11, 77, 1000, 0, 1},
+        {-1, 77, 1000, 0, 1},
+        {1000, 77, 1000, 0, 1},
     };
     for (const Case& c : cases) {
-        std::array<uint32_t, 256> h{};
+        std::array<uint32_t, 256> h {};
         h.fill(10);
         if (c.peak >= 0)
             h[size_t(c.peak)] = 5000;
@@ -167,15 +202,13 @@ TEST(StretchSliders, MovesStepsAndAutoStretch)
         {"coarse step up to the end", {65500, 65535}, stretch::stepBlackSlider({65500, 65535}, 256)},
         {"coarse step down to the end", {0, 100}, stretch::stepWhiteSlider({0, 100}, -256)},
         {"fine step pushes white", {1000, 1010}, stretch::stepBlackSlider({1000, 1010}, 16)},
-        {"auto: overscan above the black range", {0, 65535},
-         stretch::applyAutoStretch({0, 65535}, {65535, 65535})},
+        {"auto: overscan above the black range", {0, 65535}, stretch::applyAutoStretch({0, 65535}, {65535, 65535})},
         {"auto: unknown mode", {30000, 40000}, stretch::applyAutoStretch({30000, 40000}, {0, 1})},
-        {"auto: black first, white second", {0, 1000},
-         stretch::applyAutoStretch({0, 1000}, {5000, 8328})},
+        {"auto: black first, white second", {0, 1000}, stretch::applyAutoStretch({0, 1000}, {5000, 8328})},
     };
     const SliderValues expected[] = {
-        {5000, 5001}, {99, 100}, {5000, 5000}, {65534, 65535}, {0, 65535}, {0, 1},
-        {65534, 65535}, {0, 1}, {1016, 1017}, {65534, 65535}, {0, 1}, {5000, 8328},
+        {5000, 5001},   {99, 100}, {5000, 5000}, {65534, 65535}, {0, 65535}, {0, 1},
+        {65534, 65535}, {0, 1},    {1016, 1017}, {65534, 65535}, {0, 1},     {5000, 8328},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(cases[i].after.black, expected[i].black) << cases[i].what;
@@ -192,16 +225,15 @@ TEST(StretchSliders, ReleaseRerendersOnlyAGoodBufferedFrameOfTheMode)
         bool rerender;
     };
     const Case cases[] = {
-        {3, 3, false, 1, true},  {1, 1, false, 1, true},  {2, 2, false, 1, true},
-        {3, 3, false, 0, false},  // a download is writing the buffer
-        {3, 3, false, 2, false},  // the download failed
-        {3, 3, true, 1, false},   // a placeholder is shown
-        {1, 3, false, 1, false},  // the frame is of another mode
-        {0, 0, false, 1, false},  {3, -1, false, 1, false},
+        {3, 3, false, 1, true},  {1, 1, false, 1, true},
+        {2, 2, false, 1, true},  {3, 3, false, 0, false},  // a download is writing the buffer
+        {3, 3, false, 2, false},                           // the download failed
+        {3, 3, true, 1, false},                            // a placeholder is shown
+        {1, 3, false, 1, false},                           // the frame is of another mode
+        {0, 0, false, 1, false}, {3, -1, false, 1, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(stretch::releaseRerenders(c.workMode, c.frameMode, c.placeholder, c.frameStatus),
-                  c.rerender)
+        EXPECT_EQ(stretch::releaseRerenders(c.workMode, c.frameMode, c.placeholder, c.frameStatus), c.rerender)
             << c.workMode << " " << c.frameMode << " " << c.placeholder << " " << c.frameStatus;
 }
 
@@ -215,7 +247,7 @@ TEST(StretchFrame, SixteenBitPassesMatchTheTable)
     std::vector<Frame> frames;
     // A short odd count, a frame spread over several stripes, and one large
     // enough for the cache-bypassing stores and the windowed look-up.
-    for (auto [w, h] : {std::pair{13, 1}, {1001, 701}, {4099, 4097}}) {
+    for (auto [w, h] : {std::pair {13, 1}, {1001, 701}, {4099, 4097}}) {
         synth::StarField f;
         f.width = w;
         f.height = h;

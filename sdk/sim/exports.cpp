@@ -25,9 +25,15 @@ namespace {
 constexpr uint32_t OK = KAVRIN_SUCCESS;
 constexpr uint32_t FAIL = KAVRIN_FAILURE;
 
-uint32_t status(bool ok) { return ok ? OK : FAIL; }
+uint32_t status(bool ok)
+{
+    return ok ? OK : FAIL;
+}
 
-bool offers(const std::shared_ptr<Camera>& cam, uint32_t control) { return cam->controlAvailable(control) == OK; }
+bool offers(const std::shared_ptr<Camera>& cam, uint32_t control)
+{
+    return cam->controlAvailable(control) == OK;
+}
 
 void copyText(char* dst, size_t capacity, const std::string& s)
 {
@@ -38,10 +44,10 @@ void copyText(char* dst, size_t capacity, const std::string& s)
 
 }  // namespace
 
-#define CAMERA_OR(failure)           \
-    auto cam = lib().camera(h);      \
-    if (c.injected() || !cam)        \
-        return c.done(failure)
+#define CAMERA_OR(failure)                                                                                             \
+    auto cam = lib().camera(h);                                                                                        \
+    if (c.injected() || !cam)                                                                                          \
+    return c.done(failure)
 
 extern "C" {
 
@@ -741,8 +747,8 @@ KAVRIN_EXPORT void OutputKAVRINDebug(const char* text)
 KAVRIN_EXPORT uint32_t KAVRINVendRequestRead(KavrinHandle h, uint8_t request, uint16_t value, uint16_t index,
                                              uint32_t length, uint8_t* buf)
 {
-    EntryCall c("KAVRINVendRequestRead", "%p, %u, %u, %u, %u", h, unsigned(request), unsigned(value),
-                unsigned(index), length);
+    EntryCall c("KAVRINVendRequestRead", "%p, %u, %u, %u, %u", h, unsigned(request), unsigned(value), unsigned(index),
+                length);
     CAMERA_OR(FAIL);
     if (!buf || length > 4096)
         return c.done(FAIL);
@@ -754,8 +760,8 @@ KAVRIN_EXPORT uint32_t KAVRINVendRequestRead(KavrinHandle h, uint8_t request, ui
 KAVRIN_EXPORT uint32_t KAVRINVendRequestWrite(KavrinHandle h, uint8_t request, uint16_t value, uint16_t index,
                                               uint32_t length, uint8_t* buf)
 {
-    EntryCall c("KAVRINVendRequestWrite", "%p, %u, %u, %u, %u", h, unsigned(request), unsigned(value),
-                unsigned(index), length);
+    EntryCall c("KAVRINVendRequestWrite", "%p, %u, %u, %u, %u", h, unsigned(request), unsigned(value), unsigned(index),
+                length);
     CAMERA_OR(FAIL);
     return c.done(status(buf != nullptr || length == 0));
 }
@@ -777,8 +783,8 @@ KAVRIN_EXPORT uint16_t KAVRINI2CTwoRead(KavrinHandle h, uint16_t address)
 
 // --- GPS -------------------------------------------------------------------------
 
-#define GPS_ENTRY_BODY()      \
-    CAMERA_OR(FAIL);          \
+#define GPS_ENTRY_BODY()                                                                                               \
+    CAMERA_OR(FAIL);                                                                                                   \
     return c.done(status(offers(cam, CAM_GPS_SWITCH)))
 
 KAVRIN_EXPORT uint32_t SetKAVRINGPSVCOXFreq(KavrinHandle h, uint32_t frequency)

@@ -11,11 +11,20 @@ using kavrin_sim::lib;
 
 extern "C" {
 
-KAVRIN_EXPORT int kavrinSimPlug(const char* id) { return lib().plug(id); }
+KAVRIN_EXPORT int kavrinSimPlug(const char* id)
+{
+    return lib().plug(id);
+}
 
-KAVRIN_EXPORT int kavrinSimUnplug(const char* id) { return lib().unplug(id); }
+KAVRIN_EXPORT int kavrinSimUnplug(const char* id)
+{
+    return lib().unplug(id);
+}
 
-KAVRIN_EXPORT int kavrinSimAttach(const char* cameraJson, char* idOut) { return lib().attach(cameraJson, idOut); }
+KAVRIN_EXPORT int kavrinSimAttach(const char* cameraJson, char* idOut)
+{
+    return lib().attach(cameraJson, idOut);
+}
 
 KAVRIN_EXPORT int kavrinSimTransferError(const char* id, uint32_t code, int dropFrames)
 {
@@ -58,6 +67,9 @@ KAVRIN_EXPORT int kavrinSimSceneBuilds(const char* id)
     return int(std::min<uint64_t>(d->scene.builds(), INT32_MAX));
 }
 
-KAVRIN_EXPORT int kavrinSimThreadCount(void) { return kavrin_sim::libraryThreadCount().load(); }
+KAVRIN_EXPORT int kavrinSimThreadCount(void)
+{
+    return kavrin_sim::libraryThreadCount().load();
+}
 
 }  // extern "C"

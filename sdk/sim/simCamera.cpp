@@ -10,7 +10,7 @@ namespace kavrin_sim {
 
 std::atomic<int>& libraryThreadCount()
 {
-    static std::atomic<int> count{0};
+    static std::atomic<int> count {0};
     return count;
 }
 
@@ -18,9 +18,9 @@ namespace {
 
 // Waiting for a live frame must never hold the caller long: the program's
 // live thread asks again at once, and a stop waits for that thread.
-constexpr std::chrono::milliseconds kLiveWait{50};
+constexpr std::chrono::milliseconds kLiveWait {50};
 // How often a paused camera looks whether it was resumed.
-constexpr std::chrono::milliseconds kPausePoll{10};
+constexpr std::chrono::milliseconds kPausePoll {10};
 
 std::chrono::steady_clock::duration seconds(double s)
 {
@@ -50,7 +50,7 @@ double linkBytesPerSecond(const Profile& p, double traffic)
 
 std::array<uint8_t, 64> makeFlashBlock(FlashContent content, bool coolingLimited)
 {
-    std::array<uint8_t, 64> b{};
+    std::array<uint8_t, 64> b {};
     switch (content) {
     case FlashContent::Valid:
         b[0] = 'c';
@@ -59,11 +59,8 @@ std::array<uint8_t, 64> makeFlashBlock(FlashContent content, bool coolingLimited
         for (size_t i = 3; i < b.size(); ++i)
             b[i] = uint8_t(i * 7);
         break;
-    case FlashContent::Empty00:
-        break;
-    case FlashContent::EmptyFF:
-        b.fill(0xFF);
-        break;
+    case FlashContent::Empty00: break;
+    case FlashContent::EmptyFF: b.fill(0xFF); break;
     case FlashContent::Corrupt:
         b[0] = 'x';
         b[1] = 0x13;
@@ -124,9 +121,8 @@ bool sameSensor(const SensorDescription& a, const SensorDescription& b)
 
 }  // namespace
 
-bool DeviceScene::render(const SensorDescription& sensor, const ExposureSettings& exposure,
-                         std::vector<uint8_t>* frame, FrameGeometry* geometry,
-                         const std::function<void(const FrameGeometry&)>& planned)
+bool DeviceScene::render(const SensorDescription& sensor, const ExposureSettings& exposure, std::vector<uint8_t>* frame,
+                         FrameGeometry* geometry, const std::function<void(const FrameGeometry&)>& planned)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const Kept& k) { return sameSensor(k.sensor, sensor); });
@@ -170,7 +166,10 @@ Camera::Camera(std::shared_ptr<DeviceState> device, double timeScale, FrameNotif
     roi_ = binnedFullFrame(mode(), 1, 1);
 }
 
-Camera::~Camera() { shutdown(); }
+Camera::~Camera()
+{
+    shutdown();
+}
 
 void Camera::shutdown()
 {
@@ -277,14 +276,10 @@ double Camera::getParam(uint32_t id)
     if (!controls_.count(id))
         return KAVRIN_PARAM_FAILURE;
     switch (id) {
-    case CONTROL_TEMPERATURE_READING:
-        return std::round(sensorTemperatureLocked() * 10.0) / 10.0;
-    case CONTROL_PWM_READING:
-        return coolerPowerLocked();
-    case CONTROL_CFWPORT:
-        return 48.0 + cfwSlot_;
-    default:
-        return value(id);
+    case CONTROL_TEMPERATURE_READING: return std::round(sensorTemperatureLocked() * 10.0) / 10.0;
+    case CONTROL_PWM_READING: return coolerPowerLocked();
+    case CONTROL_CFWPORT: return 48.0 + cfwSlot_;
+    default: return value(id);
     }
 }
 
@@ -322,14 +317,9 @@ uint32_t Camera::setParam(uint32_t id, double v)
         cfwSlot_ = slot;
         break;
     }
-    case CONTROL_TARGET_TEMPERATURE:
-        coolerMode_ = 2;
-        break;
-    case CONTROL_MANULPWM:
-        coolerMode_ = v > 0 ? 1 : 0;
-        break;
-    default:
-        break;
+    case CONTROL_TARGET_TEMPERATURE: coolerMode_ = 2; break;
+    case CONTROL_MANULPWM: coolerMode_ = v > 0 ? 1 : 0; break;
+    default: break;
     }
     c.value = v;
     return KAVRIN_SUCCESS;
@@ -416,7 +406,7 @@ uint32_t Camera::setBinMode(uint32_t bx, uint32_t by)
 uint32_t Camera::setResolution(uint32_t x, uint32_t y, uint32_t w, uint32_t h)
 {
     std::lock_guard<std::mutex> lock(m_);
-    const Roi r{x, y, w, h};
+    const Roi r {x, y, w, h};
     if (!roiFits(r, mode(), binX_, binY_) || busyLocked())
         return KAVRIN_FAILURE;
     roi_ = r;
@@ -431,14 +421,14 @@ uint32_t Camera::setResolution(uint32_t x, uint32_t y, uint32_t w, uint32_t h)
 Rect deliveredArea(const Rect& a, const Roi& roi, const Roi& full, uint32_t binX, uint32_t binY)
 {
     if (binX == 0 || binY == 0)
-        return Rect{};
+        return Rect {};
     const uint64_t x0 = (uint64_t(a.x) + binX - 1) / binX, x1 = (uint64_t(a.x) + a.w) / binX;
     const uint64_t y0 = (uint64_t(a.y) + binY - 1) / binY, y1 = (uint64_t(a.y) + a.h) / binY;
     const uint64_t rx1 = uint64_t(roi.x) + roi.w, ry1 = uint64_t(roi.y) + roi.h;
     const uint64_t cx0 = std::max<uint64_t>(x0, roi.x), cx1 = rx1 >= full.w ? x1 : std::min<uint64_t>(x1, rx1);
     const uint64_t cy0 = std::max<uint64_t>(y0, roi.y), cy1 = ry1 >= full.h ? y1 : std::min<uint64_t>(y1, ry1);
     if (cx1 <= cx0 || cy1 <= cy0)
-        return Rect{};
+        return Rect {};
     Rect r;
     r.x = uint32_t(cx0 - roi.x);
     r.y = uint32_t(cy0 - roi.y);
@@ -562,8 +552,7 @@ double Camera::readingProgress()
 {
     std::lock_guard<std::mutex> lock(m_);
     switch (single_) {
-    case SingleState::Exposing:
-        return 0;
+    case SingleState::Exposing: return 0;
     case SingleState::Reading: {
         const Clock::time_point now = Clock::now();
         if (readEnd_ <= readStart_ || now <= readStart_)
@@ -573,11 +562,9 @@ double Camera::readingProgress()
         lastProgress_ = std::max(lastProgress_, std::min(99.0, std::floor(f * 100.0)));
         return lastProgress_;
     }
-    case SingleState::Ready:
-        return 100;
+    case SingleState::Ready: return 100;
     case SingleState::Idle:
-    case SingleState::Failed:
-        break;
+    case SingleState::Failed: break;
     }
     return lastProgress_;
 }
@@ -669,8 +656,7 @@ uint32_t Camera::getSingleFrame(uint32_t* w, uint32_t* h, uint32_t* bpp, uint32_
         return KAVRIN_FAILURE;
     const uint64_t gen = gen_;
     cv_.wait(lock, [&] {
-        return stopped_ || gen_ != gen || lost_ || single_ == SingleState::Ready ||
-               single_ == SingleState::Failed;
+        return stopped_ || gen_ != gen || lost_ || single_ == SingleState::Ready || single_ == SingleState::Failed;
     });
     if (stopped_ || gen_ != gen || single_ != SingleState::Ready) {
         if (gen_ == gen && single_ == SingleState::Failed)
@@ -734,7 +720,8 @@ void Camera::liveProducer()
 
         FrameGeometry g;
         const bool rendered = device_->scene.render(sensor, settings, &back, &g);
-        const double interval = liveFrameInterval(device_->profile, settings.exposureUs, traffic, g.bytes(), timeScale_);
+        const double interval =
+            liveFrameInterval(device_->profile, settings.exposureUs, traffic, g.bytes(), timeScale_);
         due = std::max(due + seconds(interval), Clock::now());
 
         lock.lock();

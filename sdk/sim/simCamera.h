@@ -76,14 +76,14 @@ struct DeviceState {
     Profile profile;
     std::string id;
     uint32_t index = 0;
-    std::atomic<bool> plugged{true};
-    std::atomic<bool> paused{false};
-    std::atomic<bool> hasTempOverride{false};
-    std::atomic<double> tempOverride{0.0};
-    std::atomic<double> focusOffset{0.0};
-    std::atomic<int> dropFrames{0};   // frames lost to raised transfer errors
+    std::atomic<bool> plugged {true};
+    std::atomic<bool> paused {false};
+    std::atomic<bool> hasTempOverride {false};
+    std::atomic<double> tempOverride {0.0};
+    std::atomic<double> focusOffset {0.0};
+    std::atomic<int> dropFrames {0};  // frames lost to raised transfer errors
     std::mutex flashMutex;
-    std::array<uint8_t, 64> flash{};  // init-config flash block
+    std::array<uint8_t, 64> flash {};  // init-config flash block
     DeviceScene scene;
 };
 
@@ -193,8 +193,8 @@ private:
 
     mutable std::mutex m_;
     std::condition_variable cv_;
-    std::atomic<bool> stopped_{false};
-    std::atomic<bool> lost_{false};
+    std::atomic<bool> stopped_ {false};
+    std::atomic<bool> lost_ {false};
 
     // Settings
     std::map<uint32_t, ControlSpec> controls_;

@@ -48,17 +48,35 @@ enum class ResultKind { Nothing, Unsigned32, Signed32, Unsigned16, Real, Handle 
 template <typename T>
 constexpr ResultKind resultKind();
 template <>
-constexpr ResultKind resultKind<void>() { return ResultKind::Nothing; }
+constexpr ResultKind resultKind<void>()
+{
+    return ResultKind::Nothing;
+}
 template <>
-constexpr ResultKind resultKind<uint32_t>() { return ResultKind::Unsigned32; }
+constexpr ResultKind resultKind<uint32_t>()
+{
+    return ResultKind::Unsigned32;
+}
 template <>
-constexpr ResultKind resultKind<int32_t>() { return ResultKind::Signed32; }
+constexpr ResultKind resultKind<int32_t>()
+{
+    return ResultKind::Signed32;
+}
 template <>
-constexpr ResultKind resultKind<uint16_t>() { return ResultKind::Unsigned16; }
+constexpr ResultKind resultKind<uint16_t>()
+{
+    return ResultKind::Unsigned16;
+}
 template <>
-constexpr ResultKind resultKind<double>() { return ResultKind::Real; }
+constexpr ResultKind resultKind<double>()
+{
+    return ResultKind::Real;
+}
 template <>
-constexpr ResultKind resultKind<KavrinHandle>() { return ResultKind::Handle; }
+constexpr ResultKind resultKind<KavrinHandle>()
+{
+    return ResultKind::Handle;
+}
 
 struct EntryResult {
     const char* name;
@@ -128,12 +146,8 @@ bool parseValue(const std::string& entry, const std::string& text, double* out, 
     }
     bool ok = false;
     switch (kind) {
-    case ResultKind::Nothing:
-        *why = entry + " returns nothing";
-        return false;
-    case ResultKind::Handle:
-        *why = entry + " returns a handle";
-        return false;
+    case ResultKind::Nothing: *why = entry + " returns nothing"; return false;
+    case ResultKind::Handle: *why = entry + " returns a handle"; return false;
     case ResultKind::Unsigned32:
         ok = parseUnsigned(text, UINT32_MAX, out);
         *why = "the answer of " + entry + " is an unsigned 32-bit number";

@@ -26,11 +26,11 @@
 namespace kavrin_sim {
 
 struct FailRule {
-    uint64_t passFirst = 0;          // calls that work before failing starts
-    uint64_t failCount = UINT64_MAX; // calls that fail after that (UINT64_MAX: all)
-    uint64_t calls = 0;              // calls seen so far
-    bool hasValue = false;           // the failing calls answer `value`, not the failure value
-    double value = 0;                // holds every 32-bit integer exactly
+    uint64_t passFirst = 0;           // calls that work before failing starts
+    uint64_t failCount = UINT64_MAX;  // calls that fail after that (UINT64_MAX: all)
+    uint64_t calls = 0;               // calls seen so far
+    bool hasValue = false;            // the failing calls answer `value`, not the failure value
+    double value = 0;                 // holds every 32-bit integer exactly
 };
 
 // What a counted call is to do.

@@ -54,14 +54,14 @@ public:
     bool phd2Running();
 
     // Callbacks
-    std::atomic<KavrinPnpEventOutFunc> onPnpOut{nullptr};
-    std::atomic<KavrinPnpEventInFunc> onPnpIn{nullptr};
-    std::atomic<KavrinDataEventSingleFunc> onSingle{nullptr};
-    std::atomic<KavrinDataEventLiveFunc> onLive{nullptr};
-    std::atomic<KavrinPnpEventExFunc> onPnpEx{nullptr};
-    std::atomic<KavrinTransferErrorFunc> onTransferError{nullptr};
-    std::atomic<bool> messagesOn{false}, messageTestOn{false};
-    std::atomic<bool> phd2Connected{false};
+    std::atomic<KavrinPnpEventOutFunc> onPnpOut {nullptr};
+    std::atomic<KavrinPnpEventInFunc> onPnpIn {nullptr};
+    std::atomic<KavrinDataEventSingleFunc> onSingle {nullptr};
+    std::atomic<KavrinDataEventLiveFunc> onLive {nullptr};
+    std::atomic<KavrinPnpEventExFunc> onPnpEx {nullptr};
+    std::atomic<KavrinTransferErrorFunc> onTransferError {nullptr};
+    std::atomic<bool> messagesOn {false}, messageTestOn {false};
+    std::atomic<bool> phd2Connected {false};
 
     // Diagnostics
     FailDecision shouldFail(const char* entry) { return failures_.shouldFail(entry); }
@@ -99,7 +99,7 @@ private:
     static void reopen(FILE*& file, std::string& current, const char* path);
 
     std::mutex mutex_;  // the bus, the handles and the start and stop of the threads
-    std::atomic<bool> everInitialised_{false};
+    std::atomic<bool> everInitialised_ {false};
     bool active_ = false;
     std::string configPath_, configText_;
     bool configOk_ = true;
@@ -117,16 +117,19 @@ private:
     FILE* journalFile_ = nullptr;
     FILE* traceFile_ = nullptr;
     std::string journalPath_, tracePath_;
-    std::atomic<bool> journalOn_{false};
+    std::atomic<bool> journalOn_ {false};
 
-    std::mutex eventMutex_;              // events_ and retired_
-    std::shared_ptr<EventRun> events_;   // null while the threads are stopped
+    std::mutex eventMutex_;             // events_ and retired_
+    std::shared_ptr<EventRun> events_;  // null while the threads are stopped
     // Event threads stopped from inside one of their callbacks: they cannot
     // join themselves, so the next release (or the unload) joins them.
     std::vector<std::thread> retired_;
 };
 
-inline Library& lib() { return Library::instance(); }
+inline Library& lib()
+{
+    return Library::instance();
+}
 
 // One call of an entry: counts it for failure injection and writes its journal
 // line (name, arguments, result) when it returns. An injected failure that
@@ -139,16 +142,43 @@ public:
     EntryCall& operator=(const EntryCall&) = delete;
 
     bool injected() const { return injected_.fail; }
-    uint32_t done(uint32_t r) { r = answer(r); finish("%u", r); return r; }
-    int32_t done(int32_t r) { r = answer(r); finish("%d", r); return r; }
-    uint16_t done(uint16_t r) { r = answer(r); finish("%u", unsigned(r)); return r; }
-    double done(double r) { r = answer(r); finish("%.10g", r); return r; }
-    KavrinHandle done(KavrinHandle r) { finish("%p", r); return r; }
+    uint32_t done(uint32_t r)
+    {
+        r = answer(r);
+        finish("%u", r);
+        return r;
+    }
+    int32_t done(int32_t r)
+    {
+        r = answer(r);
+        finish("%d", r);
+        return r;
+    }
+    uint16_t done(uint16_t r)
+    {
+        r = answer(r);
+        finish("%u", unsigned(r));
+        return r;
+    }
+    double done(double r)
+    {
+        r = answer(r);
+        finish("%.10g", r);
+        return r;
+    }
+    KavrinHandle done(KavrinHandle r)
+    {
+        finish("%p", r);
+        return r;
+    }
     void done() { finish(nullptr); }
 
 private:
     template <typename T>
-    T answer(T r) const { return injected_.fail && injected_.hasValue ? T(injected_.value) : r; }
+    T answer(T r) const
+    {
+        return injected_.fail && injected_.hasValue ? T(injected_.value) : r;
+    }
     void finish(const char* resultFormat, ...);
     const char* name_;
     std::string args_;

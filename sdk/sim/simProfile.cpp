@@ -34,9 +34,15 @@ ControlSpec range(double min, double max, double step, double value, bool readOn
 }
 
 // A switch the caller may set: 0 or 1.
-ControlSpec flag(double value = 1) { return range(0, 1, 1, value); }
+ControlSpec flag(double value = 1)
+{
+    return range(0, 1, 1, value);
+}
 // A capability the caller can only query.
-ControlSpec cap() { return range(0, 1, 1, 1, true); }
+ControlSpec cap()
+{
+    return range(0, 1, 1, 1, true);
+}
 
 void addCommonControls(Profile& p)
 {
@@ -166,20 +172,27 @@ const char* flashName(FlashContent f)
 
 FlashContent flashFromName(const std::string& s)
 {
-    if (s == "valid") return FlashContent::Valid;
-    if (s == "empty00") return FlashContent::Empty00;
-    if (s == "emptyFF") return FlashContent::EmptyFF;
-    if (s == "corrupt") return FlashContent::Corrupt;
+    if (s == "valid")
+        return FlashContent::Valid;
+    if (s == "empty00")
+        return FlashContent::Empty00;
+    if (s == "emptyFF")
+        return FlashContent::EmptyFF;
+    if (s == "corrupt")
+        return FlashContent::Corrupt;
     throw std::runtime_error("flash must be valid, empty00, emptyFF or corrupt, not \"" + s + "\"");
 }
 
-json rectJson(const Rect& r) { return json::array({r.x, r.y, r.w, r.h}); }
+json rectJson(const Rect& r)
+{
+    return json::array({r.x, r.y, r.w, r.h});
+}
 
 Rect rectFrom(const json& j)
 {
     if (!j.is_array() || j.size() != 4)
         throw std::runtime_error("an area is a list of four numbers [x, y, w, h]");
-    return Rect{j[0].get<uint32_t>(), j[1].get<uint32_t>(), j[2].get<uint32_t>(), j[3].get<uint32_t>()};
+    return Rect {j[0].get<uint32_t>(), j[1].get<uint32_t>(), j[2].get<uint32_t>(), j[3].get<uint32_t>()};
 }
 
 struct NamedId {
@@ -187,27 +200,52 @@ struct NamedId {
     uint32_t id;
 };
 const NamedId kControlNames[] = {
-    {"CONTROL_BRIGHTNESS", CONTROL_BRIGHTNESS}, {"CONTROL_CONTRAST", CONTROL_CONTRAST},
-    {"CONTROL_WBR", CONTROL_WBR}, {"CONTROL_WBB", CONTROL_WBB}, {"CONTROL_WBG", CONTROL_WBG},
-    {"CONTROL_GAMMA", CONTROL_GAMMA}, {"CONTROL_GAIN", CONTROL_GAIN}, {"CONTROL_OFFSET", CONTROL_OFFSET},
-    {"CONTROL_EXPOSURE", CONTROL_EXPOSURE}, {"CONTROL_SPEED", CONTROL_SPEED},
-    {"CONTROL_TRANSFERBIT", CONTROL_TRANSFERBIT}, {"CONTROL_USBTRAFFIC", CONTROL_USBTRAFFIC},
-    {"CONTROL_TEMPERATURE_READING", CONTROL_TEMPERATURE_READING}, {"CONTROL_PWM_READING", CONTROL_PWM_READING},
-    {"CONTROL_MANULPWM", CONTROL_MANULPWM}, {"CONTROL_CFWPORT", CONTROL_CFWPORT},
-    {"CONTROL_TARGET_TEMPERATURE", CONTROL_TARGET_TEMPERATURE}, {"CAM_BIN1X1MODE", CAM_BIN1X1MODE},
-    {"CAM_BIN2X2MODE", CAM_BIN2X2MODE}, {"CAM_BIN3X3MODE", CAM_BIN3X3MODE}, {"CAM_BIN4X4MODE", CAM_BIN4X4MODE},
-    {"CAM_MECH_SHUTTER", CAM_MECH_SHUTTER}, {"CAM_TRIGGER", CAM_TRIGGER}, {"CAM_TEC_SWITCH", CAM_TEC_SWITCH},
-    {"CAM_SIGNAL_CLAMP", CAM_SIGNAL_CLAMP}, {"CAM_FINE_TONE", CAM_FINE_TONE},
-    {"CAM_SHUTTER_MOTOR", CAM_SHUTTER_MOTOR}, {"CAM_CALIBRATE_FPN", CAM_CALIBRATE_FPN},
-    {"CAM_CHIP_TEMP_SENSOR", CAM_CHIP_TEMP_SENSOR}, {"CAM_SLOW_DOWNLOAD", CAM_SLOW_DOWNLOAD},
-    {"CAM_8BITS", CAM_8BITS}, {"CAM_16BITS", CAM_16BITS}, {"CAM_GPS_SWITCH", CAM_GPS_SWITCH},
-    {"CONTROL_AMPV", CONTROL_AMPV}, {"CONTROL_CFWSLOTSNUM", CONTROL_CFWSLOTSNUM}, {"CONTROL_DDR", CONTROL_DDR},
-    {"CAM_HUMIDITY_SENSOR", CAM_HUMIDITY_SENSOR}, {"CAM_PRESSURE_SENSOR", CAM_PRESSURE_SENSOR},
+    {"CONTROL_BRIGHTNESS", CONTROL_BRIGHTNESS},
+    {"CONTROL_CONTRAST", CONTROL_CONTRAST},
+    {"CONTROL_WBR", CONTROL_WBR},
+    {"CONTROL_WBB", CONTROL_WBB},
+    {"CONTROL_WBG", CONTROL_WBG},
+    {"CONTROL_GAMMA", CONTROL_GAMMA},
+    {"CONTROL_GAIN", CONTROL_GAIN},
+    {"CONTROL_OFFSET", CONTROL_OFFSET},
+    {"CONTROL_EXPOSURE", CONTROL_EXPOSURE},
+    {"CONTROL_SPEED", CONTROL_SPEED},
+    {"CONTROL_TRANSFERBIT", CONTROL_TRANSFERBIT},
+    {"CONTROL_USBTRAFFIC", CONTROL_USBTRAFFIC},
+    {"CONTROL_TEMPERATURE_READING", CONTROL_TEMPERATURE_READING},
+    {"CONTROL_PWM_READING", CONTROL_PWM_READING},
+    {"CONTROL_MANULPWM", CONTROL_MANULPWM},
+    {"CONTROL_CFWPORT", CONTROL_CFWPORT},
+    {"CONTROL_TARGET_TEMPERATURE", CONTROL_TARGET_TEMPERATURE},
+    {"CAM_BIN1X1MODE", CAM_BIN1X1MODE},
+    {"CAM_BIN2X2MODE", CAM_BIN2X2MODE},
+    {"CAM_BIN3X3MODE", CAM_BIN3X3MODE},
+    {"CAM_BIN4X4MODE", CAM_BIN4X4MODE},
+    {"CAM_MECH_SHUTTER", CAM_MECH_SHUTTER},
+    {"CAM_TRIGGER", CAM_TRIGGER},
+    {"CAM_TEC_SWITCH", CAM_TEC_SWITCH},
+    {"CAM_SIGNAL_CLAMP", CAM_SIGNAL_CLAMP},
+    {"CAM_FINE_TONE", CAM_FINE_TONE},
+    {"CAM_SHUTTER_MOTOR", CAM_SHUTTER_MOTOR},
+    {"CAM_CALIBRATE_FPN", CAM_CALIBRATE_FPN},
+    {"CAM_CHIP_TEMP_SENSOR", CAM_CHIP_TEMP_SENSOR},
+    {"CAM_SLOW_DOWNLOAD", CAM_SLOW_DOWNLOAD},
+    {"CAM_8BITS", CAM_8BITS},
+    {"CAM_16BITS", CAM_16BITS},
+    {"CAM_GPS_SWITCH", CAM_GPS_SWITCH},
+    {"CONTROL_AMPV", CONTROL_AMPV},
+    {"CONTROL_CFWSLOTSNUM", CONTROL_CFWSLOTSNUM},
+    {"CONTROL_DDR", CONTROL_DDR},
+    {"CAM_HUMIDITY_SENSOR", CAM_HUMIDITY_SENSOR},
+    {"CAM_PRESSURE_SENSOR", CAM_PRESSURE_SENSOR},
     {"CONTROL_SensorChamberCyclePUMB", CONTROL_SensorChamberCyclePUMB},
-    {"CAM_Sensor_ULVO_Status", CAM_Sensor_ULVO_Status}, {"CAM_SensorPhaseReTrain", CAM_SensorPhaseReTrain},
-    {"CAM_TRIGGER_OUT", CAM_TRIGGER_OUT}, {"CONTROL_GLOBAL_RESET", CONTROL_GLOBAL_RESET},
+    {"CAM_Sensor_ULVO_Status", CAM_Sensor_ULVO_Status},
+    {"CAM_SensorPhaseReTrain", CAM_SensorPhaseReTrain},
+    {"CAM_TRIGGER_OUT", CAM_TRIGGER_OUT},
+    {"CONTROL_GLOBAL_RESET", CONTROL_GLOBAL_RESET},
     // Named so that the configuration can say why it refuses them.
-    {"CAM_COLOR", CAM_COLOR}, {"CAM_IS_COLOR", CAM_IS_COLOR},
+    {"CAM_COLOR", CAM_COLOR},
+    {"CAM_IS_COLOR", CAM_IS_COLOR},
 };
 
 // Control maps may be keyed by name or id; merging needs one spelling.
@@ -239,7 +277,7 @@ int controlIdFromName(const std::string& name)
 
 const std::vector<std::string>& builtinProfileNames()
 {
-    static const std::vector<std::string> names{"cooled-mono", "colour-cmos", "large-sensor"};
+    static const std::vector<std::string> names {"cooled-mono", "colour-cmos", "large-sensor"};
     return names;
 }
 
@@ -260,30 +298,56 @@ void to_json(json& j, const Profile& p)
 {
     json modes = json::array();
     for (const ReadModeSpec& m : p.readModes)
-        modes.push_back({{"name", m.name}, {"width", m.width}, {"height", m.height},
-                         {"effective", rectJson(m.effective)}, {"overscan", rectJson(m.overscan)}});
+        modes.push_back({{"name", m.name},
+                         {"width", m.width},
+                         {"height", m.height},
+                         {"effective", rectJson(m.effective)},
+                         {"overscan", rectJson(m.overscan)}});
     json controls = json::object();
     for (const auto& [id, c] : p.controls)
-        controls[std::to_string(id)] = {{"min", c.min}, {"max", c.max}, {"step", c.step},
-                                        {"value", c.value}, {"readOnly", c.readOnly}};
-    j = json{
-        {"profile", p.profile}, {"model", p.model}, {"serial", p.serial},
-        {"fwVersion", p.fwVersion}, {"fpgaVersionA", p.fpgaVersionA}, {"fpgaVersionB", p.fpgaVersionB},
-        {"sdkVersion", p.sdkVersion}, {"buildNumber", p.buildNumber}, {"superSpeed", p.superSpeed},
-        {"connectionStatus", p.connectionStatus}, {"expStartResult", p.expStartResult},
-        {"flash", flashName(p.flash)}, {"coolingLimited", p.coolingLimited},
-        {"pixelWidthUm", p.pixelWidthUm}, {"pixelHeightUm", p.pixelHeightUm}, {"chipBpp", p.chipBpp},
+        controls[std::to_string(id)] = {
+            {"min", c.min}, {"max", c.max}, {"step", c.step}, {"value", c.value}, {"readOnly", c.readOnly}};
+    j = json {
+        {"profile", p.profile},
+        {"model", p.model},
+        {"serial", p.serial},
+        {"fwVersion", p.fwVersion},
+        {"fpgaVersionA", p.fpgaVersionA},
+        {"fpgaVersionB", p.fpgaVersionB},
+        {"sdkVersion", p.sdkVersion},
+        {"buildNumber", p.buildNumber},
+        {"superSpeed", p.superSpeed},
+        {"connectionStatus", p.connectionStatus},
+        {"expStartResult", p.expStartResult},
+        {"flash", flashName(p.flash)},
+        {"coolingLimited", p.coolingLimited},
+        {"pixelWidthUm", p.pixelWidthUm},
+        {"pixelHeightUm", p.pixelHeightUm},
+        {"chipBpp", p.chipBpp},
         // Optional fields are written as null, so that an override names a known field.
         {"chipSize", p.chipSize ? json(*p.chipSize) : json(nullptr)},
         {"bayerPattern", p.bayerPattern},
         {"colourAnswer", p.colourAnswer ? json(*p.colourAnswer) : json(nullptr)},
-        {"readModes", modes}, {"controls", controls},
-        {"ambientC", p.ambientC}, {"coolingDeltaC", p.coolingDeltaC}, {"humidity", p.humidity},
-        {"pressure", p.pressure}, {"cfwPlugged", p.cfwPlugged}, {"triggerInterfaces", p.triggerInterfaces},
-        {"maxFps", p.maxFps}, {"readoutMpixPerS", p.readoutMpixPerS}, {"bandwidthMBps", p.bandwidthMBps},
-        {"fwhmPixels", p.fwhmPixels}, {"readNoiseE", p.readNoiseE}, {"fullWellE", p.fullWellE},
-        {"darkCurrentE", p.darkCurrentE}, {"skyRateE", p.skyRateE}, {"starCount", p.starCount},
-        {"hotPixelCount", p.hotPixelCount}, {"focus", p.focus}, {"seed", p.seed},
+        {"readModes", modes},
+        {"controls", controls},
+        {"ambientC", p.ambientC},
+        {"coolingDeltaC", p.coolingDeltaC},
+        {"humidity", p.humidity},
+        {"pressure", p.pressure},
+        {"cfwPlugged", p.cfwPlugged},
+        {"triggerInterfaces", p.triggerInterfaces},
+        {"maxFps", p.maxFps},
+        {"readoutMpixPerS", p.readoutMpixPerS},
+        {"bandwidthMBps", p.bandwidthMBps},
+        {"fwhmPixels", p.fwhmPixels},
+        {"readNoiseE", p.readNoiseE},
+        {"fullWellE", p.fullWellE},
+        {"darkCurrentE", p.darkCurrentE},
+        {"skyRateE", p.skyRateE},
+        {"starCount", p.starCount},
+        {"hotPixelCount", p.hotPixelCount},
+        {"focus", p.focus},
+        {"seed", p.seed},
     };
 }
 
@@ -314,7 +378,7 @@ void from_json(const json& j, Profile& p)
         const json& size = j.at("chipSize");
         if (!size.is_array() || size.size() != 2)
             throw std::runtime_error("chipSize is a list of two numbers [w, h]");
-        const std::array<uint32_t, 2> wh{{size[0].get<uint32_t>(), size[1].get<uint32_t>()}};
+        const std::array<uint32_t, 2> wh {{size[0].get<uint32_t>(), size[1].get<uint32_t>()}};
         // 0 is allowed: a camera that answers no size drives the caller's failure path.
         if (wh[0] > 20000 || wh[1] > 20000)
             throw std::runtime_error("chipSize needs sizes between 0 and 20000");
@@ -333,7 +397,7 @@ void from_json(const json& j, Profile& p)
         p.colourAnswer = uint32_t(answer.get<uint64_t>());
     }
     p.readModes.clear();
-    static const std::set<std::string> modeFields{"name", "width", "height", "effective", "overscan"};
+    static const std::set<std::string> modeFields {"name", "width", "height", "effective", "overscan"};
     for (const json& m : j.at("readModes")) {
         for (auto f = m.begin(); f != m.end(); ++f)
             if (!modeFields.count(f.key()))
@@ -342,8 +406,8 @@ void from_json(const json& j, Profile& p)
         m.at("name").get_to(r.name);
         m.at("width").get_to(r.width);
         m.at("height").get_to(r.height);
-        r.effective = m.contains("effective") ? rectFrom(m.at("effective")) : Rect{0, 0, r.width, r.height};
-        r.overscan = m.contains("overscan") ? rectFrom(m.at("overscan")) : Rect{};
+        r.effective = m.contains("effective") ? rectFrom(m.at("effective")) : Rect {0, 0, r.width, r.height};
+        r.overscan = m.contains("overscan") ? rectFrom(m.at("overscan")) : Rect {};
         if (r.width == 0 || r.height == 0 || r.width > 20000 || r.height > 20000)
             throw std::runtime_error("read mode \"" + r.name + "\" needs a size between 1 and 20000");
         // Real cameras report areas that run past the frame's edge, and callers
@@ -373,7 +437,7 @@ void from_json(const json& j, Profile& p)
             throw std::runtime_error("control 20 (CAM_COLOR) answers bayerPattern or colourAnswer: set those instead");
         if (id == CAM_IS_COLOR)
             throw std::runtime_error("control 59 (CAM_IS_COLOR) answers whether bayerPattern is set: set that instead");
-        static const std::set<std::string> fields{"min", "max", "step", "value", "readOnly"};
+        static const std::set<std::string> fields {"min", "max", "step", "value", "readOnly"};
         for (auto f = it.value().begin(); f != it.value().end(); ++f)
             if (!fields.count(f.key()))
                 throw std::runtime_error("control " + it.key() + ": unknown field \"" + f.key() + "\"");

@@ -21,10 +21,10 @@ struct Rect {
 
 struct ReadModeSpec {
     std::string name;
-    uint32_t width = 0;   // full read-out at binning 1, overscan included
+    uint32_t width = 0;  // full read-out at binning 1, overscan included
     uint32_t height = 0;
-    Rect effective;       // light-sensitive area; starts inside the full frame, may reach past its edge
-    Rect overscan;        // reported overscan area (may be empty on CMOS), as loose as the effective one
+    Rect effective;  // light-sensitive area; starts inside the full frame, may reach past its edge
+    Rect overscan;   // reported overscan area (may be empty on CMOS), as loose as the effective one
 };
 
 // One control: a numeric range with a current value. A control that is not in
@@ -37,28 +37,28 @@ struct ControlSpec {
 enum class FlashContent { Valid, Empty00, EmptyFF, Corrupt };
 
 struct Profile {
-    std::string profile;      // built-in name this one started from
+    std::string profile;  // built-in name this one started from
     std::string model;
     std::string serial;
 
     std::vector<uint8_t> fwVersion;  // date bytes: year nibble and month nibble, day
-    std::array<uint8_t, 4> fpgaVersionA{{1, 2, 3, 4}};
-    std::array<uint8_t, 4> fpgaVersionB{{1, 0, 0, 7}};
-    std::array<uint32_t, 4> sdkVersion{{2024, 6, 18, 1}};
+    std::array<uint8_t, 4> fpgaVersionA {{1, 2, 3, 4}};
+    std::array<uint8_t, 4> fpgaVersionB {{1, 0, 0, 7}};
+    std::array<uint32_t, 4> sdkVersion {{2024, 6, 18, 1}};
     uint32_t buildNumber = 240618;
-    bool superSpeed = true;        // USB 3
+    bool superSpeed = true;  // USB 3
     uint32_t connectionStatus = 1;
-    uint32_t expStartResult = 0;   // 0 or KAVRIN_EXP_STARTED_NOWAIT
+    uint32_t expStartResult = 0;  // 0 or KAVRIN_EXP_STARTED_NOWAIT
 
     FlashContent flash = FlashContent::Valid;
-    bool coolingLimited = false;   // flash byte 15 = 1
+    bool coolingLimited = false;  // flash byte 15 = 1
 
     double pixelWidthUm = 3.76, pixelHeightUm = 3.76;
     uint32_t chipBpp = 16;
     // Image size that GetKAVRINChipInfo reports; unset: the current read mode's.
     // Some cameras answer a size that differs from every read mode.
     std::optional<std::array<uint32_t, 2>> chipSize;
-    int bayerPattern = 0;          // 0 mono, 1 GBRG, 2 GRBG, 3 BGGR, 4 RGGB
+    int bayerPattern = 0;  // 0 mono, 1 GBRG, 2 GRBG, 3 BGGR, 4 RGGB
     // Raw answer to the colour query (CAM_COLOR) of a colour camera; unset: the
     // pattern. Real cameras have answered values outside 1 to 4.
     std::optional<uint32_t> colourAnswer;
@@ -66,17 +66,17 @@ struct Profile {
     std::vector<ReadModeSpec> readModes;
     std::map<uint32_t, ControlSpec> controls;
 
-    double ambientC = 20.0;        // sensor temperature with the cooler off
-    double coolingDeltaC = 40.0;   // how far below ambient full cooler power reaches
-    double humidity = 34.5;        // percent, when the sensor exists (id 62)
-    double pressure = 1013.2;      // millibar, when the sensor exists (id 63)
-    bool cfwPlugged = true;        // a wheel sits on the port (id 17)
+    double ambientC = 20.0;       // sensor temperature with the cooler off
+    double coolingDeltaC = 40.0;  // how far below ambient full cooler power reaches
+    double humidity = 34.5;       // percent, when the sensor exists (id 62)
+    double pressure = 1013.2;     // millibar, when the sensor exists (id 63)
+    bool cfwPlugged = true;       // a wheel sits on the port (id 17)
     std::vector<std::string> triggerInterfaces;
 
     // Timing
-    double maxFps = 30;                       // live frame-rate cap
-    std::array<double, 2> readoutMpixPerS{{8.0, 24.0}};  // single-frame read-out, normal and high speed
-    double bandwidthMBps = 320;               // USB payload rate at traffic 0
+    double maxFps = 30;                                   // live frame-rate cap
+    std::array<double, 2> readoutMpixPerS {{8.0, 24.0}};  // single-frame read-out, normal and high speed
+    double bandwidthMBps = 320;                           // USB payload rate at traffic 0
 
     // Sensor physics handed to the scene renderer
     double fwhmPixels = 2.5;
@@ -89,7 +89,7 @@ struct Profile {
     double focus = 0;  // focus offset: 0 sharp, larger magnitudes widen the stars (the test focuser adds to it)
     uint64_t seed = 1;
 
-    std::string id() const;   // "MODEL-SERIAL", cut to 63 characters
+    std::string id() const;  // "MODEL-SERIAL", cut to 63 characters
     bool has(uint32_t control) const { return controls.count(control) != 0; }
 };
 

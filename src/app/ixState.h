@@ -26,10 +26,18 @@ class QWidget;
 template <typename T>
 class Handover {
 public:
-    constexpr Handover(T v = T()) noexcept : v_(v) {}
-    Handover(const Handover& o) noexcept : v_(o.load()) {}
-    Handover& operator=(const Handover& o) noexcept { store(o.load()); return *this; }
-    Handover& operator=(T v) noexcept { store(v); return *this; }
+    constexpr Handover(T v = T()) noexcept : v_(v) { }
+    Handover(const Handover& o) noexcept : v_(o.load()) { }
+    Handover& operator=(const Handover& o) noexcept
+    {
+        store(o.load());
+        return *this;
+    }
+    Handover& operator=(T v) noexcept
+    {
+        store(v);
+        return *this;
+    }
     operator T() const noexcept { return load(); }
     T load() const noexcept { return v_.load(std::memory_order_acquire); }
     void store(T v) noexcept { v_.store(v, std::memory_order_release); }
@@ -48,8 +56,12 @@ struct FrameBuffer {
     size_t size = 0;  // elements
 
     FrameBuffer() = default;
-    FrameBuffer(const FrameBuffer&) {}
-    FrameBuffer& operator=(const FrameBuffer&) { release(); return *this; }
+    FrameBuffer(const FrameBuffer&) { }
+    FrameBuffer& operator=(const FrameBuffer&)
+    {
+        release();
+        return *this;
+    }
     FrameBuffer(FrameBuffer&&) noexcept = default;
     FrameBuffer& operator=(FrameBuffer&&) noexcept = default;
 
@@ -63,8 +75,16 @@ struct FrameBuffer {
         size = data ? n : 0;
         return size != 0;
     }
-    void zero() { if (data) std::fill(data.get(), data.get() + size, T()); }
-    void release() { data.reset(); size = 0; }
+    void zero()
+    {
+        if (data)
+            std::fill(data.get(), data.get() + size, T());
+    }
+    void release()
+    {
+        data.reset();
+        size = 0;
+    }
     T* get() const { return data.get(); }
     size_t bytes() const { return size * sizeof(T); }
     explicit operator bool() const { return data != nullptr; }
@@ -102,10 +122,10 @@ enum ZoomMode : int32_t { ZoomFit = 0, ZoomFixed = 1 };
 
 // Live frame counting of the live-stream thread.
 struct FpsStats {
-    int64_t timeNow = 0;        // ms since the epoch
-    int64_t timeLastUpdate = 0; // ms since the epoch
-    int64_t interval = 0;       // ms of the last update
-    Handover<int32_t> frameCount{0};  // written by the live thread only, read without lock
+    int64_t timeNow = 0;               // ms since the epoch
+    int64_t timeLastUpdate = 0;        // ms since the epoch
+    int64_t interval = 0;              // ms of the last update
+    Handover<int32_t> frameCount {0};  // written by the live thread only, read without lock
     int32_t frameCountLast = 0;
     int32_t framesInInterval = 0;
 };
@@ -169,23 +189,23 @@ struct IxState {
     int32_t camBayerPattern = 0;
 
     // --- the eleven camera controls ---
-    CameraControl ExpTime;       // microseconds, control 8
-    CameraControl Gain;          // 6
-    CameraControl Offset;        // 7
-    CameraControl DownloadSpeed; // 9
-    CameraControl USBTraffic;    // 12
-    CameraControl Brightness;    // 0
-    CameraControl Contrast;      // 1
-    CameraControl Gamma;         // 5
-    CameraControl WBR;           // 2
-    CameraControl WBG;           // 4
-    CameraControl WBB;           // 3
+    CameraControl ExpTime;        // microseconds, control 8
+    CameraControl Gain;           // 6
+    CameraControl Offset;         // 7
+    CameraControl DownloadSpeed;  // 9
+    CameraControl USBTraffic;     // 12
+    CameraControl Brightness;     // 0
+    CameraControl Contrast;       // 1
+    CameraControl Gamma;          // 5
+    CameraControl WBR;            // 2
+    CameraControl WBG;            // 4
+    CameraControl WBB;            // 3
 
     // --- switches and accessories ---
     uint8_t canDDR = 0, DDR = 0;
     uint8_t canAMPV = 0, AMPV = 0;
     uint8_t canGPS = 0;
-    Handover<uint8_t> gpsOn{0};  // GUI thread writes, live thread reads once per frame
+    Handover<uint8_t> gpsOn {0};  // GUI thread writes, live thread reads once per frame
     uint8_t canCooler = 0;
     int32_t coolerMode = 1;
     double currentTemp = 0, targetTemp = 0;
@@ -201,7 +221,7 @@ struct IxState {
     int32_t cfwSlotsNum = 0;
     int32_t cfwMoving = 0;
     QStringList filterNames;
-    uint8_t cfwTargetPos = '0';      // set before the order thread starts
+    uint8_t cfwTargetPos = '0';  // set before the order thread starts
     char cfwStatus[KAVRIN_CFW_STATUS_LEN] = {};
     uint8_t calibrateFrameOn = 0;
     uint8_t trigInOn = 0, trigOutOn = 0;
@@ -217,21 +237,21 @@ struct IxState {
 
     // --- frame buffers (sized for the largest read mode at each connect) ---
     FrameBuffer<uint8_t> rawBuffer;
-    FrameBuffer<uint8_t> displayBuffer;   // live: under displayMutex
-    FrameBuffer<uint8_t> frameHeader;     // KAVRIN_FRAME_HEADER_LEN bytes
+    FrameBuffer<uint8_t> displayBuffer;  // live: under displayMutex
+    FrameBuffer<uint8_t> frameHeader;    // KAVRIN_FRAME_HEADER_LEN bytes
     FrameBuffer<uint8_t> stretchedBuffer;
     FrameBuffer<uint8_t> stretchedAligned;
     FrameBuffer<uint8_t> bgrBuffer;
     FrameBuffer<uint8_t> saveBuffer;
-    FrameBuffer<uint8_t> histBuffer;      // under histMutex
+    FrameBuffer<uint8_t> histBuffer;  // under histMutex
     FrameBuffer<uint8_t> darkFrame;
     FrameBuffer<uint16_t> flatFrame;
     FrameBuffer<uint32_t> calSumBuffer;
 
     // --- live hand-over, calibration and frame rate ---
-    Handover<uint8_t> saveRequest{0};
-    Handover<uint8_t> darkSubtractOn{0};
-    Handover<uint8_t> flatCorrectOn{0};
+    Handover<uint8_t> saveRequest {0};
+    Handover<uint8_t> darkSubtractOn {0};
+    Handover<uint8_t> flatCorrectOn {0};
     double flatMean[3] = {0, 0, 0};
     int32_t calFramesWanted = 0, calFramesDone = 0;
     FpsStats fpsStats;
@@ -239,15 +259,15 @@ struct IxState {
 
     // --- display state ---
     uint32_t histogram[256] = {};
-    uint8_t palette[256][3] = {};     // blue, green, red
-    uint8_t stretchLut[65536] = {};   // live: rebuilt under displayMutex
+    uint8_t palette[256][3] = {};    // blue, green, red
+    uint8_t stretchLut[65536] = {};  // live: rebuilt under displayMutex
     int32_t stretchStep = 256;
     double zoomFactor = 1.0;
     int32_t zoomMode = ZoomFixed;
     int32_t showCross = 0, showGrid = 0, showCircle = 0;
     int32_t savedZoomMode = ZoomFixed;
     int32_t fitHeaderEditMode = 1;
-    Handover<uint8_t> videoFrameShown{0};
+    Handover<uint8_t> videoFrameShown {0};
     QImage videoFrame;
     std::shared_ptr<cv::VideoWriter> videoWriter;
 
@@ -255,8 +275,8 @@ struct IxState {
     int32_t expState = ExpIdle;
     int32_t workMode = WorkNone;
     int32_t frameMode = -1;
-    Handover<int32_t> frameStatus{FramePending};  // the download thread stores it last
-    Handover<int32_t> planState{PlanIdle};
+    Handover<int32_t> frameStatus {FramePending};  // the download thread stores it last
+    Handover<int32_t> planState {PlanIdle};
     uint8_t abortRequested = 0;
     uint8_t loopOn = 0;
     QString dateObs;
@@ -281,9 +301,9 @@ extern SoftSetting softSetting;
 // Live-path locks: non-recursive, never nested, never held across an SDK call.
 // The live thread only try-locks them (zero time-out) and skips the copy when
 // busy; the GUI thread locks them blocking.
-extern QMutex histMutex;    // histBuffer and histImage*
-extern QMutex displayMutex; // displayBuffer and showImage* in live mode, stretchLut while live
-extern QMutex fpsMutex;     // the once-per-second rate update of fpsStats and its display
+extern QMutex histMutex;     // histBuffer and histImage*
+extern QMutex displayMutex;  // displayBuffer and showImage* in live mode, stretchLut while live
+extern QMutex fpsMutex;      // the once-per-second rate update of fpsStats and its display
 
 // Handle of the open camera; null exactly while no camera is open.
 extern KavrinHandle camHandle;

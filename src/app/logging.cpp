@@ -15,7 +15,7 @@ QString logFilePath;
 
 namespace {
 // Where trace lines go; the SDK binding installs its debug output here.
-std::atomic<TraceSink> g_traceSink{nullptr};
+std::atomic<TraceSink> g_traceSink {nullptr};
 }  // namespace
 
 void setTraceSink(TraceSink sink)
@@ -90,9 +90,13 @@ double fontFactorForDpiQuotient(float quotient)
     // The quotient is single precision, the thresholds are not: 134.4 dpi
     // (1.39999998f) still counts as below 1.4.
     const double q = quotient;
-    if (q < 1.1) return 1.0;
-    if (q < 1.4) return 1.25;
-    if (q < 1.6) return 1.5;
-    if (q < 1.8) return 1.75;
+    if (q < 1.1)
+        return 1.0;
+    if (q < 1.4)
+        return 1.25;
+    if (q < 1.6)
+        return 1.5;
+    if (q < 1.8)
+        return 1.75;
     return 2.0;
 }

@@ -11,10 +11,10 @@
 #include "app/logging.h"
 
 QLibrary sdkLibrary;
-std::atomic<CameraSdk*> cameraSdk{nullptr};
+std::atomic<CameraSdk*> cameraSdk {nullptr};
 
 namespace {
-std::atomic<int> g_inFlight{0};
+std::atomic<int> g_inFlight {0};
 
 // Holds the table for the time of one call; the release waits for it.
 class SdkCall {
@@ -118,13 +118,13 @@ int sdkCallsInFlight()
 }
 
 namespace sdk {
-#define KAVRIN_ENTRY_WRAPPER(index, ret, name, params, args, fail)               \
-    ret name params                                                              \
-    {                                                                            \
-        SdkCall call(SdkEntry::name);                                            \
-        if (!call.fn())                                                          \
-            return fail;                                                         \
-        return reinterpret_cast<CameraSdk::name##_fn>(call.fn()) args;           \
+#define KAVRIN_ENTRY_WRAPPER(index, ret, name, params, args, fail)                                                     \
+    ret name params                                                                                                    \
+    {                                                                                                                  \
+        SdkCall call(SdkEntry::name);                                                                                  \
+        if (!call.fn())                                                                                                \
+            return fail;                                                                                               \
+        return reinterpret_cast<CameraSdk::name##_fn>(call.fn()) args;                                                 \
     }
 KAVRIN_ENTRIES(KAVRIN_ENTRY_WRAPPER)
 #undef KAVRIN_ENTRY_WRAPPER

@@ -13,7 +13,7 @@ bool liveFrameFits(uint32_t width, uint32_t height, uint32_t bpp, uint32_t chann
     return bytes > 0 && bytes <= bufferBytes;
 }
 
-LiveCapThread::LiveCapThread(QObject* parent) : QThread(parent) {}
+LiveCapThread::LiveCapThread(QObject* parent) : QThread(parent) { }
 
 void LiveCapThread::stopAndWait()
 {

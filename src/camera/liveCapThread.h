@@ -18,7 +18,7 @@ public:
     void stopAndWait();
 
     // Set once to end the loop; the thread reads it before each frame.
-    std::atomic<bool> stopFlag{false};
+    std::atomic<bool> stopFlag {false};
 
 signals:
     void gotFPSData();

@@ -68,8 +68,8 @@ FrameStore storeSingleFrame(IxState& s, bool copyFrameHead)
     if (samples == 0)
         return FrameStore::Unusable;
     const uint64_t bytes = samples * 2;
-    if (!s.rawBuffer || !s.displayBuffer || !s.saveBuffer || bytes > s.rawBuffer.bytes()
-        || bytes > s.displayBuffer.bytes() || bytes > s.saveBuffer.bytes())
+    if (!s.rawBuffer || !s.displayBuffer || !s.saveBuffer || bytes > s.rawBuffer.bytes() ||
+        bytes > s.displayBuffer.bytes() || bytes > s.saveBuffer.bytes())
         return FrameStore::TooLarge;
 
     uint8_t* raw = s.rawBuffer.get();
@@ -126,16 +126,14 @@ void runFrameDownload(DownloadKind kind)
         return;
     }
     switch (storeSingleFrame(ix, kind == DownloadKind::Capture)) {
-    case FrameStore::Stored:
-        ix.frameStatus = FrameReady;
-        return;
+    case FrameStore::Stored: ix.frameStatus = FrameReady; return;
     case FrameStore::TooLarge:
-        TRACE_WARN("frame of %u x %u x %u at %u bits does not fit the frame buffers; dropped", ix.imageX,
-                   ix.imageY, ix.imageChannels, ix.imageBpp);
+        TRACE_WARN("frame of %u x %u x %u at %u bits does not fit the frame buffers; dropped", ix.imageX, ix.imageY,
+                   ix.imageChannels, ix.imageBpp);
         break;
     case FrameStore::Unusable:
-        TRACE_WARN("frame of %u x %u x %u at %u bits cannot be stored; dropped", ix.imageX, ix.imageY,
-                   ix.imageChannels, ix.imageBpp);
+        TRACE_WARN("frame of %u x %u x %u at %u bits cannot be stored; dropped", ix.imageX, ix.imageY, ix.imageChannels,
+                   ix.imageBpp);
         break;
     }
     ix.frameStatus = FrameFailed;
@@ -148,11 +146,11 @@ bool singleFrameBuffersReady(const IxState& s)
         return false;
     const size_t aligned = (w + 3) / 4 * 4;
     const size_t frame = w * h * 2;
-    return s.rawBuffer && s.rawBuffer.bytes() >= frame && s.displayBuffer && s.displayBuffer.bytes() >= frame
-           && s.saveBuffer && s.saveBuffer.bytes() >= frame && s.stretchedBuffer
-           && s.stretchedBuffer.bytes() >= w * h && s.bgrBuffer && s.bgrBuffer.bytes() >= aligned * h * 3
-           && s.stretchedAligned && s.stretchedAligned.bytes() >= aligned * h && s.frameHeader
-           && s.frameHeader.bytes() >= kCaptureFrameHeadBytes;
+    return s.rawBuffer && s.rawBuffer.bytes() >= frame && s.displayBuffer && s.displayBuffer.bytes() >= frame &&
+           s.saveBuffer && s.saveBuffer.bytes() >= frame && s.stretchedBuffer && s.stretchedBuffer.bytes() >= w * h &&
+           s.bgrBuffer && s.bgrBuffer.bytes() >= aligned * h * 3 && s.stretchedAligned &&
+           s.stretchedAligned.bytes() >= aligned * h && s.frameHeader &&
+           s.frameHeader.bytes() >= kCaptureFrameHeadBytes;
 }
 
 FocusStrip focusStripFor(int focusCentreY, uint32_t maxBinY, uint32_t minWidth, uint32_t minHeight)

@@ -7,7 +7,7 @@ namespace singleframe {
 
 UnitSwitch toggleUnit(ExpUnit current, double exposureUs)
 {
-    UnitSwitch s{};
+    UnitSwitch s {};
     if (current == ExpUnit::Milliseconds) {
         s.unit = ExpUnit::Seconds;
         s.exposureUs = exposureUs < 1.0e6 ? 1.0e6 : exposureUs;
@@ -36,23 +36,22 @@ std::optional<double> editValue(const QString& text, int min, int max)
 }
 
 const ExposurePreset kExposurePresets[kPresetCount] = {
-    {"1s", 1, "1s"},          {"5s", 5, "5s"},          {"10s", 10, "10s"},
-    {"30s", 30, "30s"},       {"60s", 60, "60s"},       {"120s", 120, "120s"},
-    {"180s", 180, "180s"},    {"240s", 240, "240s"},    {"5min", 300, "300s"},
-    {"10min", 600, "600s"},   {"15min", 900, "900s"},   {"30min", 1800, "1800s"},
+    {"1s", 1, "1s"},       {"5s", 5, "5s"},        {"10s", 10, "10s"},     {"30s", 30, "30s"},
+    {"60s", 60, "60s"},    {"120s", 120, "120s"},  {"180s", 180, "180s"},  {"240s", 240, "240s"},
+    {"5min", 300, "300s"}, {"10min", 600, "600s"}, {"15min", 900, "900s"}, {"30min", 1800, "1800s"},
     {"0s", 0, "0s"},
 };
 
 std::optional<DebayerChoice> debayerChoice(const QString& text, int32_t cameraPattern)
 {
     if (text == QLatin1String("ON"))
-        return DebayerChoice{true, cameraPattern};
+        return DebayerChoice {true, cameraPattern};
     if (text == QLatin1String("OFF"))
-        return DebayerChoice{false, cameraPattern};
+        return DebayerChoice {false, cameraPattern};
     const char* const bayer[] = {"Bayer GBBR", "Bayer GRBG", "Bayer BGGR", "Bayer RGBR"};
     for (int i = 0; i < 4; ++i) {
         if (text == QLatin1String(bayer[i]))
-            return DebayerChoice{true, i + 1};
+            return DebayerChoice {true, i + 1};
     }
     return std::nullopt;
 }
@@ -63,7 +62,7 @@ Area fullFrameAt(uint32_t width, uint32_t height, uint32_t binX, uint32_t binY)
     // dividing by zero.
     binX = std::max<uint32_t>(binX, 1);
     binY = std::max<uint32_t>(binY, 1);
-    return Area{0, 0, width / binX, height / binY};
+    return Area {0, 0, width / binX, height / binY};
 }
 
 uint32_t captureBinning(const uint8_t (&canBin)[4], const bool (&checked)[4])
@@ -97,15 +96,14 @@ ModeTargets modeTargets(int mode, const IxState& state, uint32_t captureBin, boo
         t.roi = fullFrameAt(state.minWidth, state.minHeight, captureBin, captureBin);
         t.downloadSpeed = state.DownloadSpeed.available && highSpeed ? 1.0 : 0.0;
         break;
-    default:
-        break;
+    default: break;
     }
     return t;
 }
 
 ModeExposure modeExposure(int mode, double exposureUs)
 {
-    ModeExposure e{exposureUs, 0, ExpUnit::Milliseconds};
+    ModeExposure e {exposureUs, 0, ExpUnit::Milliseconds};
     switch (mode) {
     case WorkPreview:
         e.exposureUs = std::min(exposureUs, 1.0e7);
@@ -123,8 +121,7 @@ ModeExposure modeExposure(int mode, double exposureUs)
             e.slider = int(exposureUs / 1.0e6);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return e;
 }

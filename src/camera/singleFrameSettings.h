@@ -23,7 +23,10 @@ namespace singleframe {
 enum class ExpUnit { Milliseconds, Seconds };
 
 // Microseconds per unit step.
-constexpr double unitFactor(ExpUnit u) { return u == ExpUnit::Seconds ? 1.0e6 : 1.0e3; }
+constexpr double unitFactor(ExpUnit u)
+{
+    return u == ExpUnit::Seconds ? 1.0e6 : 1.0e3;
+}
 
 // The unit button: the other unit, the exposure it leaves (raised to 1 s when
 // going to seconds, cut to 10 s when going to milliseconds) and the whole
@@ -48,7 +51,7 @@ std::optional<double> editValue(const QString& text, int min, int max);
 struct ExposurePreset {
     const char* menuText;  // entry of the context menu
     int seconds;
-    const char* caption;   // shown in place of the "Exposure" caption
+    const char* caption;  // shown in place of the "Exposure" caption
 };
 constexpr int kPresetCount = 13;
 // In menu order: 1s ... 30min, then 0s (a bias frame).

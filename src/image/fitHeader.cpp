@@ -52,7 +52,10 @@ FitHeader::FitHeader(QWidget* parent) : QDialog(parent), ui(new Ui::FitHeader)
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &FitHeader::selectedRowChanged);
 }
 
-FitHeader::~FitHeader() { delete ui; }
+FitHeader::~FitHeader()
+{
+    delete ui;
+}
 
 void FitHeader::setUpCornerButton()
 {
@@ -117,7 +120,7 @@ void FitHeader::rebuildTable()
     table->setRowCount(0);
     rows_.clear();
     for (int i = 0; i < keyList.size(); ++i) {
-        const FitHeaderRow row{keyList.at(i), valueList.value(i), typeList.value(i), descriptionList.value(i)};
+        const FitHeaderRow row {keyList.at(i), valueList.value(i), typeList.value(i), descriptionList.value(i)};
         rows_.append(row);
         appendTableRow(row);
     }
@@ -265,15 +268,15 @@ void FitHeader::on_pBtn_set_fitHeader_clicked()
         const QString keyword = keys->currentText();
         if (FitHeaderRows::isStructuralKeyword(keyword)) {
             // cfitsio writes these from the image itself; a row could only contradict it.
-            auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                        tr("The keyword %1 describes the image itself and cannot be added.")
-                                            .arg(keyword),
-                                        QMessageBox::Ok, this);
+            auto* box =
+                new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                tr("The keyword %1 describes the image itself and cannot be added.").arg(keyword),
+                                QMessageBox::Ok, this);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
             return;
         }
-        const FitHeaderRow row{keyword, ui->value_fitHeader->toPlainText(), type, QString()};
+        const FitHeaderRow row {keyword, ui->value_fitHeader->toPlainText(), type, QString()};
         rows_.append(row);
         appendTableRow(row);
         keys->addItem(keyword);
@@ -323,6 +326,12 @@ void FitHeader::resetUI()
     setUpCornerButton();
 }
 
-void FitHeader::camera_connected() { showRowValues(rows_.applyCameraInfo(ix)); }
+void FitHeader::camera_connected()
+{
+    showRowValues(rows_.applyCameraInfo(ix));
+}
 
-void FitHeader::fitHeaderInfo_changed() { showRowValues(rows_.applyFrameInfo(ix)); }
+void FitHeader::fitHeaderInfo_changed()
+{
+    showRowValues(rows_.applyFrameInfo(ix));
+}

@@ -7,8 +7,14 @@
 namespace {
 const QString kString = QStringLiteral("TSTRING");
 
-QString g6(double v) { return QString::number(v, 'g', 6); }
-QString f1(double v) { return QString::number(v, 'f', 1); }
+QString g6(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+QString f1(double v)
+{
+    return QString::number(v, 'f', 1);
+}
 
 bool needsQuotes(const QString& field)
 {

@@ -14,7 +14,7 @@ struct IxState;
 struct FitHeaderRow {
     QString keyword;
     QString value;
-    QString type;         // "TSTRING", "TINT", "TDOUBLE", "TLOGICAL"; empty = no type cell (a string)
+    QString type;  // "TSTRING", "TINT", "TDOUBLE", "TLOGICAL"; empty = no type cell (a string)
     QString description;
 
     bool operator==(const FitHeaderRow& o) const
@@ -27,7 +27,7 @@ struct FitHeaderRow {
 class FitHeaderRows {
 public:
     FitHeaderRows() = default;
-    explicit FitHeaderRows(QVector<FitHeaderRow> rows) : rows_(std::move(rows)) {}
+    explicit FitHeaderRows(QVector<FitHeaderRow> rows) : rows_(std::move(rows)) { }
 
     // The 25 rows a fresh installation starts with.
     static FitHeaderRows defaults();

@@ -45,10 +45,14 @@ void notifyUser(const QString& text)
     if (!app || QThread::currentThread() == app->thread())
         n(text);
     else
-        QMetaObject::invokeMethod(app, [n, text] { n(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [n, text] { n(text); }, Qt::QueuedConnection);
 }
 
-QString tr(const char* text) { return QCoreApplication::translate("TARVO", text); }
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("TARVO", text);
+}
 
 QString cfitsioText(int status)
 {
@@ -92,7 +96,10 @@ QString freeName(QString path)
     return path;
 }
 
-bool isDateKeyword(const QString& keyword) { return keyword.trimmed().toUpper().startsWith(QLatin1String("DATE")); }
+bool isDateKeyword(const QString& keyword)
+{
+    return keyword.trimmed().toUpper().startsWith(QLatin1String("DATE"));
+}
 
 // Writes the table's rows after the image's own cards. A row cfitsio refuses
 // is traced and left out; it must not cost the image, so the status is reset.
@@ -168,7 +175,7 @@ class StagedFile {
 public:
     static constexpr size_t kStageBytes = size_t(4) << 20;
 
-    explicit StagedFile(QFile& file) : file_(file) {}
+    explicit StagedFile(QFile& file) : file_(file) { }
 
     bool allocate()
     {
@@ -318,8 +325,14 @@ void releaseSlot(int slot)
 }
 
 namespace driver {
-int nothing() { return 0; }
-int setOptions(int) { return 0; }
+int nothing()
+{
+    return 0;
+}
+int setOptions(int)
+{
+    return 0;
+}
 int getOptions(int* options)
 {
     *options = 0;
@@ -330,8 +343,14 @@ int getVersion(int* version)
     *version = 10;
     return 0;
 }
-int checkFile(char*, char*, char*) { return 0; }
-int open(char*, int, int*) { return FILE_NOT_OPENED; }  // write-only: readers use the disk driver
+int checkFile(char*, char*, char*)
+{
+    return 0;
+}
+int open(char*, int, int*)
+{
+    return FILE_NOT_OPENED;
+}  // write-only: readers use the disk driver
 int create(char* name, int* handle)
 {
     char* end = nullptr;
@@ -351,7 +370,10 @@ int close(int h)
     StagedFile* s = stream(h);
     return s && s->flush() ? 0 : WRITE_ERROR;
 }
-int remove(char*) { return 0; }  // the writer removes a failed file itself
+int remove(char*)
+{
+    return 0;
+}  // the writer removes a failed file itself
 int size(int h, LONGLONG* size)
 {
     StagedFile* s = stream(h);
@@ -391,10 +413,9 @@ bool registerStreamDriver()
         char prefix[sizeof kStreamPrefix];
         std::memcpy(prefix, kStreamPrefix, sizeof kStreamPrefix);
         const int status = fits_register_driver(prefix, driver::nothing, driver::nothing, driver::setOptions,
-                                                driver::getOptions, driver::getVersion, driver::checkFile,
-                                                driver::open, driver::create, driver::truncate, driver::close,
-                                                driver::remove, driver::size, driver::flush, driver::seek,
-                                                driver::read, driver::write);
+                                                driver::getOptions, driver::getVersion, driver::checkFile, driver::open,
+                                                driver::create, driver::truncate, driver::close, driver::remove,
+                                                driver::size, driver::flush, driver::seek, driver::read, driver::write);
         if (status)
             writeLog("TARVOERROR | %s | %s | status = %d", __FILE__, "registerStreamDriver", status);
         return status == 0;
@@ -406,8 +427,8 @@ bool registerStreamDriver()
 // data as `writeData` hands it samples, then its fill, all through a
 // StagedFile into the new file. A file that exists already is never touched.
 template <typename WriteData>
-FitsWriteResult writeImage(const char* writer, const QString& path, const FitHeaderRows& rows, int bitpix,
-                           int naxis, long* naxes, WriteData writeData)
+FitsWriteResult writeImage(const char* writer, const QString& path, const FitHeaderRows& rows, int bitpix, int naxis,
+                           long* naxes, WriteData writeData)
 {
     QFile out(path);  // QFile::encodeName, names taken literally
     if (!out.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
@@ -498,7 +519,7 @@ class DataWriter {
 public:
     static constexpr size_t kBlockElements = size_t(1) << 16;
 
-    DataWriter(fitsfile* f, int* status) : f_(f), status_(status) {}
+    DataWriter(fitsfile* f, int* status) : f_(f), status_(status) { }
 
     // n samples src[0], src[step], ... as the elements from `first` on.
     void samples16(size_t first, const uint16_t* src, size_t step, size_t n)
@@ -582,15 +603,17 @@ private:
     size_t blockBytes_ = 0;
 };
 
-bool sizeOk(int width, int height) { return width > 0 && height > 0; }
+bool sizeOk(int width, int height)
+{
+    return width > 0 && height > 0;
+}
 
 FitsWriteResult write16(const char* writer, const QString& path, const FitHeaderRows& rows, const uint16_t* data,
                         size_t stride, size_t x0, size_t y0, size_t w, size_t h)
 {
     long naxes[2] = {long(w), long(h)};
-    return writeImage(writer, path, rows, 16, 2, naxes, [&](fitsfile* f, int* status) {
-        DataWriter(f, status).rect16(data, stride, x0, y0, w, h);
-    });
+    return writeImage(writer, path, rows, 16, 2, naxes,
+                      [&](fitsfile* f, int* status) { DataWriter(f, status).rect16(data, stride, x0, y0, w, h); });
 }
 
 }  // namespace
@@ -608,8 +631,8 @@ FitHeaderRows fitHeaderRowsOf(FitHeader* fitHeader)
     if (QThread::currentThread() == fitHeader->thread())
         return fitHeader->rows();
     FitHeaderRows rows;
-    QMetaObject::invokeMethod(fitHeader, [&rows, fitHeader] { rows = fitHeader->rows(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        fitHeader, [&rows, fitHeader] { rows = fitHeader->rows(); }, Qt::BlockingQueuedConnection);
     return rows;
 }
 
@@ -645,8 +668,7 @@ FitsWriteResult FITwrite_Common(FitHeader* fitHeader, QString path, int width, i
     return FITwrite_Common(fitHeaderRowsOf(fitHeader), std::move(path), width, height, data);
 }
 
-FitsWriteResult FITwrite_Common(const FitHeaderRows& rows, QString path, int width, int height,
-                                const uint16_t* data)
+FitsWriteResult FITwrite_Common(const FitHeaderRows& rows, QString path, int width, int height, const uint16_t* data)
 {
     const char* writer = "FITwrite_Common";
     writeLog("TARVO | %s | %s | filename = %s", __FILE__, writer, path.toLocal8Bit().constData());
@@ -657,8 +679,8 @@ FitsWriteResult FITwrite_Common(const FitHeaderRows& rows, QString path, int wid
     return write16(writer, path, rows, data, size_t(width), 0, 0, size_t(width), size_t(height));
 }
 
-FitsWriteResult FITwrite_Live(FitHeader* fitHeader, QString path, int width, int height, int bitsPerPixel,
-                              int channels, const void* data)
+FitsWriteResult FITwrite_Live(FitHeader* fitHeader, QString path, int width, int height, int bitsPerPixel, int channels,
+                              const void* data)
 {
     return FITwrite_Live(fitHeaderRowsOf(fitHeader), std::move(path), width, height, bitsPerPixel, channels, data);
 }
@@ -670,9 +692,8 @@ FitsWriteResult FITwrite_Live(const FitHeaderRows& rows, QString path, int width
     if (!data || !sizeOk(width, height))
         return failed(writer, path, QStringLiteral("no frame"));
     if ((bitsPerPixel != 8 && bitsPerPixel != 16) || (channels != 1 && channels != 3))
-        return failed(writer, path, QStringLiteral("unsupported format %1 bits x %2 channels")
-                                        .arg(bitsPerPixel)
-                                        .arg(channels));
+        return failed(writer, path,
+                      QStringLiteral("unsupported format %1 bits x %2 channels").arg(bitsPerPixel).arg(channels));
     const size_t pixels = size_t(width) * size_t(height);
     long naxes[3] = {long(width), long(height), 3};
     const int naxis = channels == 3 ? 3 : 2;

@@ -24,8 +24,8 @@ class FitHeader;
 
 struct FitsWriteResult {
     bool ok = false;
-    QString path;     // the name written (after an automatic rename)
-    QString error;    // why nothing was written; empty when ok
+    QString path;          // the name written (after an automatic rename)
+    QString error;         // why nothing was written; empty when ok
     int rowsRejected = 0;  // header rows cfitsio refused (traced, left out)
 };
 
@@ -47,15 +47,14 @@ FitsWriteResult FITWrite(const FitHeaderRows& rows, QString path, const uint16_t
 
 // width x height 16-bit samples; renames like FITWrite.
 FitsWriteResult FITwrite_Common(FitHeader* fitHeader, QString path, int width, int height, const uint16_t* data);
-FitsWriteResult FITwrite_Common(const FitHeaderRows& rows, QString path, int width, int height,
-                                const uint16_t* data);
+FitsWriteResult FITwrite_Common(const FitHeaderRows& rows, QString path, int width, int height, const uint16_t* data);
 
 // bitsPerPixel 8 or 16, channels 1 or 3 (interleaved B, G, R). Never renames:
 // an existing file is left as it is and nothing is written.
-FitsWriteResult FITwrite_Live(FitHeader* fitHeader, QString path, int width, int height, int bitsPerPixel,
+FitsWriteResult FITwrite_Live(FitHeader* fitHeader, QString path, int width, int height, int bitsPerPixel, int channels,
+                              const void* data);
+FitsWriteResult FITwrite_Live(const FitHeaderRows& rows, QString path, int width, int height, int bitsPerPixel,
                               int channels, const void* data);
-FitsWriteResult FITwrite_Live(const FitHeaderRows& rows, QString path, int width, int height,
-                              int bitsPerPixel, int channels, const void* data);
 
 // Reads a primary image of the current frame format (ix.imageX, imageY,
 // imageBpp, imageChannels) into dst: bytes or native 16-bit samples, colour

@@ -15,8 +15,8 @@ uint64_t frameBytes(uint32_t width, uint32_t height, uint32_t bpp, uint32_t chan
     return frameSamples(width, height, channels) * bpp / 8;
 }
 
-bool buildFlatTable(const uint8_t* flat, const uint8_t* bias, uint32_t width, uint32_t height,
-                    uint32_t bpp, uint32_t channels, uint16_t* table, double mean[3])
+bool buildFlatTable(const uint8_t* flat, const uint8_t* bias, uint32_t width, uint32_t height, uint32_t bpp,
+                    uint32_t channels, uint16_t* table, double mean[3])
 {
     mean[0] = mean[1] = mean[2] = 0;
     if (!liveCalibrationFormat(bpp, channels))

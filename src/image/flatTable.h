@@ -18,5 +18,5 @@ uint64_t frameBytes(uint32_t width, uint32_t height, uint32_t bpp, uint32_t chan
 // channel c's entries (mean[0] only for mono; the others 0). 16-bit samples are
 // little-endian. For a format outside liveCalibrationFormat nothing is written
 // to table, the means are 0 and the result is false.
-bool buildFlatTable(const uint8_t* flat, const uint8_t* bias, uint32_t width, uint32_t height,
-                    uint32_t bpp, uint32_t channels, uint16_t* table, double mean[3]);
+bool buildFlatTable(const uint8_t* flat, const uint8_t* bias, uint32_t width, uint32_t height, uint32_t bpp,
+                    uint32_t channels, uint16_t* table, double mean[3]);

@@ -24,12 +24,15 @@ void forEach(size_t n, size_t chunk, F&& f)
         f(size_t(0), n);
         return;
     }
-    cv::parallel_for_(cv::Range(0, int(count)), [&](const cv::Range& r) {
-        for (int s = r.start; s < r.end; ++s) {
-            const size_t b = size_t(s) * chunk;
-            f(b, std::min(n, b + chunk));
-        }
-    }, double(count));
+    cv::parallel_for_(
+        cv::Range(0, int(count)),
+        [&](const cv::Range& r) {
+            for (int s = r.start; s < r.end; ++s) {
+                const size_t b = size_t(s) * chunk;
+                f(b, std::min(n, b + chunk));
+            }
+        },
+        double(count));
 }
 
 }  // namespace stripes

@@ -73,8 +73,8 @@ void paletteRows(const cv::Mat& src, cv::Mat& dst, const Palette& palette, int r
 // [j*n, (j+1)*n); a weight is the length of their overlap, so each output
 // item's weights add up to n.
 struct Footprint {
-    std::vector<int> first;      // first source index of output j
-    std::vector<int> offset;     // start of output j's weights in weight
+    std::vector<int> first;   // first source index of output j
+    std::vector<int> offset;  // start of output j's weights in weight
     std::vector<uint32_t> weight;
 };
 
@@ -112,8 +112,8 @@ void swapFirstAndThird(cv::Mat& img)
 // Stretches the frame into grey in bands, counting the histogram when asked,
 // and converts each band to colour right away when the conversion is per
 // pixel (grey or palette).
-void stretchBands(const uint8_t* frame, const uint8_t* lut, cv::Mat& grey, cv::Mat* colour,
-                  const Palette* palette, uint32_t* histogram)
+void stretchBands(const uint8_t* frame, const uint8_t* lut, cv::Mat& grey, cv::Mat* colour, const Palette* palette,
+                  uint32_t* histogram)
 {
     const int w = grey.cols, h = grey.rows;
     if (histogram)
@@ -123,8 +123,7 @@ void stretchBands(const uint8_t* frame, const uint8_t* lut, cv::Mat& grey, cv::M
         const int r0 = int(b), r1 = int(e);
         uint32_t local[256] = {};
         for (int y = r0; y < r1; ++y)
-            stretch::stretch16Stripe(frame + 2 * size_t(y) * size_t(w), size_t(w), lut,
-                                     grey.ptr<uint8_t>(y), local);
+            stretch::stretch16Stripe(frame + 2 * size_t(y) * size_t(w), size_t(w), lut, grey.ptr<uint8_t>(y), local);
         if (colour) {
             if (palette) {
                 paletteRows(grey, *colour, *palette, r0, r1);
@@ -197,21 +196,24 @@ void demosaicVngBanded(const cv::Mat& bayer, cv::Mat& dst, int code, int bands)
         edge[size_t(k)] = int(int64_t(k) * h / bands) & ~1;
     edge[size_t(bands)] = h;
 
-    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& r) {
-        // One scratch per worker, kept between frames: fresh memory for each
-        // band would cost more in page faults than the copy does.
-        thread_local std::vector<uint8_t> scratch;
-        for (int k = r.start; k < r.end; ++k) {
-            const int keep0 = edge[size_t(k)], keep1 = edge[size_t(k) + 1];
-            const int s0 = std::max(0, keep0 - kMargin), s1 = std::min(h, keep1 + kMargin);
-            const size_t bytes = size_t(s1 - s0) * size_t(w) * 3;
-            if (scratch.size() < bytes)
-                scratch.resize(bytes);
-            cv::Mat band(s1 - s0, w, CV_8UC3, scratch.data());
-            cv::cvtColor(bayer.rowRange(s0, s1), band, code);
-            band.rowRange(keep0 - s0, keep1 - s0).copyTo(dst.rowRange(keep0, keep1));
-        }
-    }, bands);
+    cv::parallel_for_(
+        cv::Range(0, bands),
+        [&](const cv::Range& r) {
+            // One scratch per worker, kept between frames: fresh memory for each
+            // band would cost more in page faults than the copy does.
+            thread_local std::vector<uint8_t> scratch;
+            for (int k = r.start; k < r.end; ++k) {
+                const int keep0 = edge[size_t(k)], keep1 = edge[size_t(k) + 1];
+                const int s0 = std::max(0, keep0 - kMargin), s1 = std::min(h, keep1 + kMargin);
+                const size_t bytes = size_t(s1 - s0) * size_t(w) * 3;
+                if (scratch.size() < bytes)
+                    scratch.resize(bytes);
+                cv::Mat band(s1 - s0, w, CV_8UC3, scratch.data());
+                cv::cvtColor(bayer.rowRange(s0, s1), band, code);
+                band.rowRange(keep0 - s0, keep1 - s0).copyTo(dst.rowRange(keep0, keep1));
+            }
+        },
+        bands);
 }
 
 void convertForDisplay(const cv::Mat& grey, cv::Mat& dst, int code, const Palette* palette)
@@ -234,9 +236,8 @@ void applyFalseColour(const cv::Mat& src, cv::Mat& dst, const Palette& palette)
     CV_Assert(src.depth() == CV_8U && (src.channels() == 1 || src.channels() == 3));
     CV_Assert(src.data != dst.data || src.channels() == 3);
     dst.create(src.size(), CV_8UC3);
-    stripes::forEach(size_t(src.rows), size_t(bandRows(src.cols * 3)), [&](size_t b, size_t e) {
-        paletteRows(src, dst, palette, int(b), int(e));
-    });
+    stripes::forEach(size_t(src.rows), size_t(bandRows(src.cols * 3)),
+                     [&](size_t b, size_t e) { paletteRows(src, dst, palette, int(b), int(e)); });
 }
 
 // --- histogram --------------------------------------------------------------
@@ -373,8 +374,8 @@ cv::Point scrollFromViewBox(cv::Point centre, cv::Size box, cv::Size thumb, cv::
                      axis(centre.y, box.height, thumb.height, label.height));
 }
 
-cv::Size captureViewBox(int zoomMode, double zoom, cv::Size thumb, cv::Size scrollArea,
-                        uint32_t imageX, uint32_t imageY)
+cv::Size captureViewBox(int zoomMode, double zoom, cv::Size thumb, cv::Size scrollArea, uint32_t imageX,
+                        uint32_t imageY)
 {
     if (zoomMode == 0)
         return thumb;
@@ -384,12 +385,11 @@ cv::Size captureViewBox(int zoomMode, double zoom, cv::Size thumb, cv::Size scro
             return t;
         return truncToInt(double(s) * t / shown);
     };
-    return cv::Size(axis(scrollArea.width, thumb.width, imageX),
-                    axis(scrollArea.height, thumb.height, imageY));
+    return cv::Size(axis(scrollArea.width, thumb.width, imageX), axis(scrollArea.height, thumb.height, imageY));
 }
 
-cv::Point captureScroll(cv::Point centre, cv::Size box, cv::Size scrollArea, cv::Size thumb,
-                        uint32_t imageX, uint32_t imageY, double zoom)
+cv::Point captureScroll(cv::Point centre, cv::Size box, cv::Size scrollArea, cv::Size thumb, uint32_t imageX,
+                        uint32_t imageY, double zoom)
 {
     auto axis = [zoom](int c, int b, int s, int t, uint32_t image) {
         const int64_t left = int64_t(c) - b / 2;
@@ -416,8 +416,7 @@ BoxCorners effectiveAreaCorners(const Area& a)
 {
     BoxCorners c;
     c.topLeft = cv::Point(clampToInt(a.startx), clampToInt(a.starty));
-    c.bottomRight = cv::Point(clampToInt(int64_t(a.startx) + a.sizex),
-                              clampToInt(int64_t(a.starty) + a.sizey));
+    c.bottomRight = cv::Point(clampToInt(int64_t(a.startx) + a.sizex), clampToInt(int64_t(a.starty) + a.sizey));
     return c;
 }
 
@@ -462,8 +461,8 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
     out.colour.create(h, w, CV_8UC3);
 
     const bool perPixel = job.conversion == cv::COLOR_GRAY2BGR;
-    stretchBands(job.frame, job.lut, out.grey, perPixel ? &out.colour : nullptr,
-                 perPixel ? job.palette : nullptr, out.histogram);
+    stretchBands(job.frame, job.lut, out.grey, perPixel ? &out.colour : nullptr, perPixel ? job.palette : nullptr,
+                 out.histogram);
     if (!perPixel)
         convertForDisplay(out.grey, out.colour, job.conversion);
 
@@ -504,8 +503,8 @@ void renderPreview(const PreviewJob& job, cv::Mat& grey, cv::Mat& rgb, cv::Mat& 
     cv::rectangle(rgb, box.topLeft, box.bottomRight, boxColour, 1, cv::LINE_8);
     cv::line(rgb, cv::Point(cx - 3, cy), cv::Point(cx + 3, cy), boxColour, 1, cv::LINE_8);
     cv::line(rgb, cv::Point(cx, cy - 3), cv::Point(cx, cy + 3), boxColour, 1, cv::LINE_8);
-    cv::putText(rgb, "Focus Area", cv::Point(box.topLeft.x, box.topLeft.y - 3),
-                cv::FONT_HERSHEY_COMPLEX, 0.5, boxColour, 1, cv::LINE_8);
+    cv::putText(rgb, "Focus Area", cv::Point(box.topLeft.x, box.topLeft.y - 3), cv::FONT_HERSHEY_COMPLEX, 0.5,
+                boxColour, 1, cv::LINE_8);
     if (job.cross) {
         cv::line(rgb, cv::Point(0, r / 2), cv::Point(c / 2 - 4, r / 2), green, 1, cv::LINE_8);
         cv::line(rgb, cv::Point(c / 2 + 4, r / 2), cv::Point(c, r / 2), green, 1, cv::LINE_8);

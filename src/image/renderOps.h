@@ -102,14 +102,14 @@ cv::Point scrollFromViewBox(cv::Point centre, cv::Size box, cv::Size thumb, cv::
 // Box size after a capture: the whole thumbnail when fitting the window
 // (zoomMode 0), else scrollArea * thumb / (image * zoom) per axis, truncated.
 // An empty frame or a zero zoom gives the whole thumbnail on that axis.
-cv::Size captureViewBox(int zoomMode, double zoom, cv::Size thumb, cv::Size scrollArea,
-                        uint32_t imageX, uint32_t imageY);
+cv::Size captureViewBox(int zoomMode, double zoom, cv::Size thumb, cv::Size scrollArea, uint32_t imageX,
+                        uint32_t imageY);
 // Scroll-bar values after a capture: (centre - box / 2) * scrollArea / box per
 // axis. A view narrower than the frame's reduction into the thumbnail
 // truncates the box to 0; that axis then uses the equivalent scale of the
 // zoomed image to the thumbnail instead of dividing by zero.
-cv::Point captureScroll(cv::Point centre, cv::Size box, cv::Size scrollArea, cv::Size thumb,
-                        uint32_t imageX, uint32_t imageY, double zoom);
+cv::Point captureScroll(cv::Point centre, cv::Size box, cv::Size scrollArea, cv::Size thumb, uint32_t imageX,
+                        uint32_t imageY, double zoom);
 
 // Size of the image label at a fixed zoom: each product truncated toward zero.
 cv::Size zoomedLabelSize(uint32_t imageX, uint32_t imageY, double zoom);
@@ -134,10 +134,10 @@ struct CaptureJob {
     const uint8_t* frame = nullptr;  // width * height little-endian 16-bit samples
     uint32_t width = 0;
     uint32_t height = 0;
-    const uint8_t* lut = nullptr;     // stretch::kLutSize entries
-    int conversion = 0;               // captureConversion(); 0 is COLOR_BGR2BGRA, so set it
-    const Palette* palette = nullptr; // with COLOR_GRAY2BGR: false colour instead of grey
-    bool drawEffectiveArea = false;   // "ignore overscan": box the effective area
+    const uint8_t* lut = nullptr;      // stretch::kLutSize entries
+    int conversion = 0;                // captureConversion(); 0 is COLOR_BGR2BGRA, so set it
+    const Palette* palette = nullptr;  // with COLOR_GRAY2BGR: false colour instead of grey
+    bool drawEffectiveArea = false;    // "ignore overscan": box the effective area
     Area effectiveArea;
     // Drawn on the full colour image before the effective-area box and the
     // thumbnail (the noise-analysis grid), so the thumbnail shows it too.

@@ -51,10 +51,10 @@ inline uint16_t load16(const uint8_t* p)
 
 inline uint64_t map8(const uint8_t* p, const uint8_t* lut)
 {
-    return uint64_t(lut[load16(p)]) | uint64_t(lut[load16(p + 2)]) << 8 |
-           uint64_t(lut[load16(p + 4)]) << 16 | uint64_t(lut[load16(p + 6)]) << 24 |
-           uint64_t(lut[load16(p + 8)]) << 32 | uint64_t(lut[load16(p + 10)]) << 40 |
-           uint64_t(lut[load16(p + 12)]) << 48 | uint64_t(lut[load16(p + 14)]) << 56;
+    return uint64_t(lut[load16(p)]) | uint64_t(lut[load16(p + 2)]) << 8 | uint64_t(lut[load16(p + 4)]) << 16 |
+           uint64_t(lut[load16(p + 6)]) << 24 | uint64_t(lut[load16(p + 8)]) << 32 |
+           uint64_t(lut[load16(p + 10)]) << 40 | uint64_t(lut[load16(p + 12)]) << 48 |
+           uint64_t(lut[load16(p + 14)]) << 56;
 }
 
 inline void store8(uint8_t* out, uint64_t v)
@@ -65,8 +65,7 @@ inline void store8(uint8_t* out, uint64_t v)
     std::memcpy(out, &v, 8);
 }
 
-void mapPlain(const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut,
-              uint8_t* __restrict out)
+void mapPlain(const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut, uint8_t* __restrict out)
 {
     size_t i = 0;
     for (; i + 8 <= n; i += 8)
@@ -77,16 +76,14 @@ void mapPlain(const uint8_t* __restrict src, size_t n, const uint8_t* __restrict
 
 // Frames far larger than the caches: the output is not read again soon, so
 // bypassing the cache saves reading every output line before writing it.
-void mapStreaming(const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut,
-                  uint8_t* __restrict out)
+void mapStreaming(const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut, uint8_t* __restrict out)
 {
 #ifdef TARVO_STREAM_STORES
     size_t i = 0;
     for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 7) != 0; ++i)
         out[i] = lut[load16(src + 2 * i)];
     for (; i + 8 <= n; i += 8)
-        _mm_stream_si64(reinterpret_cast<long long*>(out + i),
-                        static_cast<long long>(map8(src + 2 * i, lut)));
+        _mm_stream_si64(reinterpret_cast<long long*>(out + i), static_cast<long long>(map8(src + 2 * i, lut)));
     for (; i < n; ++i)
         out[i] = lut[load16(src + 2 * i)];
     _mm_sfence();
@@ -101,8 +98,9 @@ void mapStreaming(const uint8_t* __restrict src, size_t n, const uint8_t* __rest
 // looked up 64 at a time with byte permutes over those 512 entries, held in
 // registers; a run that spreads wider (a star edge, a hot pixel) takes the
 // plain path. The result is the table's, entry for entry, either way.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mapWindowed(
-    const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut, uint8_t* __restrict out)
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mapWindowed(const uint8_t* __restrict src, size_t n,
+                                                                        const uint8_t* __restrict lut,
+                                                                        uint8_t* __restrict out)
 {
     size_t i = 0;
     for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 63) != 0; ++i)
@@ -129,12 +127,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mapWindowed(
         // The zero-masked and merging forms: the plain ones start from
         // undefined registers, which the compiler warns about.
         const __m512i zero = _mm512_setzero_si512();
-        const __m512i lo = _mm512_mask_inserti64x4(zero, __mmask8(0xff), zero,
-                                                   _mm512_maskz_cvtepi16_epi8(~__mmask32(0), d0), 0);
-        const __m512i idx = _mm512_mask_inserti64x4(lo, __mmask8(0xff), lo,
-                                                    _mm512_maskz_cvtepi16_epi8(~__mmask32(0), d1), 1);
-        const __mmask64 high = _mm512_kunpackd(_mm512_test_epi16_mask(d1, bit8),
-                                               _mm512_test_epi16_mask(d0, bit8));
+        const __m512i lo =
+            _mm512_mask_inserti64x4(zero, __mmask8(0xff), zero, _mm512_maskz_cvtepi16_epi8(~__mmask32(0), d0), 0);
+        const __m512i idx =
+            _mm512_mask_inserti64x4(lo, __mmask8(0xff), lo, _mm512_maskz_cvtepi16_epi8(~__mmask32(0), d1), 1);
+        const __mmask64 high = _mm512_kunpackd(_mm512_test_epi16_mask(d1, bit8), _mm512_test_epi16_mask(d0, bit8));
         const __mmask64 upper = _mm512_movepi8_mask(idx);  // bit 7 of the index
         const uint8_t* w = lut + base;
         const __m512i t0 = _mm512_permutex2var_epi8(_mm512_loadu_si512(w), idx, _mm512_loadu_si512(w + 64));
@@ -152,8 +149,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mapWindowed(
 
 bool haveWindowed()
 {
-    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512vbmi");
+    static const bool have =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
     return have;
 }
 #endif
@@ -221,16 +218,11 @@ Points autoStretchPoints(int mode, const uint32_t* histogram256, uint16_t overSc
         return pts(black, black + window);
     };
     switch (mode) {
-    case AutoNoiseFloor:
-        return b == 0 ? pts(0, 512) : pts((b - 1) * 256, (b + 1) * 256);
-    case AutoBackgroundLevel:
-        return background(4, 245, 3, 3328);
-    case AutoThreeTimesBackground:
-        return background(11, 215, 10, 10240);
-    case AutoTenTimesBackground:
-        return background(31, 200, 30, 20480);
-    case AutoMaxRange:
-        return pts(0, 65535);
+    case AutoNoiseFloor: return b == 0 ? pts(0, 512) : pts((b - 1) * 256, (b + 1) * 256);
+    case AutoBackgroundLevel: return background(4, 245, 3, 3328);
+    case AutoThreeTimesBackground: return background(11, 215, 10, 10240);
+    case AutoTenTimesBackground: return background(31, 200, 30, 20480);
+    case AutoMaxRange: return pts(0, 65535);
     case AutoOverScanX256:
     case AutoOverScanX128:
     case AutoOverScanX64:
@@ -241,8 +233,7 @@ Points autoStretchPoints(int mode, const uint32_t* histogram256, uint16_t overSc
         const int window = 256 << (mode - AutoOverScanX256);
         return pts(overScanBlack, std::min(int(overScanBlack) + window, 65535));
     }
-    default:
-        return pts(0, 1);
+    default: return pts(0, 1);
     }
 }
 
@@ -279,12 +270,11 @@ SliderValues applyAutoStretch(SliderValues s, Points wanted)
 
 bool releaseRerenders(int workMode, int frameMode, bool placeholderShown, int frameStatus)
 {
-    return workMode >= 1 && workMode <= 3 && workMode == frameMode && !placeholderShown &&
-           frameStatus == 1;
+    return workMode >= 1 && workMode <= 3 && workMode == frameMode && !placeholderShown && frameStatus == 1;
 }
 
-void stretch16Stripe(const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut,
-                     uint8_t* __restrict out, uint32_t* histogram256)
+void stretch16Stripe(const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut, uint8_t* __restrict out,
+                     uint32_t* histogram256)
 {
     // Background pixels hit the same few bins again and again; four
     // interleaved sub-histograms keep successive increments of one bin from
@@ -329,8 +319,7 @@ void stretch16(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8
     });
 }
 
-void stretch16Counted(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out,
-                      uint32_t* histogram256)
+void stretch16Counted(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out, uint32_t* histogram256)
 {
     std::memset(histogram256, 0, 256 * sizeof(uint32_t));
     std::mutex merge;

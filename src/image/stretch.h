@@ -53,12 +53,12 @@ void buildLut(uint8_t* lut, uint16_t white, uint16_t black);
 
 // Index of the auto-stretch combo (persisted as AutoStretchMode).
 enum AutoStretchKind : int {
-    AutoNoiseFloor = 0,        // "Noise Floor"
-    AutoBackgroundLevel = 1,   // "BackGround Level"
+    AutoNoiseFloor = 0,            // "Noise Floor"
+    AutoBackgroundLevel = 1,       // "BackGround Level"
     AutoThreeTimesBackground = 2,  // "3times BackGround"
     AutoTenTimesBackground = 3,    // "10times BackGround"
-    AutoMaxRange = 4,          // "Max Range"
-    AutoOverScanX256 = 5,      // "OverScan X256" ... "OverScan X8"
+    AutoMaxRange = 4,              // "Max Range"
+    AutoOverScanX256 = 5,          // "OverScan X256" ... "OverScan X8"
     AutoOverScanX128 = 6,
     AutoOverScanX64 = 7,
     AutoOverScanX32 = 8,
@@ -113,8 +113,7 @@ void stretch16(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8
 
 // The same, also counting the high byte of every sample into histogram256
 // (cleared first): the stretch and the histogram in one read of the frame.
-void stretch16Counted(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out,
-                      uint32_t* histogram256);
+void stretch16Counted(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out, uint32_t* histogram256);
 
 // An 8-bit frame: sample v reads entry 256 * v (the value taken as the high
 // byte), so with the default points it shows v.
@@ -123,7 +122,6 @@ void stretch8(const uint8_t* samples, size_t count, const uint8_t* lut, uint8_t*
 // Serial kernel of stretch16Counted for one stripe, for callers that already
 // run in parallel bands (the capture render). histogram256 is added to, not
 // cleared.
-void stretch16Stripe(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out,
-                     uint32_t* histogram256);
+void stretch16Stripe(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out, uint32_t* histogram256);
 
 }  // namespace stretch

@@ -17,9 +17,9 @@ public:
 
     // The AVI file to play; set before the thread starts.
     QString fileName;
-    std::atomic<bool> stopFlag{false};
+    std::atomic<bool> stopFlag {false};
     // Set by the player as its last step.
-    std::atomic<bool> finishedFlag{false};
+    std::atomic<bool> finishedFlag {false};
 
 signals:
     // A new frame is in ix.videoFrame.

@@ -7,7 +7,7 @@
 
 class DiskInfo {
 public:
-    DiskInfo() {}
+    DiskInfo() { }
     // Free bytes of the volume holding `path`, counting the part reserved for
     // the super-user too, in whole MiB; 0 when the volume cannot be queried.
     // Keeps no state: any thread may call it.

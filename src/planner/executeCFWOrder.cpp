@@ -5,7 +5,7 @@
 #include "camera/cameraSdk.h"
 #include "app/ixState.h"
 
-ExecuteCFWOrder::ExecuteCFWOrder(QObject* parent) : QThread(parent) {}
+ExecuteCFWOrder::ExecuteCFWOrder(QObject* parent) : QThread(parent) { }
 
 void ExecuteCFWOrder::run()
 {

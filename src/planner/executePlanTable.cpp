@@ -1,6 +1,6 @@
 #include "planner/executePlanTable.h"
 
-ExecutePlanTable::ExecutePlanTable(QObject* parent) : QThread(parent) {}
+ExecutePlanTable::ExecutePlanTable(QObject* parent) : QThread(parent) { }
 
 void ExecutePlanTable::run()
 {

@@ -93,8 +93,8 @@ void FrameToolCal::switchOn()
         refuse(tr("Can not read bias FIT file"));
         return;
     }
-    buildFlatTable(flat.get(), bias.get(), ix.imageX, ix.imageY, ix.imageBpp, ix.imageChannels,
-                   ix.flatFrame.get(), ix.flatMean);
+    buildFlatTable(flat.get(), bias.get(), ix.imageX, ix.imageY, ix.imageBpp, ix.imageChannels, ix.flatFrame.get(),
+                   ix.flatMean);
     ix.flatCorrectOn = 1;
     ui->pBtn_EnableCal->setText(kOffText);
 }

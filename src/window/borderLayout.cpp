@@ -26,7 +26,7 @@ void BorderLayout::addItemAt(QLayoutItem* item, Region region)
     // A null record would crash the next placement.
     if (!item)
         return;
-    items_.append(PlacedItem{item, region});
+    items_.append(PlacedItem {item, region});
     invalidate();
 }
 
@@ -133,8 +133,7 @@ void BorderLayout::setGeometry(const QRect& rect)
             centre = &placed;  // the last one added wins
             break;
         case West:
-        case East:
-            break;
+        case East: break;
         }
     }
 

@@ -9,10 +9,22 @@
 
 namespace {
 // Built on use: no Qt value objects at static construction time.
-QKeySequence singleKey() { return QKeySequence(Qt::ALT | Qt::Key_S); }
-QKeySequence liveKey() { return QKeySequence(Qt::ALT | Qt::Key_L); }
-QKeySequence disconnectKey() { return QKeySequence(Qt::ALT | Qt::Key_D); }
-QKeySequence testModeKey() { return QKeySequence(Qt::ALT | Qt::Key_T); }
+QKeySequence singleKey()
+{
+    return QKeySequence(Qt::ALT | Qt::Key_S);
+}
+QKeySequence liveKey()
+{
+    return QKeySequence(Qt::ALT | Qt::Key_L);
+}
+QKeySequence disconnectKey()
+{
+    return QKeySequence(Qt::ALT | Qt::Key_D);
+}
+QKeySequence testModeKey()
+{
+    return QKeySequence(Qt::ALT | Qt::Key_T);
+}
 }  // namespace
 
 QAction* MainMenu::makeAction(const char* objectName, const QString& text, bool checkable)
@@ -164,20 +176,20 @@ MainMenu::MainMenu(QWidget* parent) : QMenuBar(parent)
     zoomGroup = new QActionGroup(menuZoom);
     zoomGroup->setObjectName(QStringLiteral("zoomGroup"));
     zoomGroup->setExclusive(true);
-    for (QAction* a : {actionZoom1X, actionZoomFitWindow, actionZoom0_75X, actionZoom0_5X,
-                       actionZoom0_25X, actionZoom1_5X, actionZoom2X})
+    for (QAction* a : {actionZoom1X, actionZoomFitWindow, actionZoom0_75X, actionZoom0_5X, actionZoom0_25X,
+                       actionZoom1_5X, actionZoom2X})
         zoomGroup->addAction(a);
     languageGroup = new QActionGroup(menuLanguage);
     languageGroup->setObjectName(QStringLiteral("languageGroup"));
     languageGroup->setExclusive(true);
-    for (QAction* a : {actionEnglish, actionChinese, actionJapanese, actionFrance, actionSpain,
-                       actionRussia, actionGermany})
+    for (QAction* a :
+         {actionEnglish, actionChinese, actionJapanese, actionFrance, actionSpain, actionRussia, actionGermany})
         languageGroup->addAction(a);
     actionZoom1X->setChecked(true);
     actionEnglish->setChecked(true);
 
-    for (QMenu* m : {menuFile, menuCamera, menuPlanner, menuImageProcess, menuCameraSetup, menuTools,
-                     menuZoom, menuLanguage, menuHelp})
+    for (QMenu* m : {menuFile, menuCamera, menuPlanner, menuImageProcess, menuCameraSetup, menuTools, menuZoom,
+                     menuLanguage, menuHelp})
         addMenu(m);
 
     for (QMenu* m : {menuPlanner, menuImageProcess, menuCameraSetup, menuTools, menuZoom})
@@ -187,10 +199,9 @@ MainMenu::MainMenu(QWidget* parent) : QMenuBar(parent)
 
     // Nothing can be saved, calibrated or set up before a camera is open; the
     // bar leaves construction in the state the program starts in.
-    for (QAction* a : {actionFilterWheelControl, actionSaveFIT, actionSaveBMP, actionSaveJPG,
-                       actionSavePNG, actionSaveTIF, actionOpenSavedFolder, actionIgnoreOverscanArea,
-                       actionOverscanCalibration, actionCapCalibration, actionFrameCalibration,
-                       actionFavorite, actionGPSControl})
+    for (QAction* a : {actionFilterWheelControl, actionSaveFIT, actionSaveBMP, actionSaveJPG, actionSavePNG,
+                       actionSaveTIF, actionOpenSavedFolder, actionIgnoreOverscanArea, actionOverscanCalibration,
+                       actionCapCalibration, actionFrameCalibration, actionFavorite, actionGPSControl})
         a->setEnabled(false);
     actionOpenVideo->setEnabled(true);
 }
@@ -199,8 +210,8 @@ MainMenu::~MainMenu()
 {
     // Most menus have no parent, so nothing else would free them. Deleting a
     // menu removes its entry from the bar; the action groups go with their menus.
-    QMenu** menus[] = {&menuFile, &menuCamera, &menuPlanner, &menuImageProcess, &menuCameraSetup,
-                       &menuTools, &menuZoom, &menuLanguage, &menuHelp};
+    QMenu** menus[] = {&menuFile,  &menuCamera, &menuPlanner,  &menuImageProcess, &menuCameraSetup,
+                       &menuTools, &menuZoom,   &menuLanguage, &menuHelp};
     for (QMenu** m : menus) {
         delete *m;
         *m = nullptr;
@@ -212,9 +223,8 @@ MainMenu::~MainMenu()
 // saved frame by frame nor guided from here.
 void MainMenu::setSingleFrameItemsVisible(bool visible)
 {
-    for (QAction* a : {actionOpenSavedFolder, actionSaveFIT, actionSaveBMP, actionSaveJPG,
-                       actionSavePNG, actionSaveTIF, actionIgnoreOverscanArea,
-                       actionOverscanCalibration, actionPHDLink})
+    for (QAction* a : {actionOpenSavedFolder, actionSaveFIT, actionSaveBMP, actionSaveJPG, actionSavePNG, actionSaveTIF,
+                       actionIgnoreOverscanArea, actionOverscanCalibration, actionPHDLink})
         a->setVisible(visible);
 }
 
@@ -330,9 +340,9 @@ void MainMenu::camera_disconnected()
 
     showConnectActions();
 
-    for (QAction* a : {actionFilterWheelControl, actionFavorite, actionGPSControl,
-                       actionOpenSavedFolder, actionOverscanCalibration, actionIgnoreOverscanArea,
-                       actionCapCalibration, actionFrameCalibration})
+    for (QAction* a :
+         {actionFilterWheelControl, actionFavorite, actionGPSControl, actionOpenSavedFolder, actionOverscanCalibration,
+          actionIgnoreOverscanArea, actionCapCalibration, actionFrameCalibration})
         a->setEnabled(false);
     actionOpenVideo->setEnabled(true);
     actionSaveTHPFile->setEnabled(true);

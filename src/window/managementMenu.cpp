@@ -70,12 +70,11 @@ ManagementMenu::ManagementMenu(QWidget* parent) : QWidget(parent), ui(new Ui::Ma
     // English. Filled quietly: choosing an entry runs that stretch.
     const QSignalBlocker quiet(ui->cBox_autoStretchList);
     ui->cBox_autoStretchList->clear();
-    ui->cBox_autoStretchList->addItems({
-        QStringLiteral("Noise Floor"), QStringLiteral("BackGround Level"),
-        QStringLiteral("3times BackGround"), QStringLiteral("10times BackGround"),
-        QStringLiteral("Max Range"), QStringLiteral("OverScan X256"), QStringLiteral("OverScan X128"),
-        QStringLiteral("OverScan X64"), QStringLiteral("OverScan X32"), QStringLiteral("OverScan X16"),
-        QStringLiteral("OverScan X8")});
+    ui->cBox_autoStretchList->addItems(
+        {QStringLiteral("Noise Floor"), QStringLiteral("BackGround Level"), QStringLiteral("3times BackGround"),
+         QStringLiteral("10times BackGround"), QStringLiteral("Max Range"), QStringLiteral("OverScan X256"),
+         QStringLiteral("OverScan X128"), QStringLiteral("OverScan X64"), QStringLiteral("OverScan X32"),
+         QStringLiteral("OverScan X16"), QStringLiteral("OverScan X8")});
 
     // Everything starts folded; the main window then makes the heads inert until
     // a camera connects.
@@ -175,9 +174,9 @@ void ManagementMenu::layOutPanel()
     grid->setSpacing(0);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     QGroupBox* const boxes[] = {
-        ui->grpBox_preview, ui->grpBox_focus, ui->grpBox_capture,
-        ui->grpBox_save, ui->grpBox_liveImageFormat, ui->grpBox_liveCameraSetup,
-        ui->grpBox_liveImageSetup, ui->grpBox_screenView, ui->grpBox_hist,
+        ui->grpBox_preview,        ui->grpBox_focus,           ui->grpBox_capture,
+        ui->grpBox_save,           ui->grpBox_liveImageFormat, ui->grpBox_liveCameraSetup,
+        ui->grpBox_liveImageSetup, ui->grpBox_screenView,      ui->grpBox_hist,
     };
     int row = 0;
     for (QGroupBox* box : boxes) {
@@ -194,13 +193,26 @@ void ManagementMenu::attachValidators()
     auto* oneDecimal = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^(-?[0]|-?[0-9]{1,2})(?:\\.\\d{1,1})?$|(^\\t?$)")), this);
     QLineEdit* const integerEdits[] = {
-        ui->lineEdit_gain_preview, ui->lineEdit_offset_preview, ui->lineEdit_exposure_preview,
-        ui->lineEdit_gain_focus, ui->lineEdit_offset_focus, ui->lineEdit_exposure_focus,
-        ui->lineEdit_gain_capture, ui->lineEdit_offset_capture, ui->lineEdit_exposure_capture,
-        ui->lineEditLiveExp, ui->lineEditLiveGain, ui->lineEditLiveOffset, ui->lineEditLiveTraffic,
-        ui->lineEditLiveWBR, ui->lineEditLiveWBG, ui->lineEditLiveWBB,
-        ui->lineEdit_startx_screenView, ui->lineEdit_starty_screenView,
-        ui->lineEdit_sizex_screenView, ui->lineEdit_sizey_screenView,
+        ui->lineEdit_gain_preview,
+        ui->lineEdit_offset_preview,
+        ui->lineEdit_exposure_preview,
+        ui->lineEdit_gain_focus,
+        ui->lineEdit_offset_focus,
+        ui->lineEdit_exposure_focus,
+        ui->lineEdit_gain_capture,
+        ui->lineEdit_offset_capture,
+        ui->lineEdit_exposure_capture,
+        ui->lineEditLiveExp,
+        ui->lineEditLiveGain,
+        ui->lineEditLiveOffset,
+        ui->lineEditLiveTraffic,
+        ui->lineEditLiveWBR,
+        ui->lineEditLiveWBG,
+        ui->lineEditLiveWBB,
+        ui->lineEdit_startx_screenView,
+        ui->lineEdit_starty_screenView,
+        ui->lineEdit_sizex_screenView,
+        ui->lineEdit_sizey_screenView,
     };
     for (QLineEdit* e : integerEdits)
         e->setValidator(integer);
@@ -219,7 +231,7 @@ void ManagementMenu::resetUI()
 
 SingleExposureView singleExposureView(double exposureUs)
 {
-    SingleExposureView v{};
+    SingleExposureView v {};
     v.storedUs = exposureUs < 1000 ? 1000 : exposureUs;
     const double e = v.storedUs;
     v.preview = e > 10000000.0 ? 10000 : int(e / 1000);
@@ -231,7 +243,7 @@ SingleExposureView singleExposureView(double exposureUs)
 
 LiveExposureView liveExposureView(double exposureUs)
 {
-    LiveExposureView v{};
+    LiveExposureView v {};
     v.storedUs = exposureUs < 1000 ? 1000 : exposureUs > 3600000000.0 ? 3600000000.0 : exposureUs;
     const double e = v.storedUs;
     if (e < 1000000.0)
@@ -247,9 +259,9 @@ namespace {
 
 const QStringList& colourModes()
 {
-    static const QStringList modes{QStringLiteral("ON"), QStringLiteral("OFF"), QStringLiteral("Bayer GBBR"),
-                                   QStringLiteral("Bayer GRBG"), QStringLiteral("Bayer BGGR"),
-                                   QStringLiteral("Bayer RGBR")};
+    static const QStringList modes {QStringLiteral("ON"),         QStringLiteral("OFF"),
+                                    QStringLiteral("Bayer GBBR"), QStringLiteral("Bayer GRBG"),
+                                    QStringLiteral("Bayer BGGR"), QStringLiteral("Bayer RGBR")};
     return modes;
 }
 
@@ -349,7 +361,7 @@ void ManagementMenu::singleFrameConnected()
         }
     }
 
-    ix.roi = Area{0, 0, ix.minWidth / ix.binx, ix.minHeight / ix.biny};
+    ix.roi = Area {0, 0, ix.minWidth / ix.binx, ix.minHeight / ix.biny};
     showFullFrameRegion();
 
     struct Row {
@@ -427,7 +439,7 @@ void ManagementMenu::liveConnected()
                 ui->comBoxLiveBin->setCurrentIndex(i);
         }
     }
-    ix.roi = Area{0, 0, ix.minWidth / ix.binx, ix.minHeight / ix.biny};
+    ix.roi = Area {0, 0, ix.minWidth / ix.binx, ix.minHeight / ix.biny};
     ix.appliedBinX = ix.binx;
     ix.appliedBinY = ix.biny;
     showFullFrameRegion();
@@ -510,8 +522,8 @@ void ManagementMenu::liveConnected()
     liveRow({&ix.Offset, ui->labelLiveOffset, ui->sliderLiveOffset, ui->lineEditLiveOffset, Whole, CONTROL_OFFSET});
     liveRow({&ix.USBTraffic, ui->labelLiveTraffic, ui->sliderLiveTraffic, ui->lineEditLiveTraffic, Shortest,
              CONTROL_USBTRAFFIC});
-    liveRow({&ix.DownloadSpeed, ui->labelLiveSpeed, ui->sliderLiveSpeed, ui->lineEditLiveSpeed, Shortest,
-             CONTROL_SPEED});
+    liveRow(
+        {&ix.DownloadSpeed, ui->labelLiveSpeed, ui->sliderLiveSpeed, ui->lineEditLiveSpeed, Shortest, CONTROL_SPEED});
     if (ix.DownloadSpeed.available) {
         const QSignalBlocker quiet(ui->sliderLiveSpeed);
         ui->sliderLiveSpeed->setPageStep(int(ix.DownloadSpeed.step));
@@ -526,8 +538,8 @@ void ManagementMenu::liveConnected()
         QComboBox* combo;
         uint32_t id;
     };
-    for (const Switch& s : {Switch{ix.canDDR, ix.DDR, ui->labelLiveDDR, ui->comBoxLiveDDR, CONTROL_DDR},
-                            Switch{ix.canAMPV, ix.AMPV, ui->labelLiveAMPV, ui->comBoxLiveAMPV, CONTROL_AMPV}}) {
+    for (const Switch& s : {Switch {ix.canDDR, ix.DDR, ui->labelLiveDDR, ui->comBoxLiveDDR, CONTROL_DDR},
+                            Switch {ix.canAMPV, ix.AMPV, ui->labelLiveAMPV, ui->comBoxLiveAMPV, CONTROL_AMPV}}) {
         setShown({s.label, s.combo}, s.can != 0);
         if (!s.can)
             continue;
@@ -543,8 +555,8 @@ void ManagementMenu::liveConnected()
     liveRow({&ix.WBR, ui->labelLiveWBR, ui->sliderLiveWBR, ui->lineEditLiveWBR, Whole, CONTROL_WBR});
     liveRow({&ix.WBG, ui->labelLiveWBG, ui->sliderLiveWBG, ui->lineEditLiveWBG, Whole, CONTROL_WBG});
     liveRow({&ix.WBB, ui->labelLiveWBB, ui->sliderLiveWBB, ui->lineEditLiveWBB, Whole, CONTROL_WBB});
-    liveRow({&ix.Brightness, ui->labelLiveBrightness, ui->sliderLiveBrightness, ui->lineEditLiveBrightness,
-             OneDecimal, CONTROL_BRIGHTNESS});
+    liveRow({&ix.Brightness, ui->labelLiveBrightness, ui->sliderLiveBrightness, ui->lineEditLiveBrightness, OneDecimal,
+             CONTROL_BRIGHTNESS});
     liveRow({&ix.Contrast, ui->labelLiveContrast, ui->sliderLiveContrast, ui->lineEditLiveContrast, OneDecimal,
              CONTROL_CONTRAST});
     TRACE_DEBUG("canGamma = %d gamma = %f min = %f max = %f, step = %f", int(ix.Gamma.available), ix.Gamma.value,
@@ -638,8 +650,8 @@ int ManagementMenu::SwitchReadmodeBinFormat()
 
     const auto unfold = [this, live] {
         if (live) {
-            for (QPushButton* head : {ui->head_save, ui->head_liveimageformat, ui->head_livecamerasetup,
-                                      ui->head_liveimagesetup})
+            for (QPushButton* head :
+                 {ui->head_save, ui->head_liveimageformat, ui->head_livecamerasetup, ui->head_liveimagesetup})
                 head->setCheckable(true);
             ui->head_liveimageformat->click();
             if (saveWasOpen)
@@ -691,8 +703,8 @@ int ManagementMenu::SwitchReadmodeBinFormat()
         return 1;
     }
     if (sdk::GetKAVRINChipInfo(camHandle, &ix.chipWidthMM, &ix.chipHeightMM, &ix.chipImageW, &ix.chipImageH,
-                               &ix.pixelWidthUM, &ix.pixelHeightUM, &ix.chipBpp) != 0
-        || ix.chipImageW == 0 || ix.chipImageH == 0) {
+                               &ix.pixelWidthUM, &ix.pixelHeightUM, &ix.chipBpp) != 0 ||
+        ix.chipImageW == 0 || ix.chipImageH == 0) {
         TRACE_WARN("GetKAVRINChipInfo() Failed!");
         return 1;
     }
@@ -701,8 +713,8 @@ int ManagementMenu::SwitchReadmodeBinFormat()
     ix.minPixels = ix.chipImageW * ix.chipImageH;
     uint32_t& resW = ix.readModeRes[0];
     uint32_t& resH = ix.readModeRes[1];
-    if (sdk::GetKAVRINReadModeResolution(camHandle, uint32_t(ix.camReadMode), &resW, &resH) != 0 || resW == 0
-        || resH == 0) {
+    if (sdk::GetKAVRINReadModeResolution(camHandle, uint32_t(ix.camReadMode), &resW, &resH) != 0 || resW == 0 ||
+        resH == 0) {
         TRACE_WARN("GetKAVRINReadModeResolution() Failed!");
         return 1;
     }
@@ -722,28 +734,23 @@ int ManagementMenu::SwitchReadmodeBinFormat()
         const char* boxText;
         bool effective;
     };
-    for (const AreaCheck& a : {AreaCheck{&ix.effectiveArea, &sdk::GetKAVRINEffectiveArea,
-                                         QT_TR_NOOP("GetKAVRINEffectiveArea() Failed(%1 %2 %3 %4 %5 %6)!"), true},
-                               AreaCheck{&ix.overscanArea, &sdk::GetKAVRINOverScanArea,
-                                         QT_TR_NOOP("GetKAVRINOverScanArea() Failed(%1 %2 %3 %4 %5 %6)!"), false}}) {
+    for (const AreaCheck& a : {AreaCheck {&ix.effectiveArea, &sdk::GetKAVRINEffectiveArea,
+                                          QT_TR_NOOP("GetKAVRINEffectiveArea() Failed(%1 %2 %3 %4 %5 %6)!"), true},
+                               AreaCheck {&ix.overscanArea, &sdk::GetKAVRINOverScanArea,
+                                          QT_TR_NOOP("GetKAVRINOverScanArea() Failed(%1 %2 %3 %4 %5 %6)!"), false}}) {
         Area& r = *a.area;
         const uint32_t ret = a.read(camHandle, &r.startx, &r.starty, &r.sizex, &r.sizey);
         if (ret != 0 || uint64_t(r.startx) + r.sizex > ix.minWidth || uint64_t(r.starty) + r.sizey > ix.minHeight) {
             if (a.effective)
-                TRACE_WARN("GetKAVRINEffectiveArea() Failed! %d %d %d %d", int(r.startx), int(r.starty),
-                           int(r.sizex), int(r.sizey));
+                TRACE_WARN("GetKAVRINEffectiveArea() Failed! %d %d %d %d", int(r.startx), int(r.starty), int(r.sizex),
+                           int(r.sizey));
             else
-                TRACE_WARN("GetKAVRINOverscanArea() Failed! %d %d %d %d", int(r.startx), int(r.starty),
-                           int(r.sizex), int(r.sizey));
-            QMessageBox::warning(this, tr("Warning"),
-                                 tr(a.boxText)
-                                     .arg(r.startx)
-                                     .arg(r.sizex)
-                                     .arg(ix.minWidth)
-                                     .arg(r.starty)
-                                     .arg(r.sizey)
-                                     .arg(ix.minHeight),
-                                 QMessageBox::Ok);
+                TRACE_WARN("GetKAVRINOverscanArea() Failed! %d %d %d %d", int(r.startx), int(r.starty), int(r.sizex),
+                           int(r.sizey));
+            QMessageBox::warning(
+                this, tr("Warning"),
+                tr(a.boxText).arg(r.startx).arg(r.sizex).arg(ix.minWidth).arg(r.starty).arg(r.sizey).arg(ix.minHeight),
+                QMessageBox::Ok);
         }
     }
 
@@ -755,7 +762,7 @@ int ManagementMenu::SwitchReadmodeBinFormat()
     }
     // The region is the full frame of the new read mode as well as of a new binning.
     if (ix.appliedBinX != ix.binx || ix.appliedBinY != ix.biny || previousReadMode != ix.camReadMode) {
-        ix.roi = Area{0, 0, ix.minWidth / ix.binx, ix.minHeight / ix.biny};
+        ix.roi = Area {0, 0, ix.minWidth / ix.binx, ix.minHeight / ix.biny};
         ix.appliedBinX = ix.binx;
         ix.appliedBinY = ix.biny;
     }
@@ -788,9 +795,9 @@ int ManagementMenu::ResetParameters()
         uint32_t id;
         const char* name;
     };
-    for (const Item& i : {Item{&ix.Gain, CONTROL_GAIN, "GAIN"}, Item{&ix.Offset, CONTROL_OFFSET, "OFFSET"},
-                          Item{&ix.USBTraffic, CONTROL_USBTRAFFIC, "USBTRAFFIC"},
-                          Item{&ix.DownloadSpeed, CONTROL_SPEED, "SPEED"}}) {
+    for (const Item& i :
+         {Item {&ix.Gain, CONTROL_GAIN, "GAIN"}, Item {&ix.Offset, CONTROL_OFFSET, "OFFSET"},
+          Item {&ix.USBTraffic, CONTROL_USBTRAFFIC, "USBTRAFFIC"}, Item {&ix.DownloadSpeed, CONTROL_SPEED, "SPEED"}}) {
         if (!send(*i.control, i.id)) {
             TRACE_WARN("SetKAVRINParam() CONTROL_%s Failed!", i.name);
             return 1;
@@ -806,9 +813,10 @@ int ManagementMenu::ResetParameters()
         TRACE_WARN("SetKAVRINParam() CONTROL_AMPV Failed!");
         return 1;
     }
-    for (const Item& i : {Item{&ix.WBR, CONTROL_WBR, "WBR"}, Item{&ix.WBG, CONTROL_WBG, "WBG"},
-                          Item{&ix.WBB, CONTROL_WBB, "WBB"}, Item{&ix.Brightness, CONTROL_BRIGHTNESS, "BRIGHTNESS"},
-                          Item{&ix.Contrast, CONTROL_CONTRAST, "CONTRAST"}, Item{&ix.Gamma, CONTROL_GAMMA, "GAMMA"}}) {
+    for (const Item& i :
+         {Item {&ix.WBR, CONTROL_WBR, "WBR"}, Item {&ix.WBG, CONTROL_WBG, "WBG"}, Item {&ix.WBB, CONTROL_WBB, "WBB"},
+          Item {&ix.Brightness, CONTROL_BRIGHTNESS, "BRIGHTNESS"}, Item {&ix.Contrast, CONTROL_CONTRAST, "CONTRAST"},
+          Item {&ix.Gamma, CONTROL_GAMMA, "GAMMA"}}) {
         if (i.id == CONTROL_GAMMA)
             TRACE_DEBUG("SetKAVRINParam() CONTROL_GAMMA | ix.Gamma = %f", ix.Gamma.value);
         if (!send(*i.control, i.id)) {
@@ -875,9 +883,18 @@ void ManagementMenu::workModeHeadClicked(int mode, bool checked)
 
 // A head that is not checkable reports false, so an inert panel stays shut and
 // keeps its work mode.
-void ManagementMenu::on_head_preview_clicked(bool checked) { workModeHeadClicked(WorkPreview, checked); }
-void ManagementMenu::on_head_focus_clicked(bool checked) { workModeHeadClicked(WorkFocus, checked); }
-void ManagementMenu::on_head_capture_clicked(bool checked) { workModeHeadClicked(WorkCapture, checked); }
+void ManagementMenu::on_head_preview_clicked(bool checked)
+{
+    workModeHeadClicked(WorkPreview, checked);
+}
+void ManagementMenu::on_head_focus_clicked(bool checked)
+{
+    workModeHeadClicked(WorkFocus, checked);
+}
+void ManagementMenu::on_head_capture_clicked(bool checked)
+{
+    workModeHeadClicked(WorkCapture, checked);
+}
 
 void ManagementMenu::on_head_save_clicked(bool checked)
 {
@@ -914,8 +931,7 @@ void ManagementMenu::on_head_hist_clicked(bool checked)
 // change; the capture exposure, binning, speed and colour are only stored and
 // go with the next exposure.
 
-void ManagementMenu::sendControl(CameraControl& control, uint32_t controlId, bool captureSection,
-                                 const char* handler)
+void ManagementMenu::sendControl(CameraControl& control, uint32_t controlId, bool captureSection, const char* handler)
 {
     if (!control.needsSend())
         return;
@@ -964,9 +980,8 @@ std::optional<double> ManagementMenu::takeEditValue(QSlider* slider, QLineEdit* 
     return v;
 }
 
-void ManagementMenu::controlEditChanged(CameraControl& control, uint32_t controlId, QSlider* slider,
-                                        QLineEdit* edit, const QString& text, bool captureSection,
-                                        const char* handler)
+void ManagementMenu::controlEditChanged(CameraControl& control, uint32_t controlId, QSlider* slider, QLineEdit* edit,
+                                        const QString& text, bool captureSection, const char* handler)
 {
     const std::optional<double> v = takeEditValue(slider, edit, text);
     if (!v)
@@ -1013,14 +1028,13 @@ void ManagementMenu::on_lineEdit_gain_preview_textChanged(const QString& arg1)
 
 void ManagementMenu::on_lineEdit_offset_preview_textChanged(const QString& arg1)
 {
-    controlEditChanged(ix.Offset, CONTROL_OFFSET, ui->hSlider_offset_preview, ui->lineEdit_offset_preview, arg1,
-                       false, __func__);
+    controlEditChanged(ix.Offset, CONTROL_OFFSET, ui->hSlider_offset_preview, ui->lineEdit_offset_preview, arg1, false,
+                       __func__);
 }
 
 void ManagementMenu::on_lineEdit_gain_focus_textChanged(const QString& arg1)
 {
-    controlEditChanged(ix.Gain, CONTROL_GAIN, ui->hSlider_gain_focus, ui->lineEdit_gain_focus, arg1, false,
-                       __func__);
+    controlEditChanged(ix.Gain, CONTROL_GAIN, ui->hSlider_gain_focus, ui->lineEdit_gain_focus, arg1, false, __func__);
 }
 
 void ManagementMenu::on_lineEdit_offset_focus_textChanged(const QString& arg1)
@@ -1038,8 +1052,8 @@ void ManagementMenu::on_lineEdit_gain_capture_textChanged(const QString& arg1)
 
 void ManagementMenu::on_lineEdit_offset_capture_textChanged(const QString& arg1)
 {
-    controlEditChanged(ix.Offset, CONTROL_OFFSET, ui->hSlider_offset_capture, ui->lineEdit_offset_capture, arg1,
-                       true, __func__);
+    controlEditChanged(ix.Offset, CONTROL_OFFSET, ui->hSlider_offset_capture, ui->lineEdit_offset_capture, arg1, true,
+                       __func__);
 }
 
 // Preview and focus expose for a moment only: the slider sends at every
@@ -1130,12 +1144,10 @@ void ManagementMenu::on_hSlider_exposure_capture_customContextMenuRequested(cons
 {
     using Slot = void (ManagementMenu::*)();
     static const Slot presetSlots[singleframe::kPresetCount] = {
-        &ManagementMenu::setCaptureExp1s,   &ManagementMenu::setCaptureExp5s,
-        &ManagementMenu::setCaptureExp10s,  &ManagementMenu::setCaptureExp30s,
-        &ManagementMenu::setCaptureExp60s,  &ManagementMenu::setCaptureExp120s,
-        &ManagementMenu::setCaptureExp180s, &ManagementMenu::setCaptureExp240s,
-        &ManagementMenu::setCaptureExp5min, &ManagementMenu::setCaptureExp10min,
-        &ManagementMenu::setCaptureExp15min, &ManagementMenu::setCaptureExp30min,
+        &ManagementMenu::setCaptureExp1s,    &ManagementMenu::setCaptureExp5s,    &ManagementMenu::setCaptureExp10s,
+        &ManagementMenu::setCaptureExp30s,   &ManagementMenu::setCaptureExp60s,   &ManagementMenu::setCaptureExp120s,
+        &ManagementMenu::setCaptureExp180s,  &ManagementMenu::setCaptureExp240s,  &ManagementMenu::setCaptureExp5min,
+        &ManagementMenu::setCaptureExp10min, &ManagementMenu::setCaptureExp15min, &ManagementMenu::setCaptureExp30min,
         &ManagementMenu::setCaptureExp0s,
     };
     delete presetMenu;
@@ -1158,19 +1170,58 @@ void ManagementMenu::applyExposurePreset(int index)
     ix.ExpTime.value = p.seconds * 1.0e6;
 }
 
-void ManagementMenu::setCaptureExp1s() { applyExposurePreset(0); }
-void ManagementMenu::setCaptureExp5s() { applyExposurePreset(1); }
-void ManagementMenu::setCaptureExp10s() { applyExposurePreset(2); }
-void ManagementMenu::setCaptureExp30s() { applyExposurePreset(3); }
-void ManagementMenu::setCaptureExp60s() { applyExposurePreset(4); }
-void ManagementMenu::setCaptureExp120s() { applyExposurePreset(5); }
-void ManagementMenu::setCaptureExp180s() { applyExposurePreset(6); }
-void ManagementMenu::setCaptureExp240s() { applyExposurePreset(7); }
-void ManagementMenu::setCaptureExp5min() { applyExposurePreset(8); }
-void ManagementMenu::setCaptureExp10min() { applyExposurePreset(9); }
-void ManagementMenu::setCaptureExp15min() { applyExposurePreset(10); }
-void ManagementMenu::setCaptureExp30min() { applyExposurePreset(11); }
-void ManagementMenu::setCaptureExp0s() { applyExposurePreset(12); }
+void ManagementMenu::setCaptureExp1s()
+{
+    applyExposurePreset(0);
+}
+void ManagementMenu::setCaptureExp5s()
+{
+    applyExposurePreset(1);
+}
+void ManagementMenu::setCaptureExp10s()
+{
+    applyExposurePreset(2);
+}
+void ManagementMenu::setCaptureExp30s()
+{
+    applyExposurePreset(3);
+}
+void ManagementMenu::setCaptureExp60s()
+{
+    applyExposurePreset(4);
+}
+void ManagementMenu::setCaptureExp120s()
+{
+    applyExposurePreset(5);
+}
+void ManagementMenu::setCaptureExp180s()
+{
+    applyExposurePreset(6);
+}
+void ManagementMenu::setCaptureExp240s()
+{
+    applyExposurePreset(7);
+}
+void ManagementMenu::setCaptureExp5min()
+{
+    applyExposurePreset(8);
+}
+void ManagementMenu::setCaptureExp10min()
+{
+    applyExposurePreset(9);
+}
+void ManagementMenu::setCaptureExp15min()
+{
+    applyExposurePreset(10);
+}
+void ManagementMenu::setCaptureExp30min()
+{
+    applyExposurePreset(11);
+}
+void ManagementMenu::setCaptureExp0s()
+{
+    applyExposurePreset(12);
+}
 
 void ManagementMenu::binningChosen(uint32_t bin, bool checked)
 {
@@ -1240,43 +1291,43 @@ void ManagementMenu::on_checkBox_highSpeed_toggled(bool checked)
 // --- Image Format, Camera Setup and Image Setup -----------------------------------
 // filled in with the live section handlers
 
-void ManagementMenu::on_comBoxLiveReadMode_currentIndexChanged(int) {}
-void ManagementMenu::on_comBoxLiveBin_currentTextChanged(const QString&) {}
-void ManagementMenu::on_comBoxLiveBits_currentTextChanged(const QString&) {}
-void ManagementMenu::on_comBoxLiveColor_currentTextChanged(const QString&) {}
-void ManagementMenu::on_sliderLiveExposure_valueChanged(int) {}
-void ManagementMenu::on_comBoxLiveUnit_currentIndexChanged(int) {}
-void ManagementMenu::on_lineEditLiveExp_textChanged(const QString&) {}
-void ManagementMenu::on_sliderLiveGain_valueChanged(int) {}
-void ManagementMenu::on_sliderLiveOffset_valueChanged(int) {}
-void ManagementMenu::on_sliderLiveTraffic_valueChanged(int) {}
-void ManagementMenu::on_sliderLiveSpeed_valueChanged(int) {}
-void ManagementMenu::on_sliderLiveWBR_valueChanged(int) {}
-void ManagementMenu::on_sliderLiveWBG_valueChanged(int) {}
-void ManagementMenu::on_sliderLiveWBB_valueChanged(int) {}
-void ManagementMenu::on_sliderLiveBrightness_valueChanged(int) {}
-void ManagementMenu::on_sliderLiveContrast_valueChanged(int) {}
-void ManagementMenu::on_sliderLiveGamma_valueChanged(int) {}
-void ManagementMenu::on_lineEditLiveGain_textChanged(const QString&) {}
-void ManagementMenu::on_lineEditLiveOffset_textChanged(const QString&) {}
-void ManagementMenu::on_lineEditLiveTraffic_textChanged(const QString&) {}
-void ManagementMenu::on_lineEditLiveSpeed_textChanged(const QString&) {}
-void ManagementMenu::on_lineEditLiveWBR_textChanged(const QString&) {}
-void ManagementMenu::on_lineEditLiveWBG_textChanged(const QString&) {}
-void ManagementMenu::on_lineEditLiveWBB_textChanged(const QString&) {}
-void ManagementMenu::on_lineEditLiveBrightness_textChanged(const QString&) {}
-void ManagementMenu::on_lineEditLiveContrast_textChanged(const QString&) {}
-void ManagementMenu::on_lineEditLiveGamma_textChanged(const QString&) {}
-void ManagementMenu::on_comBoxLiveDDR_currentTextChanged(const QString&) {}
-void ManagementMenu::on_comBoxLiveAMPV_currentTextChanged(const QString&) {}
+void ManagementMenu::on_comBoxLiveReadMode_currentIndexChanged(int) { }
+void ManagementMenu::on_comBoxLiveBin_currentTextChanged(const QString&) { }
+void ManagementMenu::on_comBoxLiveBits_currentTextChanged(const QString&) { }
+void ManagementMenu::on_comBoxLiveColor_currentTextChanged(const QString&) { }
+void ManagementMenu::on_sliderLiveExposure_valueChanged(int) { }
+void ManagementMenu::on_comBoxLiveUnit_currentIndexChanged(int) { }
+void ManagementMenu::on_lineEditLiveExp_textChanged(const QString&) { }
+void ManagementMenu::on_sliderLiveGain_valueChanged(int) { }
+void ManagementMenu::on_sliderLiveOffset_valueChanged(int) { }
+void ManagementMenu::on_sliderLiveTraffic_valueChanged(int) { }
+void ManagementMenu::on_sliderLiveSpeed_valueChanged(int) { }
+void ManagementMenu::on_sliderLiveWBR_valueChanged(int) { }
+void ManagementMenu::on_sliderLiveWBG_valueChanged(int) { }
+void ManagementMenu::on_sliderLiveWBB_valueChanged(int) { }
+void ManagementMenu::on_sliderLiveBrightness_valueChanged(int) { }
+void ManagementMenu::on_sliderLiveContrast_valueChanged(int) { }
+void ManagementMenu::on_sliderLiveGamma_valueChanged(int) { }
+void ManagementMenu::on_lineEditLiveGain_textChanged(const QString&) { }
+void ManagementMenu::on_lineEditLiveOffset_textChanged(const QString&) { }
+void ManagementMenu::on_lineEditLiveTraffic_textChanged(const QString&) { }
+void ManagementMenu::on_lineEditLiveSpeed_textChanged(const QString&) { }
+void ManagementMenu::on_lineEditLiveWBR_textChanged(const QString&) { }
+void ManagementMenu::on_lineEditLiveWBG_textChanged(const QString&) { }
+void ManagementMenu::on_lineEditLiveWBB_textChanged(const QString&) { }
+void ManagementMenu::on_lineEditLiveBrightness_textChanged(const QString&) { }
+void ManagementMenu::on_lineEditLiveContrast_textChanged(const QString&) { }
+void ManagementMenu::on_lineEditLiveGamma_textChanged(const QString&) { }
+void ManagementMenu::on_comBoxLiveDDR_currentTextChanged(const QString&) { }
+void ManagementMenu::on_comBoxLiveAMPV_currentTextChanged(const QString&) { }
 
 // --- Screen View and Histogram ------------------------------------------------
 // filled in with the screen-view and histogram handlers
 
-void ManagementMenu::on_lineEdit_startx_screenView_textChanged(const QString&) {}
-void ManagementMenu::on_lineEdit_starty_screenView_textChanged(const QString&) {}
-void ManagementMenu::on_lineEdit_sizex_screenView_textChanged(const QString&) {}
-void ManagementMenu::on_lineEdit_sizey_screenView_textChanged(const QString&) {}
+void ManagementMenu::on_lineEdit_startx_screenView_textChanged(const QString&) { }
+void ManagementMenu::on_lineEdit_starty_screenView_textChanged(const QString&) { }
+void ManagementMenu::on_lineEdit_sizex_screenView_textChanged(const QString&) { }
+void ManagementMenu::on_lineEdit_sizey_screenView_textChanged(const QString&) { }
 
 // The markers stand over the histogram picture at the point's share of the
 // 16-bit range; the picture and the markers share one parent.
@@ -1325,6 +1376,7 @@ void ManagementMenu::on_cBox_autoStretchList_currentIndexChanged(int index)
 
 QList<QPushButton*> ManagementMenu::heads() const
 {
-    return {ui->head_preview, ui->head_focus, ui->head_capture, ui->head_save, ui->head_liveimageformat,
-            ui->head_livecamerasetup, ui->head_liveimagesetup, ui->head_screenView, ui->head_hist};
+    return {ui->head_preview,        ui->head_focus,           ui->head_capture,
+            ui->head_save,           ui->head_liveimageformat, ui->head_livecamerasetup,
+            ui->head_liveimagesetup, ui->head_screenView,      ui->head_hist};
 }

@@ -171,8 +171,8 @@ private:
     // The gain and offset rows of the three sections: the slider or the line
     // edit changed, the partner follows quietly, the record takes the value and
     // the camera gets it when it differs from what was last applied.
-    void controlSliderMoved(CameraControl& control, uint32_t controlId, QLineEdit* edit, int value,
-                            bool captureSection, const char* handler);
+    void controlSliderMoved(CameraControl& control, uint32_t controlId, QLineEdit* edit, int value, bool captureSection,
+                            const char* handler);
     void controlEditChanged(CameraControl& control, uint32_t controlId, QSlider* slider, QLineEdit* edit,
                             const QString& text, bool captureSection, const char* handler);
     void sendControl(CameraControl& control, uint32_t controlId, bool captureSection, const char* handler);
@@ -202,9 +202,9 @@ private:
 // in microseconds (raised to 1000 first: storedUs is what the record keeps).
 struct SingleExposureView {
     double storedUs;
-    int preview;   // milliseconds, at most 10000
-    int focus;     // milliseconds, at most 3600
-    int capture;   // in the unit below
+    int preview;  // milliseconds, at most 10000
+    int focus;    // milliseconds, at most 3600
+    int capture;  // in the unit below
     bool captureInSeconds;
 };
 SingleExposureView singleExposureView(double exposureUs);

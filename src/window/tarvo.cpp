@@ -147,13 +147,17 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
     // 10: status bar, eleven labels in bar order; the first four without
     // frame, the first six with fixed sizes.
-    struct LabelSpec { QLabel** member; int w; int h; bool frame; };
+    struct LabelSpec {
+        QLabel** member;
+        int w;
+        int h;
+        bool frame;
+    };
     const LabelSpec labels[] = {
-        {&statusImageSize, 75, 18, false}, {&statusCursorPos, 75, 18, false},
-        {&statusPixelValue, 155, 18, false}, {&statusTemperature, 75, 18, false},
-        {&statusHumidity, 60, 18, true}, {&statusPressure, 100, 18, true},
-        {&statusExposure, 0, 0, true}, {&statusEvents, 0, 0, true},
-        {&statusDevices, 0, 0, true}, {&statusCount, 0, 0, true}, {&statusMean, 0, 0, true},
+        {&statusImageSize, 75, 18, false},   {&statusCursorPos, 75, 18, false}, {&statusPixelValue, 155, 18, false},
+        {&statusTemperature, 75, 18, false}, {&statusHumidity, 60, 18, true},   {&statusPressure, 100, 18, true},
+        {&statusExposure, 0, 0, true},       {&statusEvents, 0, 0, true},       {&statusDevices, 0, 0, true},
+        {&statusCount, 0, 0, true},          {&statusMean, 0, 0, true},
     };
     for (const LabelSpec& spec : labels) {
         QLabel* l = new QLabel(this);
@@ -186,8 +190,10 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     TRACE_CTOR("MID1");
 
     // 13: the standing connections.
-    connect(scrollArea_ImgShow->horizontalScrollBar(), SIGNAL(valueChanged(int)), this, SLOT(hScrollBarValueChanged(int)));
-    connect(scrollArea_ImgShow->verticalScrollBar(), SIGNAL(valueChanged(int)), this, SLOT(vScrollBarValueChanged(int)));
+    connect(scrollArea_ImgShow->horizontalScrollBar(), SIGNAL(valueChanged(int)), this,
+            SLOT(hScrollBarValueChanged(int)));
+    connect(scrollArea_ImgShow->verticalScrollBar(), SIGNAL(valueChanged(int)), this,
+            SLOT(vScrollBarValueChanged(int)));
     MainMenu* m = mainMenu;
     connect(m->actionOpenVideo, SIGNAL(triggered()), this, SLOT(openVideo()));
     connect(m->actionOpenSavedFolder, SIGNAL(triggered()), this, SLOT(openFolder()));
@@ -295,10 +301,10 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     TRACE_CTOR("MID6");
     mainMenu->menuPlanner->setEnabled(false);
     mainMenu->menuZoom->setEnabled(false);
-    for (QAction* a : {m->actionFilterWheelControl, m->actionSaveFIT, m->actionSaveBMP, m->actionSaveJPG,
-                       m->actionSavePNG, m->actionSaveTIF, m->actionOpenSavedFolder, m->actionIgnoreOverscanArea,
-                       m->actionOverscanCalibration, m->actionCapCalibration, m->actionFrameCalibration,
-                       m->actionFavorite, m->actionGPSControl})
+    for (QAction* a :
+         {m->actionFilterWheelControl, m->actionSaveFIT, m->actionSaveBMP, m->actionSaveJPG, m->actionSavePNG,
+          m->actionSaveTIF, m->actionOpenSavedFolder, m->actionIgnoreOverscanArea, m->actionOverscanCalibration,
+          m->actionCapCalibration, m->actionFrameCalibration, m->actionFavorite, m->actionGPSControl})
         a->setEnabled(false);
     m->actionOpenVideo->setEnabled(true);
     TRACE_CTOR("MID7");
@@ -433,9 +439,8 @@ TARVO::~TARVO()
     drop(tempControl);
     drop(cameraChooser);
     drop(readModeDlg);
-    for (QLabel** l : {&statusImageSize, &statusCursorPos, &statusPixelValue, &statusTemperature,
-                       &statusHumidity, &statusPressure, &statusExposure, &statusEvents,
-                       &statusDevices, &statusCount, &statusMean})
+    for (QLabel** l : {&statusImageSize, &statusCursorPos, &statusPixelValue, &statusTemperature, &statusHumidity,
+                       &statusPressure, &statusExposure, &statusEvents, &statusDevices, &statusCount, &statusMean})
         drop(*l);
     for (QTimer** t : {&tempTimer, &cfwTimer, &PumpTimer, &liveDisplayTimer, &frameCountTimer, &histogramTimer})
         drop(*t);
@@ -519,9 +524,9 @@ void TARVO::closeEvent(QCloseEvent* event)
 {
     const char* fn = "closeEvent";
     if (ix.expState != ExpIdle) {
-        if (QMessageBox::question(nullptr, tr("Close TARVO"), tr("Warning: A task is running,Are you sure wanted to exit?"),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            != QMessageBox::Yes) {
+        if (QMessageBox::question(nullptr, tr("Close TARVO"),
+                                  tr("Warning: A task is running,Are you sure wanted to exit?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes) {
             event->ignore();
             return;
         }
@@ -564,10 +569,10 @@ void TARVO::closeEvent(QCloseEvent* event)
         writeLog("TARVOWARNING | %s | %s | ReleaseKAVRINResource() Failed!", __FILE__, fn);
     saveParasAsIni();
     fitHeader->saveCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
-    for (QWidget* dlg : {static_cast<QWidget*>(planner), static_cast<QWidget*>(fitHeader),
-                         static_cast<QWidget*>(aboutDlg), static_cast<QWidget*>(favorite),
-                         static_cast<QWidget*>(tempControl), static_cast<QWidget*>(phdLink),
-                         static_cast<QWidget*>(cfwControl)})
+    for (QWidget* dlg :
+         {static_cast<QWidget*>(planner), static_cast<QWidget*>(fitHeader), static_cast<QWidget*>(aboutDlg),
+          static_cast<QWidget*>(favorite), static_cast<QWidget*>(tempControl), static_cast<QWidget*>(phdLink),
+          static_cast<QWidget*>(cfwControl)})
         dlg->close();
     event->accept();
 }

@@ -125,8 +125,8 @@ public:
     // Single-frame renderers. Each reads a width x height frame of
     // little-endian 16-bit samples and draws it into the image view; the
     // capture renderer also refreshes the screen-view thumbnail.
-    void displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX,
-                             int centreY, const uint8_t* data);
+    void displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX, int centreY,
+                             const uint8_t* data);
     void displayFocusImage(uint32_t width, uint32_t height, const uint8_t* data);
     void renderCaptureImageData(uint32_t width, uint32_t height, const uint8_t* data);
     // Counts the frame's high bytes into ix.histogram and shows the bar image.
@@ -221,7 +221,7 @@ public:
     uint16_t liveBPos = 0, liveWPos = 65535;
     double overscanBlackLevel = 0;
     int focusCentreX = 300, focusCentreY = 300;
-    Area focusRegion{0, 200, 800, 200};
+    Area focusRegion {0, 200, 800, 200};
     int focusStarX = 0, focusStarY = 0;
     bool zoomedStarOn = false;
     bool needCalcScrollBarValue = true;

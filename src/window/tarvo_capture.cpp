@@ -160,14 +160,14 @@ bool SingleFrameRun::mayStart()
         return false;
     }
     if (w_->downloadThreadAlive()) {
-        writeLog("TARVOWARNING | %s | %s | the frame read of an earlier exposure still runs; not started",
-                 __FILE__, fn);
+        writeLog("TARVOWARNING | %s | %s | the frame read of an earlier exposure still runs; not started", __FILE__,
+                 fn);
         setStatus(TARVO::tr("The camera is still reading the last frame"));
         return false;
     }
     if (!singleFrameBuffersReady(ix)) {
-        writeLog("TARVOWARNING | %s | %s | no frame buffers for %u x %u frames; not started", __FILE__, fn,
-                 ix.maxWidth, ix.maxHeight);
+        writeLog("TARVOWARNING | %s | %s | no frame buffers for %u x %u frames; not started", __FILE__, fn, ix.maxWidth,
+                 ix.maxHeight);
         setStatus(TARVO::tr("No frame buffers for this camera; connect it again"));
         return false;
     }
@@ -254,7 +254,7 @@ void SingleFrameRun::applyBinningAndRegion()
     }
     if (spec_.focus) {
         const FocusStrip s = focusStripFor(w_->focusCentreY, ix.maxBinY, ix.minWidth, ix.minHeight);
-        w_->focusRegion = Area{uint32_t(s.startx), uint32_t(s.starty), uint32_t(s.sizex), uint32_t(s.sizey)};
+        w_->focusRegion = Area {uint32_t(s.startx), uint32_t(s.starty), uint32_t(s.sizex), uint32_t(s.sizey)};
         ix.roi = w_->focusRegion;
     }
     const Area& r = ix.roi;
@@ -268,12 +268,9 @@ void SingleFrameRun::applyBinningAndRegion()
 QPointer<QThread>& SingleFrameRun::threadSlot()
 {
     switch (spec_.download) {
-    case DownloadKind::Preview:
-        return w_->downloadPreThread;
-    case DownloadKind::Focus:
-        return w_->downloadFocThread;
-    case DownloadKind::Capture:
-        break;
+    case DownloadKind::Preview: return w_->downloadPreThread;
+    case DownloadKind::Focus: return w_->downloadFocThread;
+    case DownloadKind::Capture: break;
     }
     return w_->downloadCapThread;
 }
@@ -282,15 +279,9 @@ void SingleFrameRun::startDownloadThread()
 {
     QThread* t = nullptr;
     switch (spec_.download) {
-    case DownloadKind::Preview:
-        t = new DownloadPreThread(w_);
-        break;
-    case DownloadKind::Focus:
-        t = new DownloadFocThread(w_);
-        break;
-    case DownloadKind::Capture:
-        t = new DownloadCapThread(w_);
-        break;
+    case DownloadKind::Preview: t = new DownloadPreThread(w_); break;
+    case DownloadKind::Focus: t = new DownloadFocThread(w_); break;
+    case DownloadKind::Capture: t = new DownloadCapThread(w_); break;
     }
     QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
     threadSlot() = t;
@@ -368,9 +359,9 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
 
     if (spec_.capture && ix.canCooler)
         w_->tempTimer->stop();
-    bool stopped = false;   // capture: Stop ended the exposure
+    bool stopped = false;  // capture: Stop ended the exposure
     bool timedOut = false;
-    bool stuck = false;     // the frame read did not return even after the cancel
+    bool stuck = false;  // the frame read did not return even after the cancel
     if (spec_.capture && ix.abortRequested) {
         ix.frameStatus = FrameFailed;
         stopped = true;
@@ -469,8 +460,7 @@ void SingleFrameRun::render()
         w_->drawHistogram(ix.imageX, ix.imageY, raw);
         w_->getOverScanBlack(raw, ix.imageX, ix.imageY);
         return;
-    default:
-        break;
+    default: break;
     }
 
     uint8_t* display = ix.displayBuffer.get();
@@ -481,9 +471,8 @@ void SingleFrameRun::render()
     w_->renderCaptureImageData(ix.showImageX, ix.showImageY, display);
 
     QScrollArea* view = w_->scrollArea_ImgShow;
-    const ViewBoxSize box = captureViewBoxSize(ix.zoomMode, p_->img_screenView->width(),
-                                               p_->img_screenView->height(), view->width(), view->height(),
-                                               ix.imageX, ix.imageY, w_->singleZoom);
+    const ViewBoxSize box = captureViewBoxSize(ix.zoomMode, p_->img_screenView->width(), p_->img_screenView->height(),
+                                               view->width(), view->height(), ix.imageX, ix.imageY, w_->singleZoom);
     w_->viewBoxWidth = box.width;
     w_->viewBoxHeight = box.height;
     w_->drawScreenViewBox(w_->viewBoxWidth, w_->viewBoxHeight, w_->viewBoxCentreX, w_->viewBoxCentreY);
@@ -556,11 +545,26 @@ bool TARVO::downloadThreadAlive() const
     return false;
 }
 
-void TARVO::mgrMenu_pBtn_preview_clicked() { SingleFrameRun::single(this, ShotPreview); }
-void TARVO::mgrMenu_pBtn_live_preview_clicked() { SingleFrameRun::loop(this, ShotLivePreview); }
-void TARVO::mgrMenu_pBtn_focus_clicked() { SingleFrameRun::single(this, ShotFocus); }
-void TARVO::mgrMenu_pBtn_live_focus_clicked() { SingleFrameRun::loop(this, ShotLiveFocus); }
-void TARVO::mgrMenu_pBtn_capture_clicked() { SingleFrameRun::single(this, ShotCapture); }
+void TARVO::mgrMenu_pBtn_preview_clicked()
+{
+    SingleFrameRun::single(this, ShotPreview);
+}
+void TARVO::mgrMenu_pBtn_live_preview_clicked()
+{
+    SingleFrameRun::loop(this, ShotLivePreview);
+}
+void TARVO::mgrMenu_pBtn_focus_clicked()
+{
+    SingleFrameRun::single(this, ShotFocus);
+}
+void TARVO::mgrMenu_pBtn_live_focus_clicked()
+{
+    SingleFrameRun::loop(this, ShotLiveFocus);
+}
+void TARVO::mgrMenu_pBtn_capture_clicked()
+{
+    SingleFrameRun::single(this, ShotCapture);
+}
 
 void TARVO::mgrMenu_pBtn_stop_clicked()
 {

@@ -68,17 +68,17 @@ void TARVO::updateWindowsTitle()
             if (l)
                 l->clear();
     }
-    setWindowTitle(tr("TARVO[") + buildDate + QStringLiteral("] Cam-ID: [") + ix.camId
-                   + QStringLiteral("]   FPGA.A:[") + ix.fpgaVersionA + QStringLiteral("]  ")
-                   + QStringLiteral("FPGA.B:[") + ix.fpgaVersionB + QStringLiteral("] FirmWare:[")
-                   + ix.firmwareVersion + QStringLiteral("] USB[") + usb + QStringLiteral("] Conn[") + conn
-                   + QStringLiteral("] Build[") + QString::number(build) + QStringLiteral("]"));
+    setWindowTitle(tr("TARVO[") + buildDate + QStringLiteral("] Cam-ID: [") + ix.camId +
+                   QStringLiteral("]   FPGA.A:[") + ix.fpgaVersionA + QStringLiteral("]  ") +
+                   QStringLiteral("FPGA.B:[") + ix.fpgaVersionB + QStringLiteral("] FirmWare:[") + ix.firmwareVersion +
+                   QStringLiteral("] USB[") + usb + QStringLiteral("] Conn[") + conn + QStringLiteral("] Build[") +
+                   QString::number(build) + QStringLiteral("]"));
 }
 
 namespace {
 // A download thread of a cancelled exposure ends within this time.
 constexpr int kThreadStopTimeoutMs = 10000;
-}
+}  // namespace
 
 TARVO::ConnectionOp::ConnectionOp(TARVO* w) : window(w)
 {
@@ -181,8 +181,7 @@ void TARVO::disconnectCamera()
     if ((ix.expState != ExpIdle || ix.planState != PlanIdle) && askBeforeDisconnect) {
         if (QMessageBox::question(nullptr, tr("Disconnect Camera"),
                                   tr("Warning: A task is running,Are you sure you want to disconnect?"),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            != QMessageBox::Yes)
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
             return;
     }
     ix.forgetConnection();
@@ -258,8 +257,7 @@ void TARVO::connectCamera()
     }
     if (cameraIdList.size() >= 2) {
         // The chooser carries the connect on (first camera until it lands).
-        writeLog("TARVO | %s | %s | %d cameras found, connecting the first one", __FILE__, fn,
-                 cameraIdList.size());
+        writeLog("TARVO | %s | %s | %d cameras found, connecting the first one", __FILE__, fn, cameraIdList.size());
     }
 
     ix.camId = cameraIdList.first();
@@ -358,8 +356,8 @@ void TARVO::connectCamera()
         mgrMenu->ui->head_capture->click();
         mgrMenu->ui->pBtn_capture->click();
     }
-    ix.osdModes = QStringList{QStringLiteral("Disable OSD"), QStringLiteral("HardwareFrameCounter"),
-                              QStringLiteral("GPS Data")};
+    ix.osdModes =
+        QStringList {QStringLiteral("Disable OSD"), QStringLiteral("HardwareFrameCounter"), QStringLiteral("GPS Data")};
     if (favorite) {
         favorite->ui->comboBox_OSD->clear();
         favorite->ui->comboBox_OSD->addItems(ix.osdModes);
@@ -398,8 +396,8 @@ void TARVO::camera_connected()
         title += QStringLiteral("FPGAVersion:") + ix.fpgaVersionA + QStringLiteral("  ");
     if (ix.fpgaVersionB != QLatin1String("-"))
         title += QStringLiteral("FPGAVersion1:") + ix.fpgaVersionB + QStringLiteral("  ");
-    title += QStringLiteral("FWVersion:") + ix.firmwareVersion + QStringLiteral("  ") + QStringLiteral("CameraID:")
-             + ix.camId;
+    title += QStringLiteral("FWVersion:") + ix.firmwareVersion + QStringLiteral("  ") + QStringLiteral("CameraID:") +
+             ix.camId;
     setWindowTitle(title);
     updateWindowsTitle();
     if (cameraChooser && cameraChooser->isVisible())
@@ -428,11 +426,11 @@ void TARVO::camera_disconnected()
     if (mainMenu) {
         mainMenu->menuPlanner->setEnabled(false);
         mainMenu->menuZoom->setEnabled(false);
-        for (QAction* a : {mainMenu->actionFilterWheelControl, mainMenu->actionSaveBMP, mainMenu->actionOpenSavedFolder,
-                           mainMenu->actionSaveFIT, mainMenu->actionSaveJPG, mainMenu->actionSavePNG,
-                           mainMenu->actionSaveTIF, mainMenu->actionOverscanCalibration,
-                           mainMenu->actionIgnoreOverscanArea, mainMenu->actionCapCalibration,
-                           mainMenu->actionFrameCalibration, mainMenu->actionFavorite})
+        for (QAction* a :
+             {mainMenu->actionFilterWheelControl, mainMenu->actionSaveBMP, mainMenu->actionOpenSavedFolder,
+              mainMenu->actionSaveFIT, mainMenu->actionSaveJPG, mainMenu->actionSavePNG, mainMenu->actionSaveTIF,
+              mainMenu->actionOverscanCalibration, mainMenu->actionIgnoreOverscanArea, mainMenu->actionCapCalibration,
+              mainMenu->actionFrameCalibration, mainMenu->actionFavorite})
             a->setEnabled(false);
         mainMenu->actionOpenVideo->setEnabled(true);
     }

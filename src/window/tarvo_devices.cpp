@@ -18,8 +18,7 @@ void TARVO::cfwTimer_timeout()
     if (ix.camConnected) {
         std::memset(ix.cfwStatus, 0, sizeof ix.cfwStatus);
         ix.cfwStatus[0] = 'R';
-        if (sdk::GetKAVRINCFWStatus(camHandle, ix.cfwStatus) == 0
-            && uint8_t(ix.cfwStatus[0]) == ix.cfwTargetPos) {
+        if (sdk::GetKAVRINCFWStatus(camHandle, ix.cfwStatus) == 0 && uint8_t(ix.cfwStatus[0]) == ix.cfwTargetPos) {
             ix.cfwMoving = 0;
             cfwTimer->stop();
         }
@@ -68,9 +67,9 @@ void TARVO::stopSensorChamberPump()
     pumpOn = 0;
 }
 
-void TARVO::cfwPositionChanged() {}        // filled in with the filter-wheel control
-void TARVO::tempTimer_timeout() {}         // filled in with the temperature control
-void TARVO::ditherTimer_timeout() {}       // filled in with the guiding link
-void TARVO::favorite_pBtn_calibrateFrame_clicked() {}
-void TARVO::favorite_pBtn_getRealTemp_clicked() {}
-void TARVO::favorite_pBtn_controlSensorChamberCyclePUMP_clicked() {}
+void TARVO::cfwPositionChanged() { }   // filled in with the filter-wheel control
+void TARVO::tempTimer_timeout() { }    // filled in with the temperature control
+void TARVO::ditherTimer_timeout() { }  // filled in with the guiding link
+void TARVO::favorite_pBtn_calibrateFrame_clicked() { }
+void TARVO::favorite_pBtn_getRealTemp_clicked() { }
+void TARVO::favorite_pBtn_controlSensorChamberCyclePUMP_clicked() { }

@@ -14,22 +14,22 @@
 #include "image/stretch.h"
 
 // Not built yet: these bodies are filled in with their features.
-void TARVO::zoomFitWindow() {}
-void TARVO::zoom0_25X() {}
-void TARVO::zoom0_5X() {}
-void TARVO::zoom0_75X() {}
-void TARVO::zoom1X() {}
-void TARVO::zoom1_5X() {}
-void TARVO::zoom2X() {}
-void TARVO::hScrollBarValueChanged(int) {}
-void TARVO::vScrollBarValueChanged(int) {}
-void TARVO::mgrMenu_pBtn_cross_clicked() {}
-void TARVO::mgrMenu_pBtn_grid_clicked() {}
-void TARVO::mgrMenu_pBtn_circle_clicked() {}
-void TARVO::displayedImageMouseDown(int, int) {}
-void TARVO::displayLiveImage() {}
-void TARVO::displayHistogramImageLive() {}
-void TARVO::focusAssistantImageDblClick() {}
+void TARVO::zoomFitWindow() { }
+void TARVO::zoom0_25X() { }
+void TARVO::zoom0_5X() { }
+void TARVO::zoom0_75X() { }
+void TARVO::zoom1X() { }
+void TARVO::zoom1_5X() { }
+void TARVO::zoom2X() { }
+void TARVO::hScrollBarValueChanged(int) { }
+void TARVO::vScrollBarValueChanged(int) { }
+void TARVO::mgrMenu_pBtn_cross_clicked() { }
+void TARVO::mgrMenu_pBtn_grid_clicked() { }
+void TARVO::mgrMenu_pBtn_circle_clicked() { }
+void TARVO::displayedImageMouseDown(int, int) { }
+void TARVO::displayLiveImage() { }
+void TARVO::displayHistogramImageLive() { }
+void TARVO::focusAssistantImageDblClick() { }
 
 void TARVO::buildStretchLut(uint16_t black, uint16_t white)
 {
@@ -58,9 +58,18 @@ void TARVO::applyStretchSlider(bool whitePoint, bool rerender)
     uint16_t* black = nullptr;
     uint16_t* white = nullptr;
     switch (ix.workMode) {
-    case WorkPreview: black = &previewBPos; white = &previewWPos; break;
-    case WorkFocus: black = &focusBPos; white = &focusWPos; break;
-    case WorkCapture: black = &captureBPos; white = &captureWPos; break;
+    case WorkPreview:
+        black = &previewBPos;
+        white = &previewWPos;
+        break;
+    case WorkFocus:
+        black = &focusBPos;
+        white = &focusWPos;
+        break;
+    case WorkCapture:
+        black = &captureBPos;
+        white = &captureWPos;
+        break;
     default: return;
     }
     (whitePoint ? *white : *black) = value;
@@ -80,18 +89,13 @@ void TARVO::rerenderBufferedFrame()
     if (!frame || size_t(w) * h * 2 > ix.displayBuffer.bytes())
         return;
     switch (ix.workMode) {
-    case WorkPreview:
-        displayPreviewImage(w, h, 200, 100, focusCentreX, focusCentreY, frame);
-        break;
-    case WorkFocus:
-        displayFocusImage(w, h, frame);
-        break;
+    case WorkPreview: displayPreviewImage(w, h, 200, 100, focusCentreX, focusCentreY, frame); break;
+    case WorkFocus: displayFocusImage(w, h, frame); break;
     case WorkCapture:
         renderCaptureImageData(w, h, frame);
         drawScreenViewBox(viewBoxWidth, viewBoxHeight, viewBoxCentreX, viewBoxCentreY);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -138,8 +142,7 @@ void TARVO::mgrMenu_pBtn_stretchPlusW_clicked()
 void TARVO::mgrMenu_pBtn_auto_histogram_clicked()
 {
     const double level = std::clamp(overscanBlackLevel, 0.0, 65535.0);
-    const stretch::Points wanted =
-        stretch::autoStretchPoints(ix.AutoStretchMode, ix.histogram, uint16_t(level));
+    const stretch::Points wanted = stretch::autoStretchPoints(ix.AutoStretchMode, ix.histogram, uint16_t(level));
     Ui::ManagementMenu* p = mgrMenu->ui;
     p->hSlider_bPos->setValue(wanted.black);
     p->hSlider_wPos->setValue(wanted.white);
@@ -150,5 +153,5 @@ void TARVO::mgrMenu_pBtn_auto_histogram_clicked()
 }
 
 // Overscan black level and calibration of single frames: not built yet.
-void TARVO::getOverScanBlack(const uint8_t*, uint32_t, uint32_t) {}
-void TARVO::calibrateOverscan(uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void TARVO::getOverScanBlack(const uint8_t*, uint32_t, uint32_t) { }
+void TARVO::calibrateOverscan(uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { }

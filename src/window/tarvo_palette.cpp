@@ -79,7 +79,19 @@ void TARVO::loadFalseColorTable(const QString& name)
     loadPaletteTable(name, ix.palette);
 }
 
-void TARVO::on_pBtn_linear_clicked() { loadFalseColorTable(QStringLiteral("Linear.bmp")); }
-void TARVO::on_pBtn_thermal_clicked() { loadFalseColorTable(QStringLiteral("ThermalMAP.bmp")); }
-void TARVO::on_pBtn_false_clicked() { loadFalseColorTable(QStringLiteral("FalseColor.bmp")); }
-void TARVO::on_pBtn_invert_clicked() { loadFalseColorTable(QStringLiteral("NegativeFilm.bmp")); }
+void TARVO::on_pBtn_linear_clicked()
+{
+    loadFalseColorTable(QStringLiteral("Linear.bmp"));
+}
+void TARVO::on_pBtn_thermal_clicked()
+{
+    loadFalseColorTable(QStringLiteral("ThermalMAP.bmp"));
+}
+void TARVO::on_pBtn_false_clicked()
+{
+    loadFalseColorTable(QStringLiteral("FalseColor.bmp"));
+}
+void TARVO::on_pBtn_invert_clicked()
+{
+    loadFalseColorTable(QStringLiteral("NegativeFilm.bmp"));
+}

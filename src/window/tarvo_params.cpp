@@ -60,8 +60,8 @@ void readControl(const ControlSpec& c)
     r.available = 1;
     const uint32_t ret = sdk::GetKAVRINParamMinMaxStep(camHandle, c.id, &r.min, &r.max, &r.step);
     if (isGamma)
-        TRACE_DEBUG("GetKAVRINParamMinMaxStep() CONTROL_GAMMA | ret = %d min = %f max = %f step = %f",
-                    int(ret), r.min, r.max, r.step);
+        TRACE_DEBUG("GetKAVRINParamMinMaxStep() CONTROL_GAMMA | ret = %d min = %f max = %f step = %f", int(ret), r.min,
+                    r.max, r.step);
     const bool rangeRead = c.id == CONTROL_EXPOSURE ? !(ret != 0 && r.min >= r.max) : (ret == 0 && r.min < r.max);
     if (!rangeRead) {
         TRACE_WARN("GetKAVRINParamMinMaxStep() CONTROL_%s Failed!", c.rangeName);
@@ -114,22 +114,20 @@ bool allocateFrameBuffers(IxState& s, size_t sdkFrameLength)
     // Single frames are widened to 16 bits; a colour frame has three samples a pixel.
     const size_t frameBytes = std::max(w * h * 2 * (s.isColor ? 3 : 1), sdkFrameLength);
     const size_t alignedFrameBytes = std::max(aligned * h * 2 * (s.isColor ? 3 : 1), frameBytes);
-    for (FrameBuffer<uint8_t>* b : {&s.rawBuffer, &s.displayBuffer, &s.frameHeader, &s.stretchedBuffer,
-                                    &s.bgrBuffer, &s.stretchedAligned, &s.saveBuffer, &s.histBuffer,
-                                    &s.darkFrame})
+    for (FrameBuffer<uint8_t>* b : {&s.rawBuffer, &s.displayBuffer, &s.frameHeader, &s.stretchedBuffer, &s.bgrBuffer,
+                                    &s.stretchedAligned, &s.saveBuffer, &s.histBuffer, &s.darkFrame})
         b->release();
     s.calSumBuffer.release();
     s.flatFrame.release();
-    const bool ok = s.rawBuffer.allocate(frameBytes) && s.displayBuffer.allocate(frameBytes)
-                    && s.frameHeader.allocate(KAVRIN_FRAME_HEADER_LEN)
-                    && s.stretchedBuffer.allocate(w * h) && s.bgrBuffer.allocate(aligned * h * 3)
-                    && s.stretchedAligned.allocate(aligned * h) && s.saveBuffer.allocate(alignedFrameBytes)
-                    && s.histBuffer.allocate(alignedFrameBytes) && s.darkFrame.allocate(aligned * h * 3)
-                    && s.calSumBuffer.allocate(aligned * h * 3) && s.flatFrame.allocate(aligned * h * 3);
+    const bool ok = s.rawBuffer.allocate(frameBytes) && s.displayBuffer.allocate(frameBytes) &&
+                    s.frameHeader.allocate(KAVRIN_FRAME_HEADER_LEN) && s.stretchedBuffer.allocate(w * h) &&
+                    s.bgrBuffer.allocate(aligned * h * 3) && s.stretchedAligned.allocate(aligned * h) &&
+                    s.saveBuffer.allocate(alignedFrameBytes) && s.histBuffer.allocate(alignedFrameBytes) &&
+                    s.darkFrame.allocate(aligned * h * 3) && s.calSumBuffer.allocate(aligned * h * 3) &&
+                    s.flatFrame.allocate(aligned * h * 3);
     if (!ok) {
         for (FrameBuffer<uint8_t>* b : {&s.rawBuffer, &s.displayBuffer, &s.frameHeader, &s.stretchedBuffer,
-                                        &s.bgrBuffer, &s.stretchedAligned, &s.saveBuffer, &s.histBuffer,
-                                        &s.darkFrame})
+                                        &s.bgrBuffer, &s.stretchedAligned, &s.saveBuffer, &s.histBuffer, &s.darkFrame})
             b->release();
         s.calSumBuffer.release();
         s.flatFrame.release();
@@ -160,8 +158,8 @@ int TARVO::getParamsFromCamera()
     }
 
     if (sdk::GetKAVRINChipInfo(camHandle, &ix.chipWidthMM, &ix.chipHeightMM, &ix.chipImageW, &ix.chipImageH,
-                               &ix.pixelWidthUM, &ix.pixelHeightUM, &ix.chipBpp) == 0
-        && ix.chipImageW != 0 && ix.chipImageH != 0) {
+                               &ix.pixelWidthUM, &ix.pixelHeightUM, &ix.chipBpp) == 0 &&
+        ix.chipImageW != 0 && ix.chipImageH != 0) {
         TRACE_INFO("GetKAVRINChipInfo() w = %d h = %d", int(ix.chipImageW), int(ix.chipImageH));
         ix.minWidth = ix.maxWidth = ix.chipImageW;
         ix.minHeight = ix.maxHeight = ix.chipImageH;
@@ -202,14 +200,14 @@ int TARVO::getParamsFromCamera()
 
     Area& e = ix.effectiveArea;
     uint32_t ret = sdk::GetKAVRINEffectiveArea(camHandle, &e.startx, &e.starty, &e.sizex, &e.sizey);
-    TRACE_INFO("Effective startx = %d starty = %d sizex = %d sizey = %d", int(e.startx), int(e.starty),
-               int(e.sizex), int(e.sizey));
+    TRACE_INFO("Effective startx = %d starty = %d sizex = %d sizey = %d", int(e.startx), int(e.starty), int(e.sizex),
+               int(e.sizey));
     if (ret != 0 || uint64_t(e.startx) + e.sizex > ix.minWidth || uint64_t(e.starty) + e.sizey > ix.minHeight)
         TRACE_WARN("GetKAVRINEffectiveArea() Failed!");
     Area& o = ix.overscanArea;
     ret = sdk::GetKAVRINOverScanArea(camHandle, &o.startx, &o.starty, &o.sizex, &o.sizey);
-    TRACE_INFO("Overscan startx = %d starty = %d sizex = %d sizey = %d", int(o.startx), int(o.starty),
-               int(o.sizex), int(o.sizey));
+    TRACE_INFO("Overscan startx = %d starty = %d sizex = %d sizey = %d", int(o.startx), int(o.starty), int(o.sizex),
+               int(o.sizey));
     if (ret != 0 || uint64_t(o.startx) + o.sizex > ix.minWidth || uint64_t(o.starty) + o.sizey > ix.minHeight)
         TRACE_WARN("GetKAVRINOverScanArea() Failed! %d", int(ret));
 

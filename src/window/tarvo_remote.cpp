@@ -50,7 +50,8 @@ void TARVO::onMsgClientSetWindow(bool maxOrNormal)
     statusEvents->setText(tr("env: %1  %2").arg(QStringLiteral("tarvo max window")).arg(maxOrNormal ? 1 : 0));
     // The flag does not choose the direction: every command toggles, as a
     // double-click on the image does.
-    QMouseEvent* dbl = new QMouseEvent(QEvent::MouseButtonDblClick, QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent* dbl =
+        new QMouseEvent(QEvent::MouseButtonDblClick, QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     eventFilter(ui->label_ImgShow, dbl);
     delete dbl;
 }
@@ -61,7 +62,7 @@ void TARVO::wss_newconnection()
         wssClients.append(client);
 }
 
-void TARVO::wss_closed() {}
+void TARVO::wss_closed() { }
 
 void TARVO::wss_serverError(QWebSocketProtocol::CloseCode closeCode)
 {

@@ -28,8 +28,7 @@ namespace {
 // A work image over one of the shared frame buffers when the frame fits it, so
 // that the stretched pixels land where the rest of the window reads them;
 // otherwise (no camera has sized the buffers yet) over pixels of its own.
-cv::Mat workImage(const FrameBuffer<uint8_t>& buffer, uint32_t width, uint32_t height, int type,
-                  cv::Mat& own)
+cv::Mat workImage(const FrameBuffer<uint8_t>& buffer, uint32_t width, uint32_t height, int type, cv::Mat& own)
 {
     const size_t need = size_t(width) * height * CV_ELEM_SIZE(type);
     if (buffer && buffer.bytes() >= need)
@@ -50,8 +49,8 @@ QString sizeText(uint32_t width, uint32_t height)
 
 }  // namespace
 
-void TARVO::displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX,
-                                int centreY, const uint8_t* data)
+void TARVO::displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX, int centreY,
+                                const uint8_t* data)
 {
     const Ui::ManagementMenu* p = mgrMenu->ui;
     render::PreviewJob job;

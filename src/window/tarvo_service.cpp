@@ -2,23 +2,23 @@
 #include "window/tarvo.h"
 
 // Not built yet: these bodies are filled in with their features.
-void TARVO::showFPS() {}
-void TARVO::showFrameCount() {}
-void TARVO::showPlanTable() {}
-void TARVO::technicalSupport() {}
-void TARVO::showFavoriteSetting() {}
-void TARVO::showGPSTool() {}
-void TARVO::showTempControl() {}
-void TARVO::showCFWControl() {}
-void TARVO::showPHDLink() {}
-void TARVO::showCaptureDarkFrameTool() {}
-void TARVO::darkFrameCalibration() {}
-void TARVO::showAbout() {}
-void TARVO::showFITHeaderEditor() {}
-void TARVO::calibrateOverScanClicked(bool) {}
-void TARVO::enableSaveTHPFile(bool) {}
-void TARVO::activeTestMode() {}
-void TARVO::switchDebug() {}
-void TARVO::switchTestGuid() {}
-void TARVO::on_label_ImgShow_customContextMenuRequested(QPoint) {}
-void TARVO::goFocusCenter() {}
+void TARVO::showFPS() { }
+void TARVO::showFrameCount() { }
+void TARVO::showPlanTable() { }
+void TARVO::technicalSupport() { }
+void TARVO::showFavoriteSetting() { }
+void TARVO::showGPSTool() { }
+void TARVO::showTempControl() { }
+void TARVO::showCFWControl() { }
+void TARVO::showPHDLink() { }
+void TARVO::showCaptureDarkFrameTool() { }
+void TARVO::darkFrameCalibration() { }
+void TARVO::showAbout() { }
+void TARVO::showFITHeaderEditor() { }
+void TARVO::calibrateOverScanClicked(bool) { }
+void TARVO::enableSaveTHPFile(bool) { }
+void TARVO::activeTestMode() { }
+void TARVO::switchDebug() { }
+void TARVO::switchTestGuid() { }
+void TARVO::on_label_ImgShow_customContextMenuRequested(QPoint) { }
+void TARVO::goFocusCenter() { }

@@ -91,8 +91,8 @@ void TARVO::currentWorkingModeChanged(int workmode)
         m->actionIgnoreOverscanArea->setChecked(ix.IgnoreOverScanArea != 0);
         m->actionOverscanCalibration->setChecked(ix.OverScanCalibrate != 0);
     }
-    for (QAction* a : {m->actionOpenSavedFolder, m->actionSaveFIT, m->actionSaveBMP, m->actionSaveJPG,
-                       m->actionSavePNG, m->actionSaveTIF})
+    for (QAction* a : {m->actionOpenSavedFolder, m->actionSaveFIT, m->actionSaveBMP, m->actionSaveJPG, m->actionSavePNG,
+                       m->actionSaveTIF})
         a->setEnabled(false);
 
     // Exposure. Setting a slider runs its handler: preview and focus send the
@@ -168,12 +168,11 @@ void TARVO::currentWorkingModeChanged(int workmode)
         }
     }
 
-    for (QWidget* w : {static_cast<QWidget*>(p->label_startx_screenView), static_cast<QWidget*>(p->label_starty_screenView),
-                       static_cast<QWidget*>(p->label_sizex_screenView), static_cast<QWidget*>(p->label_sizey_screenView),
-                       static_cast<QWidget*>(p->lineEdit_startx_screenView),
-                       static_cast<QWidget*>(p->lineEdit_starty_screenView),
-                       static_cast<QWidget*>(p->lineEdit_sizex_screenView),
-                       static_cast<QWidget*>(p->lineEdit_sizey_screenView)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(p->label_startx_screenView), static_cast<QWidget*>(p->label_starty_screenView),
+          static_cast<QWidget*>(p->label_sizex_screenView), static_cast<QWidget*>(p->label_sizey_screenView),
+          static_cast<QWidget*>(p->lineEdit_startx_screenView), static_cast<QWidget*>(p->lineEdit_starty_screenView),
+          static_cast<QWidget*>(p->lineEdit_sizex_screenView), static_cast<QWidget*>(p->lineEdit_sizey_screenView)})
         w->hide();
 
     // The picture. A good frame of this mode is drawn again in full; else the

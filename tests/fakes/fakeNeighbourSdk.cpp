@@ -13,7 +13,10 @@ std::mutex g_traceLock;
 
 extern "C" {
 
-KAVRIN_EXPORT FakeNeighbourSdk* fakeNeighbourSdk() { return &g_state; }
+KAVRIN_EXPORT FakeNeighbourSdk* fakeNeighbourSdk()
+{
+    return &g_state;
+}
 
 KAVRIN_EXPORT uint32_t GetKAVRINSDKVersion(uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d)
 {

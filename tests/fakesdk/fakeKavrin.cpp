@@ -29,9 +29,18 @@ R answer(const Args& args)
 }
 }  // namespace
 
-extern "C" KAVRIN_EXPORT int fakeLastVoidEntry() { return g_lastVoidEntry; }
-extern "C" KAVRIN_EXPORT const char* fakeLastDebug() { return g_lastDebug.c_str(); }
+extern "C" KAVRIN_EXPORT int fakeLastVoidEntry()
+{
+    return g_lastVoidEntry;
+}
+extern "C" KAVRIN_EXPORT const char* fakeLastDebug()
+{
+    return g_lastDebug.c_str();
+}
 
-#define FAKE_ENTRY(index, ret, name, params, args, fail) \
-    extern "C" KAVRIN_EXPORT ret name params { return answer<ret, index>(std::make_tuple args); }
+#define FAKE_ENTRY(index, ret, name, params, args, fail)                                                               \
+    extern "C" KAVRIN_EXPORT ret name params                                                                           \
+    {                                                                                                                  \
+        return answer<ret, index>(std::make_tuple args);                                                               \
+    }
 KAVRIN_ENTRIES(FAKE_ENTRY)

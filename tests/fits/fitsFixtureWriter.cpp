@@ -58,8 +58,8 @@ template <typename T>
 bool writeRaw(const QString& path, const std::vector<T>& v)
 {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) &&
-           f.write(reinterpret_cast<const char*>(v.data()), qint64(v.size() * sizeof(T))) == qint64(v.size() * sizeof(T));
+    return f.open(QIODevice::WriteOnly) && f.write(reinterpret_cast<const char*>(v.data()),
+                                                   qint64(v.size() * sizeof(T))) == qint64(v.size() * sizeof(T));
 }
 
 }  // namespace
@@ -123,13 +123,13 @@ int main(int argc, char** argv)
             cards["OBJECT"] = QStringLiteral("M42");
         }
         cards["SWCREATE"] = QStringLiteral("TARVO_Qt");
-        manifest.append(QJsonObject{{"file", name},
-                                    {"expected", expected},
-                                    {"shape", shape},
-                                    {"dtype", dtype},
-                                    {"bzero", bzero},
-                                    {"cards", cards},
-                                    {"nodate", !isCapture}});
+        manifest.append(QJsonObject {{"file", name},
+                                     {"expected", expected},
+                                     {"shape", shape},
+                                     {"dtype", dtype},
+                                     {"bzero", bzero},
+                                     {"cards", cards},
+                                     {"nodate", !isCapture}});
     };
 
     const auto d16 = pattern16(px * 3);
@@ -153,20 +153,25 @@ int main(int argc, char** argv)
         const QString tag = isCapture ? "capture" : "live";
         QString n;
         n = "live_" + tag + "_8x1.fit";
-        add(n, FITwrite_Live(rows, dir + "/" + n, w, h, 8, 1, mono8.data()), "mono8.raw", {h, w}, "uint8", false, isCapture);
+        add(n, FITwrite_Live(rows, dir + "/" + n, w, h, 8, 1, mono8.data()), "mono8.raw", {h, w}, "uint8", false,
+            isCapture);
         n = "live_" + tag + "_16x1.fit";
-        add(n, FITwrite_Live(rows, dir + "/" + n, w, h, 16, 1, mono16.data()), "mono16.raw", {h, w}, "uint16", true, isCapture);
+        add(n, FITwrite_Live(rows, dir + "/" + n, w, h, 16, 1, mono16.data()), "mono16.raw", {h, w}, "uint16", true,
+            isCapture);
         n = "live_" + tag + "_8x3.fit";
-        add(n, FITwrite_Live(rows, dir + "/" + n, w, h, 8, 3, d8.data()), "colour8.raw", {3, h, w}, "uint8", false, isCapture);
+        add(n, FITwrite_Live(rows, dir + "/" + n, w, h, 8, 3, d8.data()), "colour8.raw", {3, h, w}, "uint8", false,
+            isCapture);
         n = "live_" + tag + "_16x3.fit";
-        add(n, FITwrite_Live(rows, dir + "/" + n, w, h, 16, 3, d16.data()), "colour16.raw", {3, h, w}, "uint16", true, isCapture);
+        add(n, FITwrite_Live(rows, dir + "/" + n, w, h, 16, 3, d16.data()), "colour16.raw", {3, h, w}, "uint16", true,
+            isCapture);
         n = "common_" + tag + "_16x1.fit";
-        add(n, FITwrite_Common(rows, dir + "/" + n, w, h, mono16.data()), "mono16.raw", {h, w}, "uint16", true, isCapture);
+        add(n, FITwrite_Common(rows, dir + "/" + n, w, h, mono16.data()), "mono16.raw", {h, w}, "uint16", true,
+            isCapture);
         ix.IgnoreOverScanArea = 0;
         n = "frame_" + tag + "_16x1.fit";
         add(n, FITWrite(rows, dir + "/" + n, mono16.data()), "mono16.raw", {h, w}, "uint16", true, isCapture);
         ix.IgnoreOverScanArea = 1;
-        ix.effectiveArea = Area{5, 3, 20, 10};
+        ix.effectiveArea = Area {5, 3, 20, 10};
         n = "frame_" + tag + "_cut_16x1.fit";
         add(n, FITWrite(rows, dir + "/" + n, mono16.data()), "cut16.raw", {10, 20}, "uint16", true, isCapture);
         ix.IgnoreOverScanArea = 0;
@@ -186,8 +191,8 @@ int main(int argc, char** argv)
         QString n = "frame_capture_big_16x1.fit";
         add(n, FITWrite(capture, dir + "/" + n, bigMono.data()), "big_mono16.raw", {lh, lw}, "uint16", true, true);
         n = "live_live_big_16x3.fit";
-        add(n, FITwrite_Live(live, dir + "/" + n, lw, lh, 16, 3, big.data()), "big_colour16.raw", {3, lh, lw},
-            "uint16", true, false);
+        add(n, FITwrite_Live(live, dir + "/" + n, lw, lh, 16, 3, big.data()), "big_colour16.raw", {3, lh, lw}, "uint16",
+            true, false);
     }
 
     QFile m(dir + "/manifest.json");

@@ -173,6 +173,9 @@ protected:
 };
 
 // Configuration texts used by several tests.
-inline std::string configOf(const std::string& cameras) { return "{\"cameras\": [" + cameras + "]}"; }
+inline std::string configOf(const std::string& cameras)
+{
+    return "{\"cameras\": [" + cameras + "]}";
+}
 
 }  // namespace simtest

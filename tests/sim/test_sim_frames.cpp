@@ -96,7 +96,7 @@ protected:
     }
 
     KavrinHandle h_ = nullptr;
-    Region overscan_{}, effective_{};
+    Region overscan_ {}, effective_ {};
 };
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace synth {
 
 class Rng {
 public:
-    explicit Rng(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    explicit Rng(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 1) { }
     uint64_t next()
     {
         s_ ^= s_ >> 12;
@@ -30,8 +30,8 @@ public:
     double gauss()
     {
         const uint64_t r = next();
-        const double sum = double(r & 0xffff) + double((r >> 16) & 0xffff) +
-                           double((r >> 32) & 0xffff) + double(r >> 48);
+        const double sum =
+            double(r & 0xffff) + double((r >> 16) & 0xffff) + double((r >> 32) & 0xffff) + double(r >> 48);
         return (sum / 65536.0 - 2.0) * 1.7320508075688772;
     }
 

@@ -30,7 +30,8 @@ constexpr double kFrameThresholdE = 0.002;
 // Work below this many sensor pixels is not worth waking threads for.
 constexpr uint64_t kPixelsPerThread = 65536;
 
-unsigned availableCpus() {
+unsigned availableCpus()
+{
     // The affinity mask, not the machine's size: a benchmark pinned to two
     // cores should get two workers.
     cpu_set_t set;
@@ -46,7 +47,8 @@ unsigned availableCpus() {
 // Runs body(worker) on `workers` threads, the calling one included. When a
 // thread cannot be started its share is done by the others.
 template <class Body>
-void runOnWorkers(unsigned workers, Body&& body) {
+void runOnWorkers(unsigned workers, Body&& body)
+{
     std::vector<std::thread> threads;
     if (workers > 1) {
         threads.reserve(workers - 1);
@@ -66,7 +68,7 @@ void runOnWorkers(unsigned workers, Body&& body) {
 struct Stamp {
     uint32_t x0 = 0, y0 = 0;  // top-left corner in full-frame pixels
     uint32_t w = 0, h = 0;
-    size_t offset = 0;        // into Impl::stampPool, row-major, electrons per second
+    size_t offset = 0;  // into Impl::stampPool, row-major, electrons per second
     float colour[3] = {1, 1, 1};
     double starX = 0, starY = 0, fluxE = 0;
 };
@@ -89,10 +91,10 @@ struct RowScratch {
 
 // What one frame needs to know, fixed before the pixels are drawn.
 struct FrameConsts {
-    float bias = 0;       // ADU
-    float g = 0;          // ADU per electron
-    float readAdu = 0;    // read noise in ADU
-    float fullWell = 0;   // electrons
+    float bias = 0;      // ADU
+    float g = 0;         // ADU per electron
+    float readAdu = 0;   // read noise in ADU
+    float fullWell = 0;  // electrons
     float exposureS = 0;
     float hotScale = 0;   // hot pixel rate at 0 C -> electrons in this frame
     bool lightOn = true;  // shutter open
@@ -131,14 +133,16 @@ struct ClassCounts {
 
 // Rounds and clips to the 16-bit range. The vector loop of quantiseRow and
 // this scalar form give the same result for every input.
-inline uint16_t quantise(float v) {
+inline uint16_t quantise(float v)
+{
     v = v + 0.5f;
     v = v > 0.0f ? v : 0.0f;
     v = v < 65535.0f ? v : 65535.0f;
     return uint16_t(int32_t(v));
 }
 
-void quantiseRow(const float* src, uint32_t n, uint16_t* dst) {
+void quantiseRow(const float* src, uint32_t n, uint16_t* dst)
+{
     uint32_t i = 0;
 #if KAVRIN_SCENE_X86
     const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), top = _mm_set1_ps(65535.0f);
@@ -166,7 +170,8 @@ struct RowSeeds {
     uint32_t a, b;
 };
 
-inline RowSeeds rowSeeds(uint64_t rowKey) {
+inline RowSeeds rowSeeds(uint64_t rowKey)
+{
     const uint64_t m = mix64(rowKey ^ 0x6A09E667F3BCC909ull);
     return {uint32_t(m), uint32_t(m >> 32)};
 }
@@ -175,7 +180,8 @@ constexpr uint32_t kColumnStep = 0x9E3779B9u;
 constexpr uint32_t kHashMulA = 0x7FEB352Du;
 constexpr uint32_t kHashMulB = 0x846CA68Bu;
 
-inline uint32_t pixelBits(RowSeeds s, uint32_t x) {
+inline uint32_t pixelBits(RowSeeds s, uint32_t x)
+{
     uint32_t h = x * kColumnStep + s.a;
     h ^= h >> 16;
     h *= kHashMulA;
@@ -195,8 +201,8 @@ struct PixelRandom {
 // Value of a pixel that collects lambda electrons on average.
 // Kept out of line: the pixel loops call it for the few lit pixels only, and
 // inlined it would crowd the loops' registers.
-__attribute__((noinline)) float pixelValue(const FrameConsts& fc, float lambda, PixelRandom r,
-                                           const float* gauss) {
+__attribute__((noinline)) float pixelValue(const FrameConsts& fc, float lambda, PixelRandom r, const float* gauss)
+{
     const float nRead = gauss[r.bits & 0xFFFF];
     if (lambda < float(kPoissonNormalSwitch)) {
         uint32_t k = 0;
@@ -218,7 +224,8 @@ __attribute__((noinline)) float pixelValue(const FrameConsts& fc, float lambda, 
     return fc.bias + fc.g * e + fc.readAdu * nRead;
 }
 
-BackgroundClass makeBackground(const FrameConsts& fc, float lambda) {
+BackgroundClass makeBackground(const FrameConsts& fc, float lambda)
+{
     BackgroundClass b;
     b.lambda = lambda;
     if (lambda < float(kPoissonNormalSwitch)) {
@@ -253,7 +260,8 @@ BackgroundClass makeBackground(const FrameConsts& fc, float lambda) {
 
 // Gives the class its slice of the count table and fills it, unless it
 // already holds the counts of this mean (the table depends on nothing else).
-void fillCounts(ClassCounts& cc, int colour, BackgroundClass& b) {
+void fillCounts(ClassCounts& cc, int colour, BackgroundClass& b)
+{
     b.countOffset = size_t(colour) * ClassCounts::kSlice;
     if (b.mode != BackgroundClass::PoissonTable || cc.lambda[colour] == b.lambda)
         return;
@@ -271,7 +279,8 @@ void fillCounts(ClassCounts& cc, int colour, BackgroundClass& b) {
 
 // Poisson count of the background from the top 16 bits (inversion through
 // the table, started where the guide says).
-inline uint32_t poissonTableCount(const BackgroundClass& b, uint32_t bits) {
+inline uint32_t poissonTableCount(const BackgroundClass& b, uint32_t bits)
+{
     const uint32_t u = bits >> 16;
     uint32_t k = b.guide[u >> 8];
     while (u >= b.threshold[k])
@@ -284,7 +293,8 @@ inline uint32_t poissonTableCount(const BackgroundClass& b, uint32_t bits) {
 // table and only the extra light is drawn on its own. Most such pixels lie in
 // the far wings of stars, where the extra count is settled by one compare.
 __attribute__((noinline)) float poissonSplitValue(const FrameConsts& fc, const BackgroundClass& b, float extra,
-                                                  PixelRandom r, const float* gauss) {
+                                                  PixelRandom r, const float* gauss)
+{
     uint32_t k = poissonTableCount(b, r.bits);
     const uint32_t u2 = uint32_t(r.more() >> 32);
     if (double(u2) * 0x1.0p-32 >= 1.0 - double(extra))
@@ -294,8 +304,8 @@ __attribute__((noinline)) float poissonSplitValue(const FrameConsts& fc, const B
 
 // A pixel with light beyond its background (stars, hot pixels): extra
 // electrons on average.
-inline float litPixel(const FrameConsts& fc, const BackgroundClass& b, float extra, PixelRandom r,
-                      const float* gauss) {
+inline float litPixel(const FrameConsts& fc, const BackgroundClass& b, float extra, PixelRandom r, const float* gauss)
+{
     if (b.mode == BackgroundClass::PoissonTable && extra < float(kPoissonNormalSwitch))
         return poissonSplitValue(fc, b, extra, r, gauss);
     return pixelValue(fc, b.lambda + extra, r, gauss);
@@ -315,17 +325,20 @@ struct RowBackground {
     // Counts classes with few thresholds: how many to compare against
     // (the larger of the two columns'; the shorter list repeats 65536, which
     // no 16-bit value reaches).
-    uint32_t compares() const {
+    uint32_t compares() const
+    {
         if (kind[0] != Counts || kind[1] != Counts)
             return 0;
         const uint32_t n = std::max(cls[0]->activeThresholds, cls[1]->activeThresholds);
         return n <= kMaxCompares ? n : 0;
     }
-    uint32_t threshold(uint32_t parity, uint32_t i) const {
+    uint32_t threshold(uint32_t parity, uint32_t i) const
+    {
         return i < cls[parity]->activeThresholds ? cls[parity]->threshold[i] : 65536u;
     }
 
-    void setColumn(uint32_t parity, const BackgroundClass& b, const uint8_t* block) {
+    void setColumn(uint32_t parity, const BackgroundClass& b, const uint8_t* block)
+    {
         cls[parity] = &b;
         counts = block;
         offset[parity] = uint32_t(b.countOffset);
@@ -337,13 +350,17 @@ struct RowBackground {
     }
 };
 
-inline uint64_t pixelKey(uint64_t rowKey, uint32_t x) { return rowKey + (uint64_t(x) + 1) * kGolden; }
+inline uint64_t pixelKey(uint64_t rowKey, uint32_t x)
+{
+    return rowKey + (uint64_t(x) + 1) * kGolden;
+}
 
 // One background pixel. The vector loop below gives the same values: the
 // same operations in the same order, in single precision without fused
 // multiply-adds.
-inline float backgroundPixel(const FrameConsts& fc, const RowBackground& rb, uint32_t x, uint32_t bits,
-                             uint64_t rowKey, const float* gauss) {
+inline float backgroundPixel(const FrameConsts& fc, const RowBackground& rb, uint32_t x, uint32_t bits, uint64_t rowKey,
+                             const float* gauss)
+{
     const uint32_t p = x & 1u;
     const float n = gauss[bits & 0xFFFF];
     switch (rb.kind[p]) {
@@ -351,19 +368,18 @@ inline float backgroundPixel(const FrameConsts& fc, const RowBackground& rb, uin
         const float k = float(rb.counts[rb.offset[p] + (bits >> 16)]);
         return (fc.bias + fc.g * std::min(k, fc.fullWell)) + fc.readAdu * n;
     }
-    case RowBackground::Normal:
-        return rb.mean[p] + rb.sd[p] * n;
+    case RowBackground::Normal: return rb.mean[p] + rb.sd[p] * n;
     case RowBackground::General:
-        return pixelValue(fc, rb.cls[p]->lambda, PixelRandom{bits, pixelKey(rowKey, x)}, gauss);
-    default:
-        return fc.bias + fc.readAdu * n;
+        return pixelValue(fc, rb.cls[p]->lambda, PixelRandom {bits, pixelKey(rowKey, x)}, gauss);
+    default: return fc.bias + fc.readAdu * n;
     }
 }
 
-std::atomic<bool> vectorKernelsWanted{true};
+std::atomic<bool> vectorKernelsWanted {true};
 
 #if KAVRIN_SCENE_X86
-bool cpuHasAvx2() {
+bool cpuHasAvx2()
+{
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
@@ -371,9 +387,9 @@ bool cpuHasAvx2() {
 // Eight pixels at a time: the hash, the electron count of the top 16 bits
 // (a byte gathered from the class's slice) and the read noise of the low 16.
 template <int Kind>
-__attribute__((target("avx2"))) void backgroundRunAvx2(const FrameConsts& fc, const RowBackground& rb,
-                                                       RowSeeds seeds, uint32_t x0, uint32_t n,
-                                                       const float* gauss, float* dst) {
+__attribute__((target("avx2"))) void backgroundRunAvx2(const FrameConsts& fc, const RowBackground& rb, RowSeeds seeds,
+                                                       uint32_t x0, uint32_t n, const float* gauss, float* dst)
+{
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i step = _mm256_set1_epi32(int32_t(kColumnStep));
     const __m256i seedA = _mm256_set1_epi32(int32_t(seeds.a)), seedB = _mm256_set1_epi32(int32_t(seeds.b));
@@ -383,12 +399,12 @@ __attribute__((target("avx2"))) void backgroundRunAvx2(const FrameConsts& fc, co
     const __m256 readAdu = _mm256_set1_ps(fc.readAdu), fullWell = _mm256_set1_ps(fc.fullWell);
     __m256i x = _mm256_add_epi32(_mm256_set1_epi32(int32_t(x0)), lane);
     const __m256i oddLane = _mm256_cmpeq_epi32(_mm256_and_si256(x, _mm256_set1_epi32(1)), _mm256_set1_epi32(1));
-    const __m256i offs = _mm256_blendv_epi8(_mm256_set1_epi32(int32_t(rb.offset[0])),
-                                            _mm256_set1_epi32(int32_t(rb.offset[1])), oddLane);
-    const __m256 mean = _mm256_blendv_ps(_mm256_set1_ps(rb.mean[0]), _mm256_set1_ps(rb.mean[1]),
-                                         _mm256_castsi256_ps(oddLane));
-    const __m256 sd = _mm256_blendv_ps(_mm256_set1_ps(rb.sd[0]), _mm256_set1_ps(rb.sd[1]),
-                                       _mm256_castsi256_ps(oddLane));
+    const __m256i offs =
+        _mm256_blendv_epi8(_mm256_set1_epi32(int32_t(rb.offset[0])), _mm256_set1_epi32(int32_t(rb.offset[1])), oddLane);
+    const __m256 mean =
+        _mm256_blendv_ps(_mm256_set1_ps(rb.mean[0]), _mm256_set1_ps(rb.mean[1]), _mm256_castsi256_ps(oddLane));
+    const __m256 sd =
+        _mm256_blendv_ps(_mm256_set1_ps(rb.sd[0]), _mm256_set1_ps(rb.sd[1]), _mm256_castsi256_ps(oddLane));
     const int* counts = reinterpret_cast<const int*>(rb.counts);
     // u >= t is u > t - 1; values stay far below the sign bit.
     __m256i below[RowBackground::kMaxCompares];
@@ -435,7 +451,8 @@ __attribute__((target("avx2"))) void backgroundRunAvx2(const FrameConsts& fc, co
 
 // Background of columns [x0, x0 + n) of a row into dst.
 void backgroundRun(const FrameConsts& fc, const RowBackground& rb, RowSeeds seeds, uint64_t rowKey, uint32_t x0,
-                   uint32_t n, const float* gauss, float* dst) {
+                   uint32_t n, const float* gauss, float* dst)
+{
 #if KAVRIN_SCENE_X86
     if (rb.kind[0] == rb.kind[1] && rb.kind[0] != RowBackground::General && cpuHasAvx2() &&
         vectorKernelsWanted.load(std::memory_order_relaxed)) {
@@ -463,14 +480,15 @@ struct Plan {
     uint32_t channels = 1;
 };
 
-Plan makePlan(const SensorDescription& s, bool configured, const ExposureSettings& e) {
+Plan makePlan(const SensorDescription& s, bool configured, const ExposureSettings& e)
+{
     Plan p;
     if (!configured || s.fullWidth == 0 || s.fullHeight == 0)
         return p;
     if (e.bits != 8 && e.bits != 16)
         return p;
-    if (!(e.exposureUs >= 0) || !std::isfinite(e.exposureUs) || !std::isfinite(e.gain) ||
-        !std::isfinite(e.offset) || !std::isfinite(e.temperatureC) || !std::isfinite(e.focusOffset))
+    if (!(e.exposureUs >= 0) || !std::isfinite(e.exposureUs) || !std::isfinite(e.gain) || !std::isfinite(e.offset) ||
+        !std::isfinite(e.temperatureC) || !std::isfinite(e.focusOffset))
         return p;
     if (e.binX == 0 || e.binY == 0 || e.binX > s.fullWidth || e.binY > s.fullHeight)
         return p;
@@ -503,7 +521,8 @@ Plan makePlan(const SensorDescription& s, bool configured, const ExposureSetting
     return p;
 }
 
-bool sameDescription(const SensorDescription& a, const SensorDescription& b) {
+bool sameDescription(const SensorDescription& a, const SensorDescription& b)
+{
     return a.fullWidth == b.fullWidth && a.fullHeight == b.fullHeight && a.effectiveX == b.effectiveX &&
            a.effectiveY == b.effectiveY && a.effectiveW == b.effectiveW && a.effectiveH == b.effectiveH &&
            a.bayerPattern == b.bayerPattern && a.fwhmPixels == b.fwhmPixels && a.readNoiseE == b.readNoiseE &&
@@ -511,7 +530,8 @@ bool sameDescription(const SensorDescription& a, const SensorDescription& b) {
            a.starCount == b.starCount && a.hotPixelCount == b.hotPixelCount && a.seed == b.seed;
 }
 
-inline void putSample(uint8_t*& dst, uint16_t v, int bits) {
+inline void putSample(uint8_t*& dst, uint16_t v, int bits)
+{
     if (bits == 8) {
         *dst++ = uint8_t(v >> 8);
     } else {
@@ -520,7 +540,8 @@ inline void putSample(uint8_t*& dst, uint16_t v, int bits) {
     }
 }
 
-void emitRow(const uint16_t* src, uint32_t n, uint8_t* dst, int bits) {
+void emitRow(const uint16_t* src, uint32_t n, uint8_t* dst, int bits)
+{
     uint32_t i = 0;
     if (bits == 8) {
 #if KAVRIN_SCENE_X86
@@ -549,14 +570,16 @@ void emitRow(const uint16_t* src, uint32_t n, uint8_t* dst, int bits) {
 // between red or between blue ones, or a red or blue site.
 enum SiteKind { GreenInRedRow, GreenInBlueRow, RedSite, BlueSite };
 
-inline int siteKind(int colour, int rowNeighbour) {
+inline int siteKind(int colour, int rowNeighbour)
+{
     if (colour == CfaGreen)
         return rowNeighbour == CfaRed ? GreenInRedRow : GreenInBlueRow;
     return colour == CfaRed ? RedSite : BlueSite;
 }
 
 template <int bits>
-inline void putBgr(uint8_t*& dst, uint32_t b, uint32_t g, uint32_t r) {
+inline void putBgr(uint8_t*& dst, uint32_t b, uint32_t g, uint32_t r)
+{
     if (bits == 8) {
         dst[0] = uint8_t(b >> 8);
         dst[1] = uint8_t(g >> 8);
@@ -570,7 +593,8 @@ inline void putBgr(uint8_t*& dst, uint32_t b, uint32_t g, uint32_t r) {
 }
 
 template <int bits, int Kind>
-inline void debayerSite(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, uint32_t x, uint8_t*& dst) {
+inline void debayerSite(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, uint32_t x, uint8_t*& dst)
+{
     const uint32_t v = mid[x];
     if (Kind == GreenInRedRow || Kind == GreenInBlueRow) {
         const uint32_t hAvg = (uint32_t(mid[x - 1]) + mid[x + 1] + 1) >> 1;
@@ -593,7 +617,8 @@ inline void debayerSite(const uint16_t* up, const uint16_t* mid, const uint16_t*
 // so the loop carries no decisions.
 template <int bits, int EvenKind, int OddKind>
 void debayerInnerRow(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, uint32_t w, uint8_t*& dst,
-                     uint32_t x = 1) {
+                     uint32_t x = 1)
+{
     for (; x + 2 < w; x += 2) {
         debayerSite<bits, OddKind>(up, mid, dn, x, dst);
         debayerSite<bits, EvenKind>(up, mid, dn, x + 1, dst);
@@ -607,13 +632,15 @@ void debayerInnerRow(const uint16_t* up, const uint16_t* mid, const uint16_t* dn
 // bytes are put together in one 32-bit lane and the spare bytes shuffled out.
 // Every store writes 4 bytes beyond its 24; the loop stops early enough that
 // they fall on pixels of this row written afterwards.
-__attribute__((target("avx2"))) inline __m256i loadWidened(const uint16_t* p) {
+__attribute__((target("avx2"))) inline __m256i loadWidened(const uint16_t* p)
+{
     return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
 template <int Kind>
-__attribute__((target("avx2"))) inline void siteBgr(__m256i v, __m256i hAvg, __m256i vAvg, __m256i orth,
-                                                    __m256i diag, __m256i* b, __m256i* g, __m256i* r) {
+__attribute__((target("avx2"))) inline void siteBgr(__m256i v, __m256i hAvg, __m256i vAvg, __m256i orth, __m256i diag,
+                                                    __m256i* b, __m256i* g, __m256i* r)
+{
     if (Kind == GreenInRedRow) {
         *b = vAvg, *g = v, *r = hAvg;
     } else if (Kind == GreenInBlueRow) {
@@ -627,7 +654,8 @@ __attribute__((target("avx2"))) inline void siteBgr(__m256i v, __m256i hAvg, __m
 
 template <int EvenKind, int OddKind>
 __attribute__((target("avx2"))) uint32_t debayerInnerRow8Avx2(const uint16_t* up, const uint16_t* mid,
-                                                              const uint16_t* dn, uint32_t w, uint8_t*& dst) {
+                                                              const uint16_t* dn, uint32_t w, uint8_t*& dst)
+{
     const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2);
     const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     uint32_t x = 1;
@@ -648,9 +676,9 @@ __attribute__((target("avx2"))) uint32_t debayerInnerRow8Avx2(const uint16_t* up
         const __m256i b = _mm256_blend_epi32(bO, bE, 0xAA);
         const __m256i g = _mm256_blend_epi32(gO, gE, 0xAA);
         const __m256i r = _mm256_blend_epi32(rO, rE, 0xAA);
-        const __m256i packed = _mm256_or_si256(
-            _mm256_or_si256(_mm256_srli_epi32(b, 8), _mm256_and_si256(g, _mm256_set1_epi32(0xFF00))),
-            _mm256_slli_epi32(_mm256_srli_epi32(r, 8), 16));
+        const __m256i packed =
+            _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(b, 8), _mm256_and_si256(g, _mm256_set1_epi32(0xFF00))),
+                            _mm256_slli_epi32(_mm256_srli_epi32(r, 8), 16));
         const __m128i lo = _mm_shuffle_epi8(_mm256_castsi256_si128(packed), squeeze);
         const __m128i hi = _mm_shuffle_epi8(_mm256_extracti128_si256(packed, 1), squeeze);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), lo);
@@ -664,7 +692,8 @@ __attribute__((target("avx2"))) uint32_t debayerInnerRow8Avx2(const uint16_t* up
 // An inner row: the vector loop first where it runs, the plain one for the
 // rest (an odd column, as at the start).
 template <int bits, int EvenKind, int OddKind>
-void debayerRowOf(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, uint32_t w, uint8_t*& dst) {
+void debayerRowOf(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, uint32_t w, uint8_t*& dst)
+{
     uint32_t x = 1;
 #if KAVRIN_SCENE_X86
     if (bits == 8 && cpuHasAvx2() && vectorKernelsWanted.load(std::memory_order_relaxed))
@@ -677,8 +706,8 @@ void debayerRowOf(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, u
 // gives the filter colour of mosaic pixel (x, y); borders mirror around the
 // edge pixel, which keeps the colour phase.
 template <int bits, class ColourAt>
-void debayerRows(const uint16_t* m, uint32_t w, uint32_t h, uint32_t y0, uint32_t y1, ColourAt colourAt,
-                 uint8_t* out) {
+void debayerRows(const uint16_t* m, uint32_t w, uint32_t h, uint32_t y0, uint32_t y1, ColourAt colourAt, uint8_t* out)
+{
     const size_t rowBytes = size_t(w) * 3 * (bits / 8);
     auto mirror = [](int64_t k, uint32_t n) -> uint32_t {
         if (k < 0)
@@ -701,8 +730,7 @@ void debayerRows(const uint16_t* m, uint32_t w, uint32_t h, uint32_t y0, uint32_
             bgr[hc == CfaRed ? 0 : 2] = vAvg;
         } else {
             const uint32_t orth = (at(X - 1, Y) + at(X + 1, Y) + at(X, Y - 1) + at(X, Y + 1) + 2) >> 2;
-            const uint32_t diag =
-                (at(X - 1, Y - 1) + at(X + 1, Y - 1) + at(X - 1, Y + 1) + at(X + 1, Y + 1) + 2) >> 2;
+            const uint32_t diag = (at(X - 1, Y - 1) + at(X + 1, Y - 1) + at(X - 1, Y + 1) + at(X + 1, Y + 1) + 2) >> 2;
             bgr[1] = orth;
             bgr[c == CfaRed ? 2 : 0] = v;
             bgr[c == CfaRed ? 0 : 2] = diag;
@@ -753,7 +781,7 @@ struct SceneRenderer::Impl {
     std::vector<Star> stars;
     std::vector<HotPixel> hot;  // sorted by row, then column
 
-    double stampFwhm = -1;      // PSF width the stamps were drawn for
+    double stampFwhm = -1;  // PSF width the stamps were drawn for
     double psfAlpha = 1, psfNorm = 0;
     std::vector<Stamp> stamps;  // sorted by top row
     std::vector<float> stampPool;
@@ -766,12 +794,13 @@ struct SceneRenderer::Impl {
 
     void buildStamps(double fwhm);
     void selectFrameStars(double exposureS);
-    void renderRows(const Plan& plan, const FrameConsts& fc, uint64_t key, uint32_t j0, uint32_t j1,
-                    uint8_t* out, uint16_t* mosaicOut, RowScratch& scratch, const BackgroundClass* classes,
+    void renderRows(const Plan& plan, const FrameConsts& fc, uint64_t key, uint32_t j0, uint32_t j1, uint8_t* out,
+                    uint16_t* mosaicOut, RowScratch& scratch, const BackgroundClass* classes,
                     const uint8_t* countBlock) const;
 };
 
-void SceneRenderer::Impl::buildStamps(double fwhm) {
+void SceneRenderer::Impl::buildStamps(double fwhm)
+{
     stamps.clear();
     stampPool.clear();
     stampFwhm = fwhm;
@@ -836,7 +865,8 @@ void SceneRenderer::Impl::buildStamps(double fwhm) {
     psfNorm = norm;
 }
 
-void SceneRenderer::Impl::selectFrameStars(double exposureS) {
+void SceneRenderer::Impl::selectFrameStars(double exposureS)
+{
     // A short exposure collects next to nothing in a star's wings; leaving
     // them out keeps those pixels on the fast background path.
     frameStars.clear();
@@ -859,9 +889,10 @@ void SceneRenderer::Impl::selectFrameStars(double exposureS) {
                      [](const FrameStar& a, const FrameStar& b) { return a.y0 < b.y0; });
 }
 
-void SceneRenderer::Impl::renderRows(const Plan& plan, const FrameConsts& fc, uint64_t key, uint32_t j0,
-                                     uint32_t j1, uint8_t* out, uint16_t* mosaicOut, RowScratch& sc,
-                                     const BackgroundClass* classes, const uint8_t* countBlock) const {
+void SceneRenderer::Impl::renderRows(const Plan& plan, const FrameConsts& fc, uint64_t key, uint32_t j0, uint32_t j1,
+                                     uint8_t* out, uint16_t* mosaicOut, RowScratch& sc, const BackgroundClass* classes,
+                                     const uint8_t* countBlock) const
+{
     const float* gauss = gaussianTable();
     // Row keys far enough apart that no two pixels of a frame share a key.
     const uint64_t keysPerRow = uint64_t(sensor.fullWidth) + 1;
@@ -959,8 +990,8 @@ void SceneRenderer::Impl::renderRows(const Plan& plan, const FrameConsts& fc, ui
                         for (uint32_t x = sp.first; x < sp.second; ++x) {
                             const float e = ex[x - segA];
                             if (e != 0.0f)
-                                value[x - cx0] = litPixel(fc, *cls[x & 1u], e,
-                                                          PixelRandom{pixelBits(seeds, x), pixelKey(rowKey, x)}, gauss);
+                                value[x - cx0] = litPixel(
+                                    fc, *cls[x & 1u], e, PixelRandom {pixelBits(seeds, x), pixelKey(rowKey, x)}, gauss);
                         }
                     }
                 }
@@ -987,9 +1018,13 @@ void SceneRenderer::Impl::renderRows(const Plan& plan, const FrameConsts& fc, ui
     }
 }
 
-void setVectorKernelsEnabled(bool enabled) { vectorKernelsWanted.store(enabled); }
+void setVectorKernelsEnabled(bool enabled)
+{
+    vectorKernelsWanted.store(enabled);
+}
 
-bool vectorKernelsActive() {
+bool vectorKernelsActive()
+{
 #if KAVRIN_SCENE_X86
     return cpuHasAvx2() && vectorKernelsWanted.load();
 #else
@@ -997,10 +1032,11 @@ bool vectorKernelsActive() {
 #endif
 }
 
-SceneRenderer::SceneRenderer() : impl_(new Impl) {}
+SceneRenderer::SceneRenderer() : impl_(new Impl) { }
 SceneRenderer::~SceneRenderer() = default;
 
-void SceneRenderer::configure(const SensorDescription& sensor) {
+void SceneRenderer::configure(const SensorDescription& sensor)
+{
     std::lock_guard<std::mutex> lock(impl_->mutex);
     Impl& d = *impl_;
     if (d.configured && sameDescription(d.sensor, sensor))
@@ -1016,7 +1052,8 @@ void SceneRenderer::configure(const SensorDescription& sensor) {
     d.configured = d.sensor.fullWidth > 0 && d.sensor.fullHeight > 0;
 }
 
-FrameGeometry SceneRenderer::geometry(const ExposureSettings& exposure) const {
+FrameGeometry SceneRenderer::geometry(const ExposureSettings& exposure) const
+{
     std::lock_guard<std::mutex> lock(impl_->mutex);
     const Plan p = makePlan(impl_->sensor, impl_->configured, exposure);
     FrameGeometry g;
@@ -1029,8 +1066,8 @@ FrameGeometry SceneRenderer::geometry(const ExposureSettings& exposure) const {
     return g;
 }
 
-bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_t capacity,
-                           FrameGeometry* geometryOut) {
+bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_t capacity, FrameGeometry* geometryOut)
+{
     std::lock_guard<std::mutex> lock(impl_->mutex);
     Impl& d = *impl_;
     const Plan plan = makePlan(d.sensor, d.configured, exposure);
@@ -1097,7 +1134,7 @@ bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_
     const uint32_t rowsPerBand = (plan.outH + bands - 1) / bands;
     const uint32_t bandCount = (plan.outH + rowsPerBand - 1) / rowsPerBand;
 
-    std::atomic<uint32_t> next{0};
+    std::atomic<uint32_t> next {0};
     runOnWorkers(workers, [&](unsigned) {
         RowScratch sc;
         sc.extra.resize(size_t(plan.outW) * plan.binX);
@@ -1130,7 +1167,7 @@ bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_
             };
             const uint32_t dBands = std::min<uint32_t>(h, workers * 4);
             const uint32_t dRows = (h + dBands - 1) / dBands;
-            std::atomic<uint32_t> dNext{0};
+            std::atomic<uint32_t> dNext {0};
             runOnWorkers(workers, [&](unsigned) {
                 for (uint32_t b; (b = dNext.fetch_add(1)) * dRows < h;) {
                     const uint32_t y0 = b * dRows;

@@ -29,17 +29,20 @@ PixelRect effectiveRect(const SensorDescription& sensor);
 int cfaColour(int bayerPattern, uint32_t x, uint32_t y);
 
 // A sensor pattern outside 1..4 is treated as monochrome.
-inline bool isColourPattern(int bayerPattern) { return bayerPattern >= 1 && bayerPattern <= 4; }
+inline bool isColourPattern(int bayerPattern)
+{
+    return bayerPattern >= 1 && bayerPattern <= 4;
+}
 
 struct Star {
-    double x = 0, y = 0;     // centre in full-frame pixel coordinates (pixel centres at integers)
-    double fluxE = 0;        // total electrons per second that reach the sensor
+    double x = 0, y = 0;          // centre in full-frame pixel coordinates (pixel centres at integers)
+    double fluxE = 0;             // total electrons per second that reach the sensor
     float colour[3] = {1, 1, 1};  // relative R, G, B response; (R + 2G + B) / 4 == 1
 };
 
 struct HotPixel {
-    uint32_t x = 0, y = 0;   // full-frame coordinates, inside the effective area
-    float rateE = 0;         // electrons per second at 0 degrees C
+    uint32_t x = 0, y = 0;  // full-frame coordinates, inside the effective area
+    float rateE = 0;        // electrons per second at 0 degrees C
 };
 
 // The star field of a sensor: positions inside the effective area,
@@ -75,7 +78,8 @@ const float* gaussianTable();
 
 // Counter-based generator: the same (key, counter) always gives the same 64
 // random bits, so any pixel's noise can be drawn without the ones before it.
-inline uint64_t mix64(uint64_t z) {
+inline uint64_t mix64(uint64_t z)
+{
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
