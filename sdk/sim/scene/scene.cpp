@@ -85,6 +85,8 @@ struct RowScratch {
     std::vector<float> value;
     std::vector<uint16_t> row;
     std::vector<uint32_t> acc;
+    std::vector<uint16_t> accCount;                       // sub-pixels inside the sensor, per binned pixel
+    std::vector<float> lam, flat, base, lamBin, binBase;  // the per-pixel path's rows
     std::vector<const FrameStar*> bandStars;
     std::vector<std::pair<uint32_t, uint32_t>> spans;  // lit columns of a row, half-open
 };
@@ -100,6 +102,9 @@ struct FrameConsts {
     bool lightOn = true;  // shutter open
     bool colour = false;
     int pattern = 0;
+    uint32_t adcStep = 1;      // 16-bit samples come in steps of this (1 << (16 - ADC bits))
+    bool biasPattern = false;  // column and row offsets to add
+    float serialWell = 0;      // electrons, charge binning
 };
 
 // Sampler of the pixels that receive only sky and dark current, by far the
@@ -160,6 +165,24 @@ void quantiseRow(const float* src, uint32_t n, uint16_t* dst)
 #endif
     for (; i < n; ++i)
         dst[i] = quantise(src[i]);
+}
+
+// The same, then down to the ADC's resolution: a multiple of step, rounded
+// to nearest (step is a power of two, so the division is exact).
+void quantiseRowStep(const float* src, uint32_t n, uint16_t* dst, uint32_t step)
+{
+    if (step <= 1) {
+        quantiseRow(src, n, dst);
+        return;
+    }
+    const float inv = 1.0f / float(step);
+    const uint32_t top = 65535u / step;
+    for (uint32_t i = 0; i < n; ++i) {
+        float v = src[i] * inv + 0.5f;
+        v = v > 0.0f ? v : 0.0f;
+        const uint32_t q = v < float(top) ? uint32_t(v) : top;
+        dst[i] = uint16_t(q * step);
+    }
 }
 
 // Random bits of a pixel: 32 of its own from a hash of its column and the
@@ -471,6 +494,273 @@ void backgroundRun(const FrameConsts& fc, const RowBackground& rb, RowSeeds seed
         dst[i] = backgroundPixel(fc, rb, x0 + i, pixelBits(seeds, x0 + i), rowKey, gauss);
 }
 
+// --- the per-pixel path -----------------------------------------------------------
+// Where the flat field, amplifier glow or binning give every pixel its own
+// expected charge, the per-colour tables above cannot serve. These loops draw
+// each pixel from its own mean instead, still eight at a time: a Poisson count
+// by inversion for small means (a handful of steps for live frames), the
+// normal approximation above, and the scalar form only near full well.
+
+// 1/k for the inversion's recurrence p(k) = p(k-1) * lambda / k.
+constexpr uint32_t kMaxInversionSteps = 64;
+const float* inverseTable()
+{
+    static const std::vector<float> t = [] {
+        std::vector<float> v(kMaxInversionSteps + 1, 0.0f);
+        for (uint32_t k = 1; k <= kMaxInversionSteps; ++k)
+            v[k] = 1.0f / float(k);
+        return v;
+    }();
+    return t.data();
+}
+
+inline float floatFromBits(uint32_t b)
+{
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+}
+
+// e^-x for 0 <= x < 30 in single precision (relative error below 2e-7): 2^-n
+// times a polynomial of the fraction. The vector loop does the same
+// operations in the same order.
+inline float expNegative(float x)
+{
+    const float t = x * 1.44269504f;
+    const int32_t n = int32_t(t);
+    const float f = (t - float(n)) * 0.693147181f;
+    float p = -1.98412698e-4f;
+    p = p * f + 1.38888889e-3f;
+    p = p * f + -8.33333333e-3f;
+    p = p * f + 4.16666667e-2f;
+    p = p * f + -1.66666667e-1f;
+    p = p * f + 0.5f;
+    p = p * f + -1.0f;
+    p = p * f + 1.0f;
+    return p * floatFromBits(uint32_t(127 - n) << 23);
+}
+
+// What the per-pixel sampler needs of the frame.
+struct ChargeSampler {
+    float g = 0;        // ADU per electron
+    float readAdu = 0;  // read noise, ADU
+    float well = 0;     // electrons at which the pixel (or serial register) saturates
+};
+
+// Value of a pixel with lambda electrons expected and the base level (bias
+// and its fixed pattern) in ADU.
+inline float sampleCharge(const ChargeSampler& cs, float lambda, float base, uint32_t bits, uint64_t key,
+                          const float* gauss, const float* inverse)
+{
+    const float n = gauss[bits & 0xFFFF];
+    if (lambda < float(kPoissonNormalSwitch)) {
+        const float u = float(bits >> 16) * (1.0f / 65536.0f) + (0.5f / 65536.0f);
+        float p = expNegative(lambda);
+        float cdf = p;
+        uint32_t k = 0;
+        while (u >= cdf && k < kMaxInversionSteps) {
+            ++k;
+            p = p * lambda * inverse[k];
+            cdf = cdf + p;
+        }
+        return base + cs.g * std::min(float(k), cs.well) + cs.readAdu * n;
+    }
+    const float sd = std::sqrt(lambda);
+    if (lambda + 6.0f * sd < cs.well)
+        return base + cs.g * lambda + std::sqrt(cs.g * cs.g * lambda + cs.readAdu * cs.readAdu) * n;
+    // Near full well: shot noise on its own, so the clip acts before read noise.
+    float e = lambda + sd * gauss[mix64(key ^ 0xD1B54A32D192ED03ull) & 0xFFFF];
+    e = std::clamp(e, 0.0f, cs.well);
+    return base + cs.g * e + cs.readAdu * n;
+}
+
+// The flat field as one formula: radial vignetting 1 / (1 + k r^2)^2 (r
+// relative to the corner) times the pixel's response, 1 plus a uniform
+// deviate of the set RMS from a fixed hash of its position. Dust shadows are
+// applied on top, where they lie.
+struct FlatModel {
+    float cx = 0, cy = 0;  // optical centre, full-frame pixels
+    float invCorner2 = 0;  // 1 / (distance of the corner)^2
+    float k = 0;           // 1 / (1 + k)^2 = light left at the corner
+    float prnuScale = 0;   // RMS fraction per unit of the centred 16-bit hash
+    uint64_t prnuKey = 0;
+};
+
+inline RowSeeds prnuSeeds(const FlatModel& fm, uint32_t y)
+{
+    return rowSeeds(fm.prnuKey + (uint64_t(y) + 1) * 0xA0761D6478BD642Full);
+}
+
+inline float flatRowTerm(const FlatModel& fm, uint32_t y)
+{
+    const float dy = float(int32_t(y)) - fm.cy;
+    return dy * dy * fm.invCorner2;
+}
+
+inline float flatAt(const FlatModel& fm, RowSeeds seeds, float rowTerm, uint32_t x)
+{
+    const float dx = float(int32_t(x)) - fm.cx;
+    const float r2 = dx * dx * fm.invCorner2 + rowTerm;
+    const float q = 1.0f + fm.k * r2;
+    const float v = 1.0f / (q * q);
+    const float h = float(int32_t(pixelBits(seeds, x) >> 16)) - 32767.5f;
+    return v * (1.0f + h * fm.prnuScale);
+}
+
+// Flat field and expected charge of light-sensitive columns [x0, x0 + n)
+// of row y: sky[x & 1] electrons scaled by the flat, plus dark.
+void lightRunPlain(const FlatModel& fm, uint32_t y, const float sky[2], float dark, uint32_t x0, uint32_t n,
+                   float* flat, float* lam)
+{
+    const RowSeeds seeds = prnuSeeds(fm, y);
+    const float rowTerm = flatRowTerm(fm, y);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t x = x0 + i;
+        const float f = flatAt(fm, seeds, rowTerm, x);
+        flat[i] = f;
+        lam[i] = sky[x & 1u] * f + dark;
+    }
+}
+
+void sampleRunPlain(const ChargeSampler& cs, const float* lam, const float* base, RowSeeds seeds, uint64_t rowKey,
+                    uint32_t x0, uint32_t n, const float* gauss, float* dst)
+{
+    const float* inverse = inverseTable();
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t x = x0 + i;
+        dst[i] = sampleCharge(cs, lam[i], base[i], pixelBits(seeds, x), pixelKey(rowKey, x), gauss, inverse);
+    }
+}
+
+#if KAVRIN_SCENE_X86
+__attribute__((target("avx2"))) inline __m256i hashLanes(__m256i x, RowSeeds seeds)
+{
+    __m256i h = _mm256_add_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(int32_t(kColumnStep))),
+                                 _mm256_set1_epi32(int32_t(seeds.a)));
+    h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
+    h = _mm256_mullo_epi32(h, _mm256_set1_epi32(int32_t(kHashMulA)));
+    h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 15));
+    h = _mm256_xor_si256(h, _mm256_set1_epi32(int32_t(seeds.b)));
+    h = _mm256_mullo_epi32(h, _mm256_set1_epi32(int32_t(kHashMulB)));
+    return _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
+}
+
+__attribute__((target("avx2"))) void lightRunAvx2(const FlatModel& fm, uint32_t y, const float sky[2], float dark,
+                                                  uint32_t x0, uint32_t n, float* flat, float* lam)
+{
+    const RowSeeds seeds = prnuSeeds(fm, y);
+    const __m256 rowTerm = _mm256_set1_ps(flatRowTerm(fm, y));
+    const __m256 cx = _mm256_set1_ps(fm.cx), inv = _mm256_set1_ps(fm.invCorner2), k = _mm256_set1_ps(fm.k);
+    const __m256 one = _mm256_set1_ps(1.0f), centre = _mm256_set1_ps(32767.5f), scale = _mm256_set1_ps(fm.prnuScale);
+    const __m256 darkV = _mm256_set1_ps(dark);
+    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(int32_t(x0)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i odd = _mm256_cmpeq_epi32(_mm256_and_si256(x, _mm256_set1_epi32(1)), _mm256_set1_epi32(1));
+    const __m256 skyV = _mm256_blendv_ps(_mm256_set1_ps(sky[0]), _mm256_set1_ps(sky[1]), _mm256_castsi256_ps(odd));
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8, x = _mm256_add_epi32(x, _mm256_set1_epi32(8))) {
+        const __m256 dx = _mm256_sub_ps(_mm256_cvtepi32_ps(x), cx);
+        const __m256 r2 = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(dx, dx), inv), rowTerm);
+        const __m256 q = _mm256_add_ps(one, _mm256_mul_ps(k, r2));
+        const __m256 v = _mm256_div_ps(one, _mm256_mul_ps(q, q));
+        const __m256 h = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(hashLanes(x, seeds), 16)), centre);
+        const __m256 f = _mm256_mul_ps(v, _mm256_add_ps(one, _mm256_mul_ps(h, scale)));
+        _mm256_storeu_ps(flat + i, f);
+        _mm256_storeu_ps(lam + i, _mm256_add_ps(_mm256_mul_ps(skyV, f), darkV));
+    }
+    if (i < n)
+        lightRunPlain(fm, y, sky, dark, x0 + i, n - i, flat + i, lam + i);
+}
+
+__attribute__((target("avx2"))) void sampleRunAvx2(const ChargeSampler& cs, const float* lam, const float* base,
+                                                   RowSeeds seeds, uint64_t rowKey, uint32_t x0, uint32_t n,
+                                                   const float* gauss, float* dst)
+{
+    const float* inverse = inverseTable();
+    const __m256 g = _mm256_set1_ps(cs.g), readAdu = _mm256_set1_ps(cs.readAdu), well = _mm256_set1_ps(cs.well);
+    const __m256 gg = _mm256_mul_ps(g, g), rr = _mm256_mul_ps(readAdu, readAdu);
+    const __m256 normalSwitch = _mm256_set1_ps(float(kPoissonNormalSwitch)), six = _mm256_set1_ps(6.0f);
+    const __m256 uScale = _mm256_set1_ps(1.0f / 65536.0f), uHalf = _mm256_set1_ps(0.5f / 65536.0f);
+    const __m256 log2e = _mm256_set1_ps(1.44269504f), ln2 = _mm256_set1_ps(0.693147181f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(int32_t(x0)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8, x = _mm256_add_epi32(x, _mm256_set1_epi32(8))) {
+        const __m256i h = hashLanes(x, seeds);
+        const __m256 noise = _mm256_i32gather_ps(gauss, _mm256_and_si256(h, low16), 4);
+        const __m256 l = _mm256_loadu_ps(lam + i);
+        const __m256 b = _mm256_loadu_ps(base + i);
+        const __m256 small = _mm256_cmp_ps(l, normalSwitch, _CMP_LT_OQ);
+        const __m256 ls = _mm256_min_ps(l, normalSwitch);
+        // e^-lambda as expNegative does it.
+        const __m256 t = _mm256_mul_ps(ls, log2e);
+        const __m256i ni = _mm256_cvttps_epi32(t);
+        const __m256 f = _mm256_mul_ps(_mm256_sub_ps(t, _mm256_cvtepi32_ps(ni)), ln2);
+        __m256 p = _mm256_set1_ps(-1.98412698e-4f);
+        p = _mm256_add_ps(_mm256_mul_ps(p, f), _mm256_set1_ps(1.38888889e-3f));
+        p = _mm256_add_ps(_mm256_mul_ps(p, f), _mm256_set1_ps(-8.33333333e-3f));
+        p = _mm256_add_ps(_mm256_mul_ps(p, f), _mm256_set1_ps(4.16666667e-2f));
+        p = _mm256_add_ps(_mm256_mul_ps(p, f), _mm256_set1_ps(-1.66666667e-1f));
+        p = _mm256_add_ps(_mm256_mul_ps(p, f), _mm256_set1_ps(0.5f));
+        p = _mm256_add_ps(_mm256_mul_ps(p, f), _mm256_set1_ps(-1.0f));
+        p = _mm256_add_ps(_mm256_mul_ps(p, f), one);
+        p = _mm256_mul_ps(p, _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_sub_epi32(_mm256_set1_epi32(127), ni), 23)));
+        const __m256 u = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(h, 16)), uScale), uHalf);
+        __m256 cdf = p, k = _mm256_setzero_ps();
+        for (uint32_t step = 1; step <= kMaxInversionSteps; ++step) {
+            const __m256 more = _mm256_and_ps(_mm256_cmp_ps(u, cdf, _CMP_GE_OQ), small);
+            if (_mm256_movemask_ps(more) == 0)
+                break;
+            k = _mm256_add_ps(k, _mm256_and_ps(more, one));
+            p = _mm256_mul_ps(_mm256_mul_ps(p, ls), _mm256_set1_ps(inverse[step]));
+            cdf = _mm256_add_ps(cdf, p);
+        }
+        const __m256 counted =
+            _mm256_add_ps(_mm256_add_ps(b, _mm256_mul_ps(g, _mm256_min_ps(k, well))), _mm256_mul_ps(readAdu, noise));
+        const __m256 sd = _mm256_sqrt_ps(l);
+        const __m256 spread = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(gg, l), rr));
+        const __m256 normal = _mm256_add_ps(_mm256_add_ps(b, _mm256_mul_ps(g, l)), _mm256_mul_ps(spread, noise));
+        _mm256_storeu_ps(dst + i, _mm256_blendv_ps(normal, counted, small));
+        const __m256 nearWell =
+            _mm256_andnot_ps(small, _mm256_cmp_ps(_mm256_add_ps(l, _mm256_mul_ps(six, sd)), well, _CMP_GE_OQ));
+        int general = _mm256_movemask_ps(nearWell);
+        while (general) {
+            const int lane = __builtin_ctz(unsigned(general));
+            general &= general - 1;
+            const uint32_t xl = x0 + i + uint32_t(lane);
+            dst[i + lane] = sampleCharge(cs, lam[i + lane], base[i + lane], pixelBits(seeds, xl), pixelKey(rowKey, xl),
+                                         gauss, inverse);
+        }
+    }
+    if (i < n)
+        sampleRunPlain(cs, lam + i, base + i, seeds, rowKey, x0 + i, n - i, gauss, dst + i);
+}
+#endif
+
+void lightRun(const FlatModel& fm, uint32_t y, const float sky[2], float dark, uint32_t x0, uint32_t n, float* flat,
+              float* lam)
+{
+#if KAVRIN_SCENE_X86
+    if (cpuHasAvx2() && vectorKernelsWanted.load(std::memory_order_relaxed)) {
+        lightRunAvx2(fm, y, sky, dark, x0, n, flat, lam);
+        return;
+    }
+#endif
+    lightRunPlain(fm, y, sky, dark, x0, n, flat, lam);
+}
+
+void sampleRun(const ChargeSampler& cs, const float* lam, const float* base, RowSeeds seeds, uint64_t rowKey,
+               uint32_t x0, uint32_t n, const float* gauss, float* dst)
+{
+#if KAVRIN_SCENE_X86
+    if (cpuHasAvx2() && vectorKernelsWanted.load(std::memory_order_relaxed)) {
+        sampleRunAvx2(cs, lam, base, seeds, rowKey, x0, n, gauss, dst);
+        return;
+    }
+#endif
+    sampleRunPlain(cs, lam, base, seeds, rowKey, x0, n, gauss, dst);
+}
+
 // Output placement of a frame: which binned pixels are delivered and how.
 struct Plan {
     bool ok = false;
@@ -513,21 +803,18 @@ Plan makePlan(const SensorDescription& s, bool configured, const ExposureSetting
         p.outY = e.roiY;
         p.outH = e.roiH;
     }
+    // A colour frame starts on the first cell of its pattern, binned or not
+    // (a binned colour frame is a mosaic of the same pattern).
+    if (isColourPattern(s.bayerPattern)) {
+        p.outX &= ~1u;
+        p.outY &= ~1u;
+    }
     p.binX = e.binX;
     p.binY = e.binY;
     p.bits = e.bits;
     p.channels = (e.debayer && isColourPattern(s.bayerPattern)) ? 3 : 1;
     p.ok = true;
     return p;
-}
-
-bool sameDescription(const SensorDescription& a, const SensorDescription& b)
-{
-    return a.fullWidth == b.fullWidth && a.fullHeight == b.fullHeight && a.effectiveX == b.effectiveX &&
-           a.effectiveY == b.effectiveY && a.effectiveW == b.effectiveW && a.effectiveH == b.effectiveH &&
-           a.bayerPattern == b.bayerPattern && a.fwhmPixels == b.fwhmPixels && a.readNoiseE == b.readNoiseE &&
-           a.fullWellE == b.fullWellE && a.darkCurrentE == b.darkCurrentE && a.skyRateE == b.skyRateE &&
-           a.starCount == b.starCount && a.hotPixelCount == b.hotPixelCount && a.seed == b.seed;
 }
 
 inline void putSample(uint8_t*& dst, uint16_t v, int bits)
@@ -770,6 +1057,47 @@ void debayerRows(const uint16_t* m, uint32_t w, uint32_t h, uint32_t y0, uint32_
     }
 }
 
+// Sensor column (or row) of sub-pixel k of binned column (row) X: a colour
+// sensor bins within one filter colour, so its sub-pixels lie two apart and
+// the binned frame is a mosaic of the same pattern.
+inline uint32_t subPixel(bool colour, uint32_t bin, uint32_t X, uint32_t k)
+{
+    return colour ? 2 * (bin * (X >> 1) + k) + (X & 1u) : X * bin + k;
+}
+
+// Sensor columns (rows) that binned columns [X0, X1) gather from, cut at n.
+inline void subRange(bool colour, uint32_t bin, uint32_t X0, uint32_t X1, uint32_t n, uint32_t* a, uint32_t* b)
+{
+    if (colour) {
+        *a = 2 * bin * (X0 >> 1);
+        *b = 2 * bin * ((X1 - 1) >> 1) + 2 * bin;
+    } else {
+        *a = X0 * bin;
+        *b = X1 * bin;
+    }
+    *a = std::min(*a, n);
+    *b = std::min(*b, n);
+}
+
+// Entries of a list sorted by row (then column) that lie on row y.
+template <class T>
+std::pair<typename std::vector<T>::const_iterator, typename std::vector<T>::const_iterator> onRow(
+    const std::vector<T>& v, uint32_t y)
+{
+    auto a = std::lower_bound(v.begin(), v.end(), y, [](const T& h, uint32_t row) { return h.y < row; });
+    auto b = a;
+    while (b != v.end() && b->y == y)
+        ++b;
+    return {a, b};
+}
+
+// The light of one frame beside the stars.
+struct FrameLight {
+    float skyE[3] = {0, 0, 0};  // sky electrons per filter colour (0 with the shutter closed)
+    float darkE = 0;            // dark current electrons
+    float glowScale = 0;        // amplifier glow electrons at its corner
+};
+
 }  // namespace
 
 struct SceneRenderer::Impl {
@@ -792,12 +1120,189 @@ struct SceneRenderer::Impl {
     // Part of each stamp that matters in the current frame, sorted by top row.
     std::vector<FrameStar> frameStars;
 
+    // Fixed defects, built with the static scene.
+    std::vector<float> colBias, rowBias;  // ADU per read-out column and row (zeros when off)
+    FlatModel flatModel;
+    bool flatOn = false;  // vignetting, pixel response or dust
+    struct DustStamp {
+        uint32_t x0 = 0, y0 = 0, w = 0, h = 0;
+        size_t offset = 0;  // into dustPool: transmission, row-major
+    };
+    std::vector<DustStamp> dustStamps;  // sorted by top row
+    std::vector<float> dustPool;
+    PixelRect glowBox;           // where the amplifier glow is worth drawing
+    std::vector<float> glowMap;  // its fall-off over glowBox, row-major
+
+    // Per frame: cosmic-ray charge, and the expected charge of the pixels that
+    // blooming fills (replacing theirs), both sorted by row and column.
+    std::vector<CosmicHit> cosmics;
+    std::vector<CosmicHit> blooms;
+
     void buildStamps(double fwhm);
     void selectFrameStars(double exposureS);
+    void buildDefects();
+    float flatValue(uint32_t x, uint32_t y) const;
+    void findBlooms(const FrameConsts& fc, const FrameLight& fl);
     void renderRows(const Plan& plan, const FrameConsts& fc, uint64_t key, uint32_t j0, uint32_t j1, uint8_t* out,
                     uint16_t* mosaicOut, RowScratch& scratch, const BackgroundClass* classes,
                     const uint8_t* countBlock) const;
+    void rowCharge(const FrameConsts& fc, const FrameLight& fl, uint32_t y, uint32_t cxa, uint32_t cxb,
+                   RowScratch& sc) const;
+    void renderRowsPerPixel(const Plan& plan, const FrameConsts& fc, const FrameLight& fl, uint64_t key, uint32_t j0,
+                            uint32_t j1, uint8_t* out, uint16_t* mosaicOut, RowScratch& scratch) const;
 };
+
+void SceneRenderer::Impl::buildDefects()
+{
+    const SensorDefects& df = sensor.defects;
+    colBias = biasColumnPattern(sensor);
+    rowBias = biasRowPattern(sensor);
+
+    FlatModel fm;
+    fm.cx = float(eff.x + (double(eff.w) - 1) / 2);
+    fm.cy = float(eff.y + (double(eff.h) - 1) / 2);
+    const double corner2 = double(eff.w) * eff.w / 4 + double(eff.h) * eff.h / 4;
+    fm.invCorner2 = corner2 > 0 ? float(1 / corner2) : 0.0f;
+    const double vignetting = std::isfinite(df.vignetting) ? std::clamp(df.vignetting, 0.0, 0.95) : 0.0;
+    fm.k = float(1 / std::sqrt(1 - vignetting) - 1);
+    const double prnu = std::isfinite(df.prnu) ? std::clamp(df.prnu, 0.0, 0.5) : 0.0;
+    fm.prnuScale = float(prnu * std::sqrt(12.0) / 65536.0);
+    fm.prnuKey = mix64(sensor.seed ^ 0x0F1A7F1E1D000008ull);
+    flatModel = fm;
+
+    dustStamps.clear();
+    dustPool.clear();
+    for (const DustShadow& ds : makeDustShadows(sensor)) {
+        const double r = ds.outerR + ds.edge + 1;
+        const int64_t x0 = std::max<int64_t>(eff.x, int64_t(std::floor(ds.x - r)));
+        const int64_t y0 = std::max<int64_t>(eff.y, int64_t(std::floor(ds.y - r)));
+        const int64_t x1 = std::min<int64_t>(int64_t(eff.x) + eff.w, int64_t(std::ceil(ds.x + r)) + 1);
+        const int64_t y1 = std::min<int64_t>(int64_t(eff.y) + eff.h, int64_t(std::ceil(ds.y + r)) + 1);
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        DustStamp st;
+        st.x0 = uint32_t(x0);
+        st.y0 = uint32_t(y0);
+        st.w = uint32_t(x1 - x0);
+        st.h = uint32_t(y1 - y0);
+        st.offset = dustPool.size();
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = x0; x < x1; ++x)
+                dustPool.push_back(float(dustTransmission(ds, double(x), double(y))));
+        dustStamps.push_back(st);
+    }
+    std::stable_sort(dustStamps.begin(), dustStamps.end(),
+                     [](const DustStamp& a, const DustStamp& b) { return a.y0 < b.y0; });
+    flatOn = vignetting > 0 || prnu > 0 || !dustStamps.empty();
+
+    // The glow is drawn out to six fall-off lengths from its corner (e^-6).
+    glowBox = PixelRect {};
+    glowMap.clear();
+    if (df.ampGlowE > 0 && std::isfinite(df.ampGlowE) && eff.w > 0 && eff.h > 0) {
+        const double radius = std::isfinite(df.ampGlowRadiusPx) ? std::clamp(df.ampGlowRadiusPx, 1.0, 2000.0) : 150.0;
+        const uint32_t reach = uint32_t(std::ceil(6 * radius));
+        glowBox.w = std::min(eff.w, reach);
+        glowBox.h = std::min(eff.h, reach);
+        glowBox.x = eff.x + eff.w - glowBox.w;
+        glowBox.y = eff.y;
+        glowMap.resize(size_t(glowBox.w) * glowBox.h);
+        for (uint32_t y = 0; y < glowBox.h; ++y)
+            for (uint32_t x = 0; x < glowBox.w; ++x)
+                glowMap[size_t(y) * glowBox.w + x] = float(ampGlowFalloff(sensor, glowBox.x + x, glowBox.y + y));
+    }
+}
+
+float SceneRenderer::Impl::flatValue(uint32_t x, uint32_t y) const
+{
+    if (!flatOn)
+        return 1.0f;
+    float f = flatAt(flatModel, prnuSeeds(flatModel, y), flatRowTerm(flatModel, y), x);
+    for (const DustStamp& ds : dustStamps) {
+        if (ds.y0 > y)
+            break;
+        if (y < ds.y0 + ds.h && x >= ds.x0 && x < ds.x0 + ds.w)
+            f *= dustPool[ds.offset + size_t(y - ds.y0) * ds.w + (x - ds.x0)];
+    }
+    return f;
+}
+
+// Charge above full well runs up and down the column, half each way, filling
+// pixel after pixel (there is no anti-blooming gate to drain it). Worked out
+// on the expected charge of the frame's saturated stars and hot pixels; the
+// filled pixels then read at full well.
+void SceneRenderer::Impl::findBlooms(const FrameConsts& fc, const FrameLight& fl)
+{
+    blooms.clear();
+    if (!sensor.defects.blooming || eff.w == 0 || eff.h == 0)
+        return;
+    const float well = fc.fullWell;
+    const float full = 2 * well;  // an expected charge that always reads as a full pixel
+    auto background = [&](uint32_t x, uint32_t y) {
+        return fl.skyE[cfaColour(fc.pattern, x, y)] * flatValue(x, y) + fl.darkE;
+    };
+    // Spreads the excess of column x from its saturated run [top, bottom].
+    auto spill = [&](uint32_t x, uint32_t top, uint32_t bottom, double excess, auto&& chargeAt) {
+        for (uint32_t y = top; y <= bottom; ++y)
+            blooms.push_back({x, y, full});
+        for (int dir : {-1, 1}) {
+            double left = excess / 2;
+            int64_t y = dir < 0 ? int64_t(top) - 1 : int64_t(bottom) + 1;
+            for (; left > 0 && y >= int64_t(eff.y) && y < int64_t(eff.y) + eff.h; y += dir) {
+                const double c = chargeAt(uint32_t(y));
+                const double room = well - c;
+                if (room <= left) {
+                    blooms.push_back({x, uint32_t(y), full});
+                    left -= std::max(0.0, room);
+                } else {
+                    blooms.push_back({x, uint32_t(y), float(c + left)});
+                    left = 0;
+                }
+            }
+        }
+    };
+    for (const FrameStar& f : frameStars) {
+        const Stamp& st = stamps[f.stamp];
+        if (st.fluxE * psfNorm * fc.exposureS * 1.5 < well)
+            continue;  // cannot reach full well
+        for (uint32_t x = f.x0; x < f.x1; ++x) {
+            auto chargeAt = [&](uint32_t y) -> double {
+                double c = background(x, y);
+                if (y >= st.y0 && y < st.y0 + st.h) {
+                    const float wt = fc.exposureS * (fc.colour ? st.colour[cfaColour(fc.pattern, x, y)] : 1.0f);
+                    c += stampPool[st.offset + size_t(y - st.y0) * st.w + (x - st.x0)] * wt * flatValue(x, y);
+                }
+                return c;
+            };
+            int64_t top = -1, bottom = -1;
+            double total = 0;
+            for (uint32_t y = st.y0; y < st.y0 + st.h; ++y) {
+                const double c = chargeAt(y);
+                if (c > well) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+            }
+            if (top < 0)
+                continue;
+            for (int64_t y = top; y <= bottom; ++y)
+                total += chargeAt(uint32_t(y)) - well;
+            if (total > 0)
+                spill(x, uint32_t(top), uint32_t(bottom), total, chargeAt);
+        }
+    }
+    for (const HotPixel& h : hot) {
+        const double c = background(h.x, h.y) + double(h.rateE) * fc.hotScale;
+        if (c > well)
+            spill(h.x, h.y, h.y, c - well, [&](uint32_t y) { return double(background(h.x, y)); });
+    }
+    std::sort(blooms.begin(), blooms.end(), [](const CosmicHit& a, const CosmicHit& b) {
+        return a.y != b.y ? a.y < b.y : (a.x != b.x ? a.x < b.x : a.electrons > b.electrons);
+    });
+    blooms.erase(std::unique(blooms.begin(), blooms.end(),
+                             [](const CosmicHit& a, const CosmicHit& b) { return a.x == b.x && a.y == b.y; }),
+                 blooms.end());
+}
 
 void SceneRenderer::Impl::buildStamps(double fwhm)
 {
@@ -920,13 +1425,11 @@ void SceneRenderer::Impl::renderRows(const Plan& plan, const FrameConsts& fc, ui
     float* value = sc.value.data();
     float* ex = sc.extra.data();  // from column segA on
     const size_t outRowBytes = size_t(plan.outW) * (plan.bits / 8);
-    const bool binned = plan.binX > 1 || plan.binY > 1;
     const RowBackground overscan;
+    // Binning 1 only: binned frames take the per-pixel path.
     for (uint32_t j = j0; j < j1; ++j) {
-        if (binned)
-            std::fill(sc.acc.begin(), sc.acc.begin() + plan.outW, 0u);
-        for (uint32_t by = 0; by < plan.binY; ++by) {
-            const uint32_t y = (plan.outY + j) * plan.binY + by;
+        {
+            const uint32_t y = plan.outY + j;
             const uint64_t rowKey = key + uint64_t(y) * keysPerRow * kGolden;
             const RowSeeds seeds = rowSeeds(rowKey);
             if (y < effY0 || y >= effY1 || segA >= segB) {
@@ -957,6 +1460,12 @@ void SceneRenderer::Impl::renderRows(const Plan& plan, const FrameConsts& fc, ui
                     if (h->x >= segA && h->x < segB)
                         spans.push_back({h->x, h->x + 1});
                 }
+                const auto rowCosmics = onRow(cosmics, y);
+                const auto rowBlooms = onRow(blooms, y);
+                for (const auto* list : {&rowCosmics, &rowBlooms})
+                    for (auto c = list->first; c != list->second; ++c)
+                        if (c->x >= segA && c->x < segB)
+                            spans.push_back({c->x, c->x + 1});
                 if (!spans.empty()) {
                     std::sort(spans.begin(), spans.end());
                     size_t merged = 0;
@@ -986,6 +1495,13 @@ void SceneRenderer::Impl::renderRows(const Plan& plan, const FrameConsts& fc, ui
                         if (h->x >= segA && h->x < segB)
                             ex[h->x - segA] += h->rateE * fc.hotScale;
                     }
+                    for (auto c = rowCosmics.first; c != rowCosmics.second; ++c)
+                        if (c->x >= segA && c->x < segB)
+                            ex[c->x - segA] += c->electrons;
+                    // A filled pixel holds what blooming left, whatever fell on it.
+                    for (auto c = rowBlooms.first; c != rowBlooms.second; ++c)
+                        if (c->x >= segA && c->x < segB)
+                            ex[c->x - segA] = std::max(0.0f, c->electrons - cls[c->x & 1u]->lambda);
                     for (const auto& sp : spans) {
                         for (uint32_t x = sp.first; x < sp.second; ++x) {
                             const float e = ex[x - segA];
@@ -996,26 +1512,198 @@ void SceneRenderer::Impl::renderRows(const Plan& plan, const FrameConsts& fc, ui
                     }
                 }
             }
-            quantiseRow(value, cw, row);
-            if (binned) {
-                const uint16_t* src = row;
-                for (uint32_t i = 0; i < plan.outW; ++i) {
-                    uint32_t sum = 0;
-                    for (uint32_t k = 0; k < plan.binX; ++k)
-                        sum += *src++;
-                    sc.acc[i] += sum;
-                }
+            if (fc.biasPattern) {
+                const float* col = colBias.data() + cx0;
+                const float rowOffset = rowBias[y];
+                for (uint32_t i = 0; i < cw; ++i)
+                    value[i] += col[i] + rowOffset;
             }
-        }
-        if (binned) {
-            for (uint32_t i = 0; i < plan.outW; ++i)
-                row[i] = uint16_t(std::min<uint32_t>(sc.acc[i], 65535u));
+            quantiseRowStep(value, cw, row, fc.adcStep);
         }
         if (mosaicOut)
             std::memcpy(mosaicOut + size_t(j) * plan.outW, row, plan.outW * sizeof(uint16_t));
         else
             emitRow(row, plan.outW, out + size_t(j) * outRowBytes, plan.bits);
     }
+}
+
+// Expected charge of sensor row y, columns [cxa, cxb), into sc.lam: sky and
+// stars through the flat field, dark current, hot pixels, amplifier glow and
+// cosmic rays, and what blooming filled; 0 outside the light-sensitive area.
+void SceneRenderer::Impl::rowCharge(const FrameConsts& fc, const FrameLight& fl, uint32_t y, uint32_t cxa, uint32_t cxb,
+                                    RowScratch& sc) const
+{
+    float* lam = sc.lam.data();
+    float* flat = sc.flat.data();
+    const uint32_t cw = cxb - cxa;
+    std::fill(lam, lam + cw, 0.0f);
+    const uint32_t segA = std::clamp(eff.x, cxa, cxb), segB = std::clamp(eff.x + eff.w, cxa, cxb);
+    if (y < eff.y || y >= eff.y + eff.h || segA >= segB)
+        return;
+    const uint32_t parity = y & 1u;
+    const float sky[2] = {fl.skyE[cfaColour(fc.pattern, 0, parity)], fl.skyE[cfaColour(fc.pattern, 1, parity)]};
+    float* l = lam - cxa;  // indexed by sensor column
+    float* f = flat - cxa;
+    if (flatOn) {
+        lightRun(flatModel, y, sky, fl.darkE, segA, segB - segA, f + segA, l + segA);
+        for (const DustStamp& ds : dustStamps) {
+            if (ds.y0 > y)
+                break;
+            if (y >= ds.y0 + ds.h)
+                continue;
+            const uint32_t a = std::max(segA, ds.x0), b = std::min(segB, ds.x0 + ds.w);
+            const float* t = dustPool.data() + ds.offset + size_t(y - ds.y0) * ds.w - ds.x0;
+            for (uint32_t x = a; x < b; ++x) {
+                f[x] *= t[x];
+                l[x] = sky[x & 1u] * f[x] + fl.darkE;
+            }
+        }
+    } else {
+        for (uint32_t x = segA; x < segB; ++x) {
+            f[x] = 1.0f;
+            l[x] = sky[x & 1u] + fl.darkE;
+        }
+    }
+    if (fc.lightOn) {
+        for (const FrameStar* fs : sc.bandStars) {
+            if (y < fs->y0 || y >= fs->y1)
+                continue;
+            const Stamp& st = stamps[fs->stamp];
+            const float* sr = stampPool.data() + st.offset + size_t(y - st.y0) * st.w;
+            const uint32_t a = std::max(segA, fs->x0), b = std::min(segB, fs->x1);
+            float wt[2];
+            for (uint32_t k = 0; k < 2; ++k)
+                wt[k] = fc.exposureS * (fc.colour ? st.colour[cfaColour(fc.pattern, k, parity)] : 1.0f);
+            for (uint32_t x = a; x < b; ++x)
+                l[x] += sr[x - st.x0] * wt[x & 1u] * f[x];
+        }
+    }
+    const auto rowHot = onRow(hot, y);
+    for (auto h = rowHot.first; h != rowHot.second; ++h)
+        if (h->x >= segA && h->x < segB)
+            l[h->x] += h->rateE * fc.hotScale;
+    if (fl.glowScale > 0 && y >= glowBox.y && y < glowBox.y + glowBox.h) {
+        const uint32_t a = std::max(segA, glowBox.x), b = std::min(segB, glowBox.x + glowBox.w);
+        const float* g = glowMap.data() + size_t(y - glowBox.y) * glowBox.w - glowBox.x;
+        for (uint32_t x = a; x < b; ++x)
+            l[x] += fl.glowScale * g[x];
+    }
+    const auto rowCosmics = onRow(cosmics, y);
+    for (auto c = rowCosmics.first; c != rowCosmics.second; ++c)
+        if (c->x >= segA && c->x < segB)
+            l[c->x] += c->electrons;
+    const auto rowBlooms = onRow(blooms, y);
+    for (auto c = rowBlooms.first; c != rowBlooms.second; ++c)
+        if (c->x >= segA && c->x < segB)
+            l[c->x] = c->electrons;
+}
+
+void SceneRenderer::Impl::renderRowsPerPixel(const Plan& plan, const FrameConsts& fc, const FrameLight& fl,
+                                             uint64_t key, uint32_t j0, uint32_t j1, uint8_t* out, uint16_t* mosaicOut,
+                                             RowScratch& sc) const
+{
+    const float* gauss = gaussianTable();
+    const uint64_t keysPerRow = uint64_t(sensor.fullWidth) + 1;
+    const bool colour = fc.colour;
+    const uint32_t bx = plan.binX, by = plan.binY;
+    const uint32_t X0 = plan.outX, X1 = plan.outX + plan.outW;
+    uint32_t cxa, cxb, sy0, sy1;
+    subRange(colour, bx, X0, X1, sensor.fullWidth, &cxa, &cxb);
+    subRange(colour, by, plan.outY + j0, plan.outY + j1, sensor.fullHeight, &sy0, &sy1);
+    const uint32_t cw = cxb - cxa;
+    const uint32_t segA = std::clamp(eff.x, cxa, cxb), segB = std::clamp(eff.x + eff.w, cxa, cxb);
+
+    sc.bandStars.clear();
+    for (const FrameStar& f : frameStars) {
+        if (f.y0 >= sy1)
+            break;
+        if (f.y1 <= sy0 || f.x0 >= segB || f.x1 <= segA)
+            continue;
+        sc.bandStars.push_back(&f);
+    }
+
+    const bool binned = bx > 1 || by > 1;
+    const bool charge = binned && sensor.binning == BinningMode::Charge;
+    const bool average = sensor.binning == BinningMode::DigitalAverage;
+    const ChargeSampler pixelSampler {fc.g, fc.readAdu, fc.fullWell};
+    const ChargeSampler binSampler {fc.g, fc.readAdu, fc.serialWell};
+    const size_t outRowBytes = size_t(plan.outW) * (plan.bits / 8);
+    uint16_t* row = sc.row.data();
+    float* value = sc.value.data();
+    for (uint32_t j = j0; j < j1; ++j) {
+        const uint32_t Y = plan.outY + j;
+        if (charge)
+            std::fill(sc.lamBin.begin(), sc.lamBin.begin() + plan.outW, 0.0f);
+        else if (binned) {
+            std::fill(sc.acc.begin(), sc.acc.begin() + plan.outW, 0u);
+            std::fill(sc.accCount.begin(), sc.accCount.begin() + plan.outW, uint16_t(0));
+        }
+        for (uint32_t k = 0; k < by; ++k) {
+            const uint32_t y = subPixel(colour, by, Y, k);
+            if (y >= sensor.fullHeight)
+                continue;
+            rowCharge(fc, fl, y, cxa, cxb, sc);
+            if (charge) {
+                // On the chip: each sub-pixel holds at most a full well.
+                for (uint32_t i = 0; i < plan.outW; ++i)
+                    for (uint32_t kx = 0; kx < bx; ++kx) {
+                        const uint32_t x = subPixel(colour, bx, X0 + i, kx);
+                        if (x < cxb)
+                            sc.lamBin[i] += std::min(sc.lam[x - cxa], fc.fullWell);
+                    }
+                continue;
+            }
+            const uint64_t rowKey = key + uint64_t(y) * keysPerRow * kGolden;
+            const float level = fc.bias + rowBias[y];
+            for (uint32_t i = 0; i < cw; ++i)
+                sc.base[i] = level + colBias[cxa + i];
+            sampleRun(pixelSampler, sc.lam.data(), sc.base.data(), rowSeeds(rowKey), rowKey, cxa, cw, gauss, value);
+            quantiseRowStep(value, cw, row, fc.adcStep);
+            if (binned) {
+                for (uint32_t i = 0; i < plan.outW; ++i)
+                    for (uint32_t kx = 0; kx < bx; ++kx) {
+                        const uint32_t x = subPixel(colour, bx, X0 + i, kx);
+                        if (x < cxb) {
+                            sc.acc[i] += row[x - cxa];
+                            ++sc.accCount[i];
+                        }
+                    }
+            }
+        }
+        if (charge) {
+            // One read of the summed charge: one bias level, one read noise.
+            const uint32_t y = subPixel(colour, by, Y, 0);
+            const uint64_t rowKey = key + uint64_t(y) * keysPerRow * kGolden;
+            const float level = fc.bias + rowBias[y];
+            for (uint32_t i = 0; i < plan.outW; ++i)
+                sc.binBase[i] = level + colBias[std::min(subPixel(colour, bx, X0 + i, 0), sensor.fullWidth - 1)];
+            sampleRun(binSampler, sc.lamBin.data(), sc.binBase.data(), rowSeeds(rowKey), rowKey, X0, plan.outW, gauss,
+                      value);
+            quantiseRowStep(value, plan.outW, row, fc.adcStep);
+        } else if (binned) {
+            for (uint32_t i = 0; i < plan.outW; ++i) {
+                const uint32_t n = sc.accCount[i];
+                row[i] = n == 0    ? 0
+                         : average ? uint16_t((sc.acc[i] + n / 2) / n)
+                                   : uint16_t(std::min<uint32_t>(sc.acc[i], 65535u));
+            }
+        }
+        if (mosaicOut)
+            std::memcpy(mosaicOut + size_t(j) * plan.outW, row, plan.outW * sizeof(uint16_t));
+        else
+            emitRow(row, plan.outW, out + size_t(j) * outRowBytes, plan.bits);
+    }
+}
+
+bool sameDescription(const SensorDescription& a, const SensorDescription& b)
+{
+    return a.fullWidth == b.fullWidth && a.fullHeight == b.fullHeight && a.effectiveX == b.effectiveX &&
+           a.effectiveY == b.effectiveY && a.effectiveW == b.effectiveW && a.effectiveH == b.effectiveH &&
+           a.bayerPattern == b.bayerPattern && a.fwhmPixels == b.fwhmPixels && a.readNoiseE == b.readNoiseE &&
+           a.fullWellE == b.fullWellE && a.darkCurrentE == b.darkCurrentE && a.skyRateE == b.skyRateE &&
+           a.starCount == b.starCount && a.hotPixelCount == b.hotPixelCount && a.seed == b.seed &&
+           a.pixelWidthUm == b.pixelWidthUm && a.pixelHeightUm == b.pixelHeightUm && a.binning == b.binning &&
+           a.serialWellE == b.serialWellE && a.defects == b.defects;
 }
 
 void setVectorKernelsEnabled(bool enabled)
@@ -1049,6 +1737,7 @@ void SceneRenderer::configure(const SensorDescription& sensor)
     d.stampPool.clear();
     d.frameStars.clear();
     d.stampFwhm = -1;
+    d.buildDefects();
     d.configured = d.sensor.fullWidth > 0 && d.sensor.fullHeight > 0;
 }
 
@@ -1098,13 +1787,17 @@ bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_
     const double fullWell = s.fullWellE > 1 ? s.fullWellE : 1;
     fc.g = float(aduPerElectron(exposure.gain, fullWell));
     fc.bias = float(biasAdu(exposure.offset));
-    fc.readAdu = float(std::max(0.0, std::isfinite(s.readNoiseE) ? s.readNoiseE : 0.0) * fc.g);
+    const double readNoiseE = readNoiseAtGain(s, exposure.gain);
+    fc.readAdu = float(std::max(0.0, std::isfinite(readNoiseE) ? readNoiseE : 0.0) * fc.g);
     fc.fullWell = float(fullWell);
     fc.exposureS = float(exposure.exposureUs * 1e-6);
     fc.hotScale = float(darkRateE(1.0, exposure.temperatureC) * exposure.exposureUs * 1e-6);
     fc.lightOn = !exposure.shutterClosed;
     fc.colour = pattern != 0;
     fc.pattern = pattern;
+    fc.adcStep = adcStep(s.defects.adcBits);
+    fc.biasPattern = s.defects.biasColumnSigmaAdu > 0 || s.defects.biasRowSigmaAdu > 0;
+    fc.serialWell = float(s.serialWellE > 0 ? s.serialWellE : 2 * fullWell);
 
     // Background electrons per filter colour: sky (tinted by light pollution
     // on a colour sensor) and dark current.
@@ -1112,11 +1805,28 @@ bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_
     const double t = exposure.exposureUs * 1e-6;
     const double darkE = darkRateE(s.darkCurrentE, exposure.temperatureC) * t;
     const double sky = std::isfinite(s.skyRateE) ? std::max(0.0, s.skyRateE) : 0.0;
+    FrameLight fl;
+    fl.darkE = float(darkE);
+    for (int c = 0; c < 3; ++c)
+        fl.skyE[c] = float(fc.lightOn ? sky * (fc.colour ? skyTint[c] : 1.0) * t : 0.0);
+    if (!d.glowMap.empty())
+        fl.glowScale = float(darkRateE(s.defects.ampGlowE, exposure.temperatureC) * t);
+
+    const uint64_t key = frameNoiseKey(s.seed, exposure.frameIndex);
+    d.cosmics = makeCosmicHits(s, t, key);
+    d.findBlooms(fc, fl);
+
+    // The tables of per-colour counts serve whole rows of one mean; the flat
+    // field, glow and binning need a mean per pixel.
+    const bool binned = plan.binX > 1 || plan.binY > 1;
+    const bool perPixel = binned || d.flatOn || fl.glowScale > 0;
     BackgroundClass classes[3];
-    for (int c = 0; c < 3; ++c) {
-        const double skyE = fc.lightOn ? sky * (fc.colour ? skyTint[c] : 1.0) * t : 0.0;
-        classes[c] = makeBackground(fc, float(skyE + darkE));
-        fillCounts(d.counts, c, classes[c]);
+    if (!perPixel) {
+        for (int c = 0; c < 3; ++c) {
+            const double skyE = fc.lightOn ? sky * (fc.colour ? skyTint[c] : 1.0) * t : 0.0;
+            classes[c] = makeBackground(fc, float(skyE + darkE));
+            fillCounts(d.counts, c, classes[c]);
+        }
     }
 
     const bool debayer = plan.channels == 3;
@@ -1126,7 +1836,6 @@ bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_
         mosaic = d.mosaic.data();
     }
 
-    const uint64_t key = frameNoiseKey(s.seed, exposure.frameIndex);
     const uint64_t work = uint64_t(plan.outW) * plan.binX * plan.outH * plan.binY;
     const unsigned workers =
         unsigned(std::clamp<uint64_t>(work / kPixelsPerThread, 1, std::min<uint64_t>(availableCpus(), plan.outH)));
@@ -1137,30 +1846,41 @@ bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_
     std::atomic<uint32_t> next {0};
     runOnWorkers(workers, [&](unsigned) {
         RowScratch sc;
-        sc.extra.resize(size_t(plan.outW) * plan.binX);
-        sc.value.resize(size_t(plan.outW) * plan.binX);
-        sc.row.resize(size_t(plan.outW) * plan.binX);
-        sc.acc.resize(plan.outW);
+        // A colour sensor's binned row reaches one cell further.
+        const size_t columns = (size_t(plan.outW) + 2) * plan.binX;
+        sc.extra.resize(columns);
+        sc.value.resize(columns);
+        sc.row.resize(columns);
+        if (perPixel) {
+            sc.lam.resize(columns);
+            sc.flat.resize(columns);
+            sc.base.resize(columns);
+            sc.acc.resize(plan.outW);
+            sc.accCount.resize(plan.outW);
+            sc.lamBin.resize(plan.outW);
+            sc.binBase.resize(plan.outW);
+        }
         for (uint32_t b; (b = next.fetch_add(1)) < bandCount;) {
             const uint32_t j0 = b * rowsPerBand;
             const uint32_t j1 = std::min(plan.outH, j0 + rowsPerBand);
-            d.renderRows(plan, fc, key, j0, j1, out, mosaic, sc, classes, d.counts.counts.data());
+            if (perPixel)
+                d.renderRowsPerPixel(plan, fc, fl, key, j0, j1, out, mosaic, sc);
+            else
+                d.renderRows(plan, fc, key, j0, j1, out, mosaic, sc, classes, d.counts.counts.data());
         }
     });
 
     if (debayer) {
-        const bool oddBins = (plan.binX & 1u) && (plan.binY & 1u);
         const uint32_t w = plan.outW, h = plan.outH;
-        if (!oddBins || w < 2 || h < 2) {
-            // Even binning sums whole colour cells: no colour is left to recover.
+        if (w < 2 || h < 2) {
+            // Too small to hold a colour cell.
             uint8_t* dst = out;
             for (size_t i = 0; i < size_t(w) * h; ++i)
                 for (int k = 0; k < 3; ++k)
                     putSample(dst, mosaic[i], plan.bits);
         } else {
-            // With odd binning each binned pixel is dominated by the colour of
-            // its first sensor pixel, so the pattern's phase follows the
-            // region's position in the binned frame.
+            // Binned or not, the frame is a mosaic of the sensor's pattern
+            // starting on its first cell (the region starts on even pixels).
             const uint32_t phaseX = plan.outX & 1u, phaseY = plan.outY & 1u;
             auto colourAt = [pattern, phaseX, phaseY](uint32_t x, uint32_t y) {
                 return cfaColour(pattern, x + phaseX, y + phaseY);

@@ -256,4 +256,165 @@ uint32_t poissonByInversion(double lambda, uint32_t u32)
     return k;
 }
 
+bool SensorDefects::operator==(const SensorDefects& o) const
+{
+    return biasColumnSigmaAdu == o.biasColumnSigmaAdu && biasRowSigmaAdu == o.biasRowSigmaAdu &&
+           vignetting == o.vignetting && prnu == o.prnu && dustCount == o.dustCount && ampGlowE == o.ampGlowE &&
+           ampGlowRadiusPx == o.ampGlowRadiusPx && cosmicRatePerCm2S == o.cosmicRatePerCm2S && blooming == o.blooming &&
+           readNoiseByGain == o.readNoiseByGain && adcBits == o.adcBits;
+}
+
+namespace {
+
+std::vector<float> fixedPattern(uint64_t seed, uint32_t n, double sigma)
+{
+    std::vector<float> v(n, 0.0f);
+    if (!(sigma > 0) || !std::isfinite(sigma))
+        return v;
+    Xoshiro256 rng(seed);
+    for (float& x : v)
+        x = float(sigma * normalQuantile(std::clamp(rng.uniform(), 1e-9, 1 - 1e-9)));
+    return v;
+}
+
+// Cosmic-ray tracks: a few pixels long as the sensor sees them (steep and
+// shallow hits alike), a muon leaving about this many electrons per pixel.
+constexpr double kCosmicMinLengthPx = 1.0;
+constexpr double kCosmicMaxLengthPx = 8.0;
+constexpr double kCosmicMinElectronsPerPx = 1500.0;
+constexpr double kCosmicMaxElectronsPerPx = 6000.0;
+
+// Dust specks on a filter some way before the focus: their shadows' size.
+constexpr double kDustMinRadiusPx = 15.0;
+constexpr double kDustMaxRadiusPx = 45.0;
+constexpr double kDustObstruction = 0.35;  // inner radius over outer: the central obstruction
+constexpr double kDustMinDepth = 0.04;
+constexpr double kDustMaxDepth = 0.15;
+
+double smoothStep(double a, double b, double x)
+{
+    const double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+}  // namespace
+
+std::vector<float> biasColumnPattern(const SensorDescription& s)
+{
+    return fixedPattern(s.seed ^ 0xC01B1A5000000004ull, s.fullWidth, s.defects.biasColumnSigmaAdu);
+}
+
+std::vector<float> biasRowPattern(const SensorDescription& s)
+{
+    return fixedPattern(s.seed ^ 0x50B1A5E000000005ull, s.fullHeight, s.defects.biasRowSigmaAdu);
+}
+
+std::vector<DustShadow> makeDustShadows(const SensorDescription& s)
+{
+    std::vector<DustShadow> dust;
+    const PixelRect eff = effectiveRect(s);
+    if (eff.w == 0 || eff.h == 0 || s.defects.dustCount == 0)
+        return dust;
+    Xoshiro256 rng(s.seed ^ 0xD057D057D0000006ull);
+    const uint32_t n = std::min<uint32_t>(s.defects.dustCount, 1000);
+    for (uint32_t i = 0; i < n; ++i) {
+        DustShadow d;
+        d.outerR = kDustMinRadiusPx + rng.uniform() * (kDustMaxRadiusPx - kDustMinRadiusPx);
+        d.innerR = kDustObstruction * d.outerR;
+        d.edge = 0.15 * d.outerR;
+        d.depth = kDustMinDepth + rng.uniform() * (kDustMaxDepth - kDustMinDepth);
+        d.x = eff.x + rng.uniform() * eff.w;
+        d.y = eff.y + rng.uniform() * eff.h;
+        dust.push_back(d);
+    }
+    return dust;
+}
+
+double dustTransmission(const DustShadow& d, double x, double y)
+{
+    const double r = std::hypot(x - d.x, y - d.y);
+    const double ring =
+        smoothStep(d.innerR - d.edge, d.innerR + d.edge, r) * (1 - smoothStep(d.outerR - d.edge, d.outerR + d.edge, r));
+    return 1 - d.depth * ring;
+}
+
+double ampGlowFalloff(const SensorDescription& s, double x, double y)
+{
+    const PixelRect eff = effectiveRect(s);
+    const double radius = s.defects.ampGlowRadiusPx > 0 ? s.defects.ampGlowRadiusPx : 1;
+    const double cx = double(eff.x) + eff.w - 0.5, cy = double(eff.y) - 0.5;
+    return std::exp(-std::hypot(x - cx, y - cy) / radius);
+}
+
+std::vector<CosmicHit> makeCosmicHits(const SensorDescription& s, double exposureS, uint64_t frameKey)
+{
+    std::vector<CosmicHit> hits;
+    const PixelRect eff = effectiveRect(s);
+    const double rate = s.defects.cosmicRatePerCm2S;
+    if (!(rate > 0) || !(exposureS > 0) || !std::isfinite(exposureS) || eff.w == 0 || eff.h == 0)
+        return hits;
+    const double areaCm2 = double(eff.w) * s.pixelWidthUm * 1e-4 * double(eff.h) * s.pixelHeightUm * 1e-4;
+    const double mean = std::min(rate * areaCm2 * exposureS, 1e6);
+    if (!(mean > 0))
+        return hits;
+    Xoshiro256 rng(frameKey ^ 0xC05311C000000007ull);
+    uint32_t count;
+    if (mean < 100) {
+        count = poissonByInversion(mean, uint32_t(rng.next() >> 32));
+    } else {
+        const double u = std::clamp(rng.uniform(), 1e-12, 1 - 1e-12);
+        count = uint32_t(std::max(0.0, std::round(mean + std::sqrt(mean) * normalQuantile(u))));
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const double x0 = eff.x + rng.uniform() * eff.w - 0.5;
+        const double y0 = eff.y + rng.uniform() * eff.h - 0.5;
+        const double angle = rng.uniform() * 2 * M_PI;
+        const double length = kCosmicMinLengthPx + rng.uniform() * (kCosmicMaxLengthPx - kCosmicMinLengthPx);
+        const double perPx =
+            kCosmicMinElectronsPerPx * std::pow(kCosmicMaxElectronsPerPx / kCosmicMinElectronsPerPx, rng.uniform());
+        const int steps = int(std::ceil(length * 2)) + 1;
+        const double share = perPx * (length + 1) / steps;
+        for (int k = 0; k < steps; ++k) {
+            const double t = steps > 1 ? length * k / (steps - 1) : 0;
+            const double px = std::round(x0 + t * std::cos(angle)), py = std::round(y0 + t * std::sin(angle));
+            if (px < eff.x || py < eff.y || px >= double(eff.x) + eff.w || py >= double(eff.y) + eff.h)
+                continue;
+            hits.push_back({uint32_t(px), uint32_t(py), float(share)});
+        }
+    }
+    std::sort(hits.begin(), hits.end(),
+              [](const CosmicHit& a, const CosmicHit& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    size_t merged = 0;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        if (merged > 0 && hits[merged - 1].x == hits[i].x && hits[merged - 1].y == hits[i].y)
+            hits[merged - 1].electrons += hits[i].electrons;
+        else
+            hits[merged++] = hits[i];
+    }
+    hits.resize(merged);
+    return hits;
+}
+
+double readNoiseAtGain(const SensorDescription& s, double gain)
+{
+    const auto& t = s.defects.readNoiseByGain;
+    if (t.empty())
+        return s.readNoiseE;
+    if (!(gain > t.front().first))
+        return t.front().second;
+    for (size_t i = 1; i < t.size(); ++i) {
+        if (gain <= t[i].first) {
+            const double span = t[i].first - t[i - 1].first;
+            const double w = span > 0 ? (gain - t[i - 1].first) / span : 1;
+            return t[i - 1].second + w * (t[i].second - t[i - 1].second);
+        }
+    }
+    return t.back().second;
+}
+
+uint32_t adcStep(int adcBits)
+{
+    return adcBits >= 8 && adcBits < 16 ? 1u << (16 - adcBits) : 1u;
+}
+
 }  // namespace kavrin_sim

@@ -95,4 +95,47 @@ uint64_t frameNoiseKey(uint64_t seed, uint64_t frameIndex);
 uint32_t poissonByInversion(double lambda, uint32_t u);
 constexpr double kPoissonNormalSwitch = 20.0;
 
+// --- sensor defects -------------------------------------------------------------
+
+// Fixed offsets in ADU of each read-out column (fullWidth entries) and each
+// row (fullHeight entries), seeded by the sensor; all zero when switched off.
+std::vector<float> biasColumnPattern(const SensorDescription& sensor);
+std::vector<float> biasRowPattern(const SensorDescription& sensor);
+
+// Shadow of an out-of-focus dust speck: a soft dark ring (the telescope's
+// central obstruction leaves its middle lighter).
+struct DustShadow {
+    double x = 0, y = 0;            // centre, full-frame pixels
+    double innerR = 0, outerR = 0;  // ring radii, pixels
+    double edge = 0;                // width of the soft edges, pixels
+    double depth = 0;               // light lost on the ring, fraction
+};
+
+std::vector<DustShadow> makeDustShadows(const SensorDescription& sensor);
+
+// Fraction of the light that passes a dust shadow at pixel centre (x, y).
+double dustTransmission(const DustShadow& dust, double x, double y);
+
+// Glow of the amplifier relative to its corner (top right of the effective
+// area): 1 there, falling by 1/e every ampGlowRadiusPx.
+double ampGlowFalloff(const SensorDescription& sensor, double x, double y);
+
+// One pixel's share of a cosmic-ray hit.
+struct CosmicHit {
+    uint32_t x = 0, y = 0;  // full-frame pixel, inside the effective area
+    float electrons = 0;
+};
+
+// The hits of one frame: their number drawn from the rate, the effective
+// area and the exposure, each a short straight track of high charge; sorted
+// by row and then column, one entry per pixel. None without exposure time.
+std::vector<CosmicHit> makeCosmicHits(const SensorDescription& sensor, double exposureS, uint64_t frameKey);
+
+// Read noise in electrons at a gain value: the defects' table where it has
+// entries, else the sensor's readNoiseE.
+double readNoiseAtGain(const SensorDescription& sensor, double gain);
+
+// Step between 16-bit samples for an ADC resolution (1 at 16 bits, 16 at 12).
+uint32_t adcStep(int adcBits);
+
 }  // namespace kavrin_sim
