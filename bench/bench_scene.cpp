@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scene/scene.h"
+#include "scene/sceneModel.h"
 
 using namespace kavrin_sim;
 
@@ -17,6 +18,9 @@ SensorDescription liveColourSensor()
     s.fullHeight = 1080;
     s.bayerPattern = 4;
     s.starCount = 400;
+    s.pixelWidthUm = s.pixelHeightUm = 2.0;
+    s.binning = BinningMode::DigitalAverage;
+    s.defects = typicalCmosDefects();
     return s;
 }
 
@@ -30,6 +34,8 @@ SensorDescription mono26MP()
     s.effectiveW = 6200;
     s.effectiveH = 4140;
     s.starCount = 1500;
+    s.pixelWidthUm = s.pixelHeightUm = 3.76;
+    s.defects = typicalCcdDefects();
     return s;
 }
 
@@ -39,6 +45,8 @@ SensorDescription monoLarge()
     s.fullWidth = 9576;
     s.fullHeight = 6388;
     s.starCount = 2500;
+    s.pixelWidthUm = s.pixelHeightUm = 3.76;
+    s.defects = typicalCcdDefects();
     return s;
 }
 
@@ -85,6 +93,16 @@ void BM_Live1080p8bitMono(benchmark::State& state)
 {
     SensorDescription s = liveColourSensor();
     s.bayerPattern = 0;
+    s.binning = BinningMode::Charge;
+    s.defects = typicalCcdDefects();
+    renderLoop(state, s, liveSettings());
+}
+
+// The same frame from a perfect sensor: the cost of the defects is the difference.
+void BM_Live1080p8bitRawNoDefects(benchmark::State& state)
+{
+    SensorDescription s = liveColourSensor();
+    s.defects = SensorDefects {};
     renderLoop(state, s, liveSettings());
 }
 
@@ -161,6 +179,7 @@ void BM_Frame26MPFocusChange(benchmark::State& state)
 BENCHMARK(BM_Live1080p8bitRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Live1080p8bitDebayered)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Live1080p8bitMono)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Live1080p8bitRawNoDefects)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Live1080p8bitRawPlainLoops)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame26MP16bitLong)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame26MP16bitShort)->Unit(benchmark::kMillisecond)->UseRealTime();

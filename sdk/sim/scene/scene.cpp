@@ -85,8 +85,8 @@ struct RowScratch {
     std::vector<float> value;
     std::vector<uint16_t> row;
     std::vector<uint32_t> acc;
-    std::vector<uint16_t> accCount;                       // sub-pixels inside the sensor, per binned pixel
-    std::vector<float> lam, flat, base, lamBin, binBase;  // the per-pixel path's rows
+    std::vector<uint16_t> accCount;                 // sub-pixels inside the sensor, per binned pixel
+    std::vector<float> lam, flat, lamBin, binBase;  // the per-pixel path's rows
     std::vector<const FrameStar*> bandStars;
     std::vector<std::pair<uint32_t, uint32_t>> spans;  // lit columns of a row, half-open
 };
@@ -177,7 +177,23 @@ void quantiseRowStep(const float* src, uint32_t n, uint16_t* dst, uint32_t step)
     }
     const float inv = 1.0f / float(step);
     const uint32_t top = 65535u / step;
-    for (uint32_t i = 0; i < n; ++i) {
+    uint32_t i = 0;
+#if KAVRIN_SCENE_X86
+    const __m128 invV = _mm_set1_ps(inv), half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
+    const __m128 topV = _mm_set1_ps(float(top));
+    const int shift = __builtin_ctz(step);
+    const __m128i bias = _mm_set1_epi32(32768);
+    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+    for (; i + 8 <= n; i += 8) {
+        const __m128 a = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(src + i), invV), half), zero), topV);
+        const __m128 b =
+            _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(src + i + 4), invV), half), zero), topV);
+        const __m128i ia = _mm_sub_epi32(_mm_slli_epi32(_mm_cvttps_epi32(a), shift), bias);
+        const __m128i ib = _mm_sub_epi32(_mm_slli_epi32(_mm_cvttps_epi32(b), shift), bias);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_xor_si128(_mm_packs_epi32(ia, ib), flip));
+    }
+#endif
+    for (; i < n; ++i) {
         float v = src[i] * inv + 0.5f;
         v = v > 0.0f ? v : 0.0f;
         const uint32_t q = v < float(top) ? uint32_t(v) : top;
@@ -622,13 +638,15 @@ void lightRunPlain(const FlatModel& fm, uint32_t y, const float sky[2], float da
     }
 }
 
-void sampleRunPlain(const ChargeSampler& cs, const float* lam, const float* base, RowSeeds seeds, uint64_t rowKey,
-                    uint32_t x0, uint32_t n, const float* gauss, float* dst)
+// Pixels [x0, x0 + n) of a row: expected charge lam, base level level +
+// col (the bias and its fixed pattern, ADU).
+void sampleRunPlain(const ChargeSampler& cs, const float* lam, float level, const float* col, RowSeeds seeds,
+                    uint64_t rowKey, uint32_t x0, uint32_t n, const float* gauss, float* dst)
 {
     const float* inverse = inverseTable();
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t x = x0 + i;
-        dst[i] = sampleCharge(cs, lam[i], base[i], pixelBits(seeds, x), pixelKey(rowKey, x), gauss, inverse);
+        dst[i] = sampleCharge(cs, lam[i], level + col[i], pixelBits(seeds, x), pixelKey(rowKey, x), gauss, inverse);
     }
 }
 
@@ -671,9 +689,9 @@ __attribute__((target("avx2"))) void lightRunAvx2(const FlatModel& fm, uint32_t 
         lightRunPlain(fm, y, sky, dark, x0 + i, n - i, flat + i, lam + i);
 }
 
-__attribute__((target("avx2"))) void sampleRunAvx2(const ChargeSampler& cs, const float* lam, const float* base,
-                                                   RowSeeds seeds, uint64_t rowKey, uint32_t x0, uint32_t n,
-                                                   const float* gauss, float* dst)
+__attribute__((target("avx2"))) void sampleRunAvx2(const ChargeSampler& cs, const float* lam, float level,
+                                                   const float* col, RowSeeds seeds, uint64_t rowKey, uint32_t x0,
+                                                   uint32_t n, const float* gauss, float* dst)
 {
     const float* inverse = inverseTable();
     const __m256 g = _mm256_set1_ps(cs.g), readAdu = _mm256_set1_ps(cs.readAdu), well = _mm256_set1_ps(cs.well);
@@ -681,7 +699,7 @@ __attribute__((target("avx2"))) void sampleRunAvx2(const ChargeSampler& cs, cons
     const __m256 normalSwitch = _mm256_set1_ps(float(kPoissonNormalSwitch)), six = _mm256_set1_ps(6.0f);
     const __m256 uScale = _mm256_set1_ps(1.0f / 65536.0f), uHalf = _mm256_set1_ps(0.5f / 65536.0f);
     const __m256 log2e = _mm256_set1_ps(1.44269504f), ln2 = _mm256_set1_ps(0.693147181f);
-    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 one = _mm256_set1_ps(1.0f), levelV = _mm256_set1_ps(level);
     const __m256i low16 = _mm256_set1_epi32(0xFFFF);
     __m256i x = _mm256_add_epi32(_mm256_set1_epi32(int32_t(x0)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     uint32_t i = 0;
@@ -689,7 +707,7 @@ __attribute__((target("avx2"))) void sampleRunAvx2(const ChargeSampler& cs, cons
         const __m256i h = hashLanes(x, seeds);
         const __m256 noise = _mm256_i32gather_ps(gauss, _mm256_and_si256(h, low16), 4);
         const __m256 l = _mm256_loadu_ps(lam + i);
-        const __m256 b = _mm256_loadu_ps(base + i);
+        const __m256 b = _mm256_add_ps(levelV, _mm256_loadu_ps(col + i));
         const __m256 small = _mm256_cmp_ps(l, normalSwitch, _CMP_LT_OQ);
         const __m256 ls = _mm256_min_ps(l, normalSwitch);
         // e^-lambda as expNegative does it.
@@ -706,17 +724,34 @@ __attribute__((target("avx2"))) void sampleRunAvx2(const ChargeSampler& cs, cons
         p = _mm256_add_ps(_mm256_mul_ps(p, f), one);
         p = _mm256_mul_ps(p, _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_sub_epi32(_mm256_set1_epi32(127), ni), 23)));
         const __m256 u = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(h, 16)), uScale), uHalf);
-        __m256 cdf = p, k = _mm256_setzero_ps();
-        for (uint32_t step = 1; step <= kMaxInversionSteps; ++step) {
-            const __m256 more = _mm256_and_ps(_mm256_cmp_ps(u, cdf, _CMP_GE_OQ), small);
-            if (_mm256_movemask_ps(more) == 0)
-                break;
-            k = _mm256_add_ps(k, _mm256_and_ps(more, one));
-            p = _mm256_mul_ps(_mm256_mul_ps(p, ls), _mm256_set1_ps(inverse[step]));
-            cdf = _mm256_add_ps(cdf, p);
+        const int smallLanes = _mm256_movemask_ps(small);
+        __m256 counted = _mm256_setzero_ps();
+        if (smallLanes) {
+            __m256 cdf = p, k = _mm256_setzero_ps();
+            // The first two steps settle nearly every faint pixel; taking them
+            // without a test spares a branch that would go either way.
+            uint32_t step = 1;
+            for (; step <= 2; ++step) {
+                const __m256 more = _mm256_and_ps(_mm256_cmp_ps(u, cdf, _CMP_GE_OQ), small);
+                k = _mm256_add_ps(k, _mm256_and_ps(more, one));
+                p = _mm256_mul_ps(_mm256_mul_ps(p, ls), _mm256_set1_ps(inverse[step]));
+                cdf = _mm256_add_ps(cdf, p);
+            }
+            for (; step <= kMaxInversionSteps; ++step) {
+                const __m256 more = _mm256_and_ps(_mm256_cmp_ps(u, cdf, _CMP_GE_OQ), small);
+                if (_mm256_movemask_ps(more) == 0)
+                    break;
+                k = _mm256_add_ps(k, _mm256_and_ps(more, one));
+                p = _mm256_mul_ps(_mm256_mul_ps(p, ls), _mm256_set1_ps(inverse[step]));
+                cdf = _mm256_add_ps(cdf, p);
+            }
+            counted = _mm256_add_ps(_mm256_add_ps(b, _mm256_mul_ps(g, _mm256_min_ps(k, well))),
+                                    _mm256_mul_ps(readAdu, noise));
         }
-        const __m256 counted =
-            _mm256_add_ps(_mm256_add_ps(b, _mm256_mul_ps(g, _mm256_min_ps(k, well))), _mm256_mul_ps(readAdu, noise));
+        if (smallLanes == 0xFF) {
+            _mm256_storeu_ps(dst + i, counted);
+            continue;
+        }
         const __m256 sd = _mm256_sqrt_ps(l);
         const __m256 spread = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(gg, l), rr));
         const __m256 normal = _mm256_add_ps(_mm256_add_ps(b, _mm256_mul_ps(g, l)), _mm256_mul_ps(spread, noise));
@@ -728,12 +763,12 @@ __attribute__((target("avx2"))) void sampleRunAvx2(const ChargeSampler& cs, cons
             const int lane = __builtin_ctz(unsigned(general));
             general &= general - 1;
             const uint32_t xl = x0 + i + uint32_t(lane);
-            dst[i + lane] = sampleCharge(cs, lam[i + lane], base[i + lane], pixelBits(seeds, xl), pixelKey(rowKey, xl),
-                                         gauss, inverse);
+            dst[i + lane] = sampleCharge(cs, lam[i + lane], level + col[i + lane], pixelBits(seeds, xl),
+                                         pixelKey(rowKey, xl), gauss, inverse);
         }
     }
     if (i < n)
-        sampleRunPlain(cs, lam + i, base + i, seeds, rowKey, x0 + i, n - i, gauss, dst + i);
+        sampleRunPlain(cs, lam + i, level, col + i, seeds, rowKey, x0 + i, n - i, gauss, dst + i);
 }
 #endif
 
@@ -749,16 +784,24 @@ void lightRun(const FlatModel& fm, uint32_t y, const float sky[2], float dark, u
     lightRunPlain(fm, y, sky, dark, x0, n, flat, lam);
 }
 
-void sampleRun(const ChargeSampler& cs, const float* lam, const float* base, RowSeeds seeds, uint64_t rowKey,
-               uint32_t x0, uint32_t n, const float* gauss, float* dst)
+void sampleRun(const ChargeSampler& cs, const float* lam, float level, const float* col, RowSeeds seeds,
+               uint64_t rowKey, uint32_t x0, uint32_t n, const float* gauss, float* dst)
 {
 #if KAVRIN_SCENE_X86
     if (cpuHasAvx2() && vectorKernelsWanted.load(std::memory_order_relaxed)) {
-        sampleRunAvx2(cs, lam, base, seeds, rowKey, x0, n, gauss, dst);
+        sampleRunAvx2(cs, lam, level, col, seeds, rowKey, x0, n, gauss, dst);
         return;
     }
 #endif
-    sampleRunPlain(cs, lam, base, seeds, rowKey, x0, n, gauss, dst);
+    sampleRunPlain(cs, lam, level, col, seeds, rowKey, x0, n, gauss, dst);
+}
+
+// dst += scale * src, element by element (the compiler's vector loop gives
+// the same sums as a plain one).
+void addScaled(float* __restrict dst, const float* __restrict src, float scale, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        dst[i] += scale * src[i];
 }
 
 // Output placement of a frame: which binned pixels are delivered and how.
@@ -1584,9 +1627,8 @@ void SceneRenderer::Impl::rowCharge(const FrameConsts& fc, const FrameLight& fl,
             l[h->x] += h->rateE * fc.hotScale;
     if (fl.glowScale > 0 && y >= glowBox.y && y < glowBox.y + glowBox.h) {
         const uint32_t a = std::max(segA, glowBox.x), b = std::min(segB, glowBox.x + glowBox.w);
-        const float* g = glowMap.data() + size_t(y - glowBox.y) * glowBox.w - glowBox.x;
-        for (uint32_t x = a; x < b; ++x)
-            l[x] += fl.glowScale * g[x];
+        if (a < b)
+            addScaled(l + a, glowMap.data() + size_t(y - glowBox.y) * glowBox.w + (a - glowBox.x), fl.glowScale, b - a);
     }
     const auto rowCosmics = onRow(cosmics, y);
     for (auto c = rowCosmics.first; c != rowCosmics.second; ++c)
@@ -1654,10 +1696,8 @@ void SceneRenderer::Impl::renderRowsPerPixel(const Plan& plan, const FrameConsts
                 continue;
             }
             const uint64_t rowKey = key + uint64_t(y) * keysPerRow * kGolden;
-            const float level = fc.bias + rowBias[y];
-            for (uint32_t i = 0; i < cw; ++i)
-                sc.base[i] = level + colBias[cxa + i];
-            sampleRun(pixelSampler, sc.lam.data(), sc.base.data(), rowSeeds(rowKey), rowKey, cxa, cw, gauss, value);
+            sampleRun(pixelSampler, sc.lam.data(), fc.bias + rowBias[y], colBias.data() + cxa, rowSeeds(rowKey), rowKey,
+                      cxa, cw, gauss, value);
             quantiseRowStep(value, cw, row, fc.adcStep);
             if (binned) {
                 for (uint32_t i = 0; i < plan.outW; ++i)
@@ -1674,11 +1714,10 @@ void SceneRenderer::Impl::renderRowsPerPixel(const Plan& plan, const FrameConsts
             // One read of the summed charge: one bias level, one read noise.
             const uint32_t y = subPixel(colour, by, Y, 0);
             const uint64_t rowKey = key + uint64_t(y) * keysPerRow * kGolden;
-            const float level = fc.bias + rowBias[y];
             for (uint32_t i = 0; i < plan.outW; ++i)
-                sc.binBase[i] = level + colBias[std::min(subPixel(colour, bx, X0 + i, 0), sensor.fullWidth - 1)];
-            sampleRun(binSampler, sc.lamBin.data(), sc.binBase.data(), rowSeeds(rowKey), rowKey, X0, plan.outW, gauss,
-                      value);
+                sc.binBase[i] = colBias[std::min(subPixel(colour, bx, X0 + i, 0), sensor.fullWidth - 1)];
+            sampleRun(binSampler, sc.lamBin.data(), fc.bias + rowBias[y], sc.binBase.data(), rowSeeds(rowKey), rowKey,
+                      X0, plan.outW, gauss, value);
             quantiseRowStep(value, plan.outW, row, fc.adcStep);
         } else if (binned) {
             for (uint32_t i = 0; i < plan.outW; ++i) {
@@ -1854,7 +1893,6 @@ bool SceneRenderer::render(const ExposureSettings& exposure, uint8_t* out, size_
         if (perPixel) {
             sc.lam.resize(columns);
             sc.flat.resize(columns);
-            sc.base.resize(columns);
             sc.acc.resize(plan.outW);
             sc.accCount.resize(plan.outW);
             sc.lamBin.resize(plan.outW);

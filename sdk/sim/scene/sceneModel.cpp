@@ -412,6 +412,35 @@ double readNoiseAtGain(const SensorDescription& s, double gain)
     return t.back().second;
 }
 
+SensorDefects typicalCcdDefects()
+{
+    SensorDefects d;
+    d.biasColumnSigmaAdu = 4;
+    d.biasRowSigmaAdu = 1.5;
+    d.vignetting = 0.25;
+    d.prnu = 0.01;
+    d.dustCount = 5;
+    d.cosmicRatePerCm2S = 0.03;
+    d.blooming = true;
+    return d;
+}
+
+SensorDefects typicalCmosDefects()
+{
+    SensorDefects d;
+    d.biasColumnSigmaAdu = 6;
+    d.biasRowSigmaAdu = 2;
+    d.vignetting = 0.3;
+    d.prnu = 0.01;
+    d.dustCount = 3;
+    d.ampGlowE = 4;
+    d.ampGlowRadiusPx = 120;
+    d.cosmicRatePerCm2S = 0.03;
+    d.readNoiseByGain = {{0, 3.0}, {100, 1.8}, {200, 1.3}, {300, 1.1}, {500, 0.9}};
+    d.adcBits = 12;
+    return d;
+}
+
 uint32_t adcStep(int adcBits)
 {
     return adcBits >= 8 && adcBits < 16 ? 1u << (16 - adcBits) : 1u;

@@ -135,6 +135,12 @@ std::vector<CosmicHit> makeCosmicHits(const SensorDescription& sensor, double ex
 // entries, else the sensor's readNoiseE.
 double readNoiseAtGain(const SensorDescription& sensor, double gain);
 
+// The defects of the built-in cameras: a cooled CCD (blooming, no glow, 16-bit
+// ADC) and an uncooled colour CMOS sensor (glow, 12-bit ADC, read noise
+// falling with gain).
+SensorDefects typicalCcdDefects();
+SensorDefects typicalCmosDefects();
+
 // Step between 16-bit samples for an ADC resolution (1 at 16 bits, 16 at 12).
 uint32_t adcStep(int adcBits);
 
