@@ -8,6 +8,7 @@
 // binding's presence tests can be tried against a library that lacks them.
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "kavrin.h"
@@ -321,7 +322,18 @@ KAVRIN_EXPORT uint32_t SetKAVRINResolution(KavrinHandle h, uint32_t startX, uint
 {
     EntryCall c("SetKAVRINResolution", "%p, %u, %u, %u, %u", h, startX, startY, sizeX, sizeY);
     CAMERA_OR(FAIL);
-    return c.done(cam->setResolution(startX, startY, sizeX, sizeY));
+    bool rounded = false;
+    const uint32_t result = cam->setResolution(startX, startY, sizeX, sizeY, &rounded);
+    if (result == KAVRIN_SUCCESS && rounded) {
+        char line[200];
+        std::snprintf(
+            line, sizeof line,
+            "libkavrin (simulated): SetKAVRINResolution: a colour frame starts on an even pixel, start %u, %u "
+            "taken as %u, %u",
+            startX, startY, startX & ~1u, startY & ~1u);
+        lib().trace(line);
+    }
+    return c.done(result);
 }
 
 KAVRIN_EXPORT uint32_t GetKAVRINEffectiveArea(KavrinHandle h, uint32_t* startX, uint32_t* startY, uint32_t* sizeX,

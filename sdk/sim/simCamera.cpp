@@ -112,11 +112,7 @@ namespace {
 
 bool sameSensor(const SensorDescription& a, const SensorDescription& b)
 {
-    return a.fullWidth == b.fullWidth && a.fullHeight == b.fullHeight && a.effectiveX == b.effectiveX &&
-           a.effectiveY == b.effectiveY && a.effectiveW == b.effectiveW && a.effectiveH == b.effectiveH &&
-           a.bayerPattern == b.bayerPattern && a.fwhmPixels == b.fwhmPixels && a.readNoiseE == b.readNoiseE &&
-           a.fullWellE == b.fullWellE && a.darkCurrentE == b.darkCurrentE && a.skyRateE == b.skyRateE &&
-           a.starCount == b.starCount && a.hotPixelCount == b.hotPixelCount && a.seed == b.seed;
+    return sameDescription(a, b);
 }
 
 }  // namespace
@@ -403,9 +399,17 @@ uint32_t Camera::setBinMode(uint32_t bx, uint32_t by)
     return KAVRIN_SUCCESS;
 }
 
-uint32_t Camera::setResolution(uint32_t x, uint32_t y, uint32_t w, uint32_t h)
+uint32_t Camera::setResolution(uint32_t x, uint32_t y, uint32_t w, uint32_t h, bool* rounded)
 {
     std::lock_guard<std::mutex> lock(m_);
+    // A colour frame starts on the first cell of the pattern, so the pattern
+    // the camera reports holds for every region.
+    if (device_->profile.bayerPattern != 0 && ((x | y) & 1u)) {
+        x &= ~1u;
+        y &= ~1u;
+        if (rounded)
+            *rounded = true;
+    }
     const Roi r {x, y, w, h};
     if (!roiFits(r, mode(), binX_, binY_) || busyLocked())
         return KAVRIN_FAILURE;
@@ -489,6 +493,11 @@ SensorDescription Camera::sensorLocked() const
     s.starCount = p.starCount;
     s.hotPixelCount = p.hotPixelCount;
     s.seed = p.seed;
+    s.pixelWidthUm = p.pixelWidthUm;
+    s.pixelHeightUm = p.pixelHeightUm;
+    s.binning = p.binning;
+    s.serialWellE = p.serialWellE;
+    s.defects = p.defects;
     return s;
 }
 

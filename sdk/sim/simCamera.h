@@ -144,7 +144,8 @@ public:
     uint32_t setStreamMode(uint8_t mode);
     uint32_t init();
     uint32_t setBinMode(uint32_t bx, uint32_t by);
-    uint32_t setResolution(uint32_t x, uint32_t y, uint32_t w, uint32_t h);
+    // On a colour sensor an odd start is rounded down (*rounded set).
+    uint32_t setResolution(uint32_t x, uint32_t y, uint32_t w, uint32_t h, bool* rounded = nullptr);
     void effectiveArea(Rect* r);
     void overscanArea(Rect* r);
     uint32_t setDebayer(bool on);

@@ -1,5 +1,6 @@
 #include "simProfile.h"
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -7,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kavrin.h"
+#include "scene/sceneModel.h"
+#include "simDefects.h"
 
 using nlohmann::json;
 
@@ -98,6 +101,9 @@ Profile cooledMono()
     p.fullWellE = 80000;
     p.darkCurrentE = 0.05;
     p.fwhmPixels = 2.8;
+    p.binning = BinningMode::Charge;
+    p.serialWellE = 2 * p.fullWellE;
+    p.defects = typicalCcdDefects();
     return p;
 }
 
@@ -139,6 +145,8 @@ Profile colourCmos()
     p.fullWellE = 12000;
     p.darkCurrentE = 0.01;
     p.fwhmPixels = 3.5;
+    p.binning = BinningMode::DigitalAverage;
+    p.defects = typicalCmosDefects();
     return p;
 }
 
@@ -348,6 +356,9 @@ void to_json(json& j, const Profile& p)
         {"hotPixelCount", p.hotPixelCount},
         {"focus", p.focus},
         {"seed", p.seed},
+        {"binning", binningName(p.binning)},
+        {"serialWellE", p.serialWellE},
+        {"defects", defectsToJson(p.defects)},
     };
 }
 
@@ -471,6 +482,12 @@ void from_json(const json& j, Profile& p)
     j.at("hotPixelCount").get_to(p.hotPixelCount);
     j.at("focus").get_to(p.focus);
     j.at("seed").get_to(p.seed);
+    p.binning = binningFromName(j.at("binning").get<std::string>());
+    j.at("serialWellE").get_to(p.serialWellE);
+    if (!(p.serialWellE >= 0) || !std::isfinite(p.serialWellE))
+        throw std::runtime_error("serialWellE must be 0 (twice fullWellE) or more");
+    // Removed with null: a sensor without defects.
+    p.defects = defectsFromJson(j.contains("defects") ? j.at("defects") : json(nullptr));
 }
 
 SimConfig defaultConfig()

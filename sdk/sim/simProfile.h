@@ -13,6 +13,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "scene/scene.h"
+
 namespace kavrin_sim {
 
 struct Rect {
@@ -88,6 +90,12 @@ struct Profile {
     uint32_t hotPixelCount = 60;
     double focus = 0;  // focus offset: 0 sharp, larger magnitudes widen the stars (the test focuser adds to it)
     uint64_t seed = 1;
+    // How the sensor bins (charge on a CCD, sum or average of the numbers on
+    // CMOS), the serial register's well for charge binning (0: twice the
+    // pixel's), and the flaws calibration frames correct.
+    BinningMode binning = BinningMode::Charge;
+    double serialWellE = 0;
+    SensorDefects defects;
 
     std::string id() const;  // "MODEL-SERIAL", cut to 63 characters
     bool has(uint32_t control) const { return controls.count(control) != 0; }
