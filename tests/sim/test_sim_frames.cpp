@@ -56,6 +56,9 @@ protected:
     void SetUp() override
     {
         setEnv("KAVRIN_SIM_TIME_SCALE", "100000");
+        // Cosmic rays would add bright pixels that differ from frame to frame,
+        // and blooming would run the hottest pixels along their columns.
+        useConfig(R"([{"profile": "cooled-mono", "defects": {"cosmicRatePerCm2S": 0, "blooming": false}}])");
         loadAndInit();
         h_ = connect(0, 0, 2);  // 2072 x 2064 with overscan columns on the left
         ASSERT_NE(h_, nullptr);
@@ -163,7 +166,7 @@ TEST_F(Sim, BayerPatternNumbersNameTheColoursOfTheDeliveredMosaic)
     const char* const patterns[] = {nullptr, "GBRG", "GRBG", "BGGR", "RGGB"};
     std::string cameras;
     for (int p = 1; p <= 4; ++p)
-        cameras += std::string(p > 1 ? "," : "") + R"({"profile": "colour-cmos", "starCount": 0, "hotPixelCount": 0,
+        cameras += std::string(p > 1 ? "," : "") + R"({"profile": "colour-cmos", "starCount": 0, "hotPixelCount": 0, "defects": {"ampGlowE": 0},
             "readModes": [{"name": "Small", "width": 128, "height": 96}], "bayerPattern": )" +
                    std::to_string(p) + "}";
     setEnv("KAVRIN_SIM_TIME_SCALE", "100000");
