@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
+#include "image/renderOps.h"
 #include "scene/scene.h"
 #include "scene/sceneModel.h"
 
@@ -25,7 +28,7 @@ struct Frame {
     uint16_t at(uint32_t x, uint32_t y, uint32_t c = 0) const { return v[(size_t(y) * g.width + x) * g.channels + c]; }
 };
 
-Frame render(SceneRenderer& r, const ExposureSettings& e, std::vector<uint8_t>* raw = nullptr)
+Frame renderFrame(SceneRenderer& r, const ExposureSettings& e, std::vector<uint8_t>* raw = nullptr)
 {
     Frame f;
     std::vector<uint8_t> bytes(r.geometry(e).bytes());
@@ -37,6 +40,87 @@ Frame render(SceneRenderer& r, const ExposureSettings& e, std::vector<uint8_t>* 
     if (raw)
         *raw = std::move(bytes);
     return f;
+}
+
+struct Box {
+    uint32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+double mean(const Frame& f, Box b)
+{
+    double sum = 0;
+    for (uint32_t y = b.y; y < b.y + b.h; ++y)
+        for (uint32_t x = b.x; x < b.x + b.w; ++x)
+            sum += f.at(x, y);
+    return sum / (double(b.w) * b.h);
+}
+
+// Noise of one frame from the difference of two with other noise indices, so
+// everything fixed (stars, patterns, flat field) cancels.
+double pairNoise(SceneRenderer& r, ExposureSettings e, Box b)
+{
+    e.frameIndex = 200;
+    const Frame f1 = renderFrame(r, e);
+    e.frameIndex = 201;
+    const Frame f2 = renderFrame(r, e);
+    double sum = 0, sq = 0;
+    for (uint32_t y = b.y; y < b.y + b.h; ++y)
+        for (uint32_t x = b.x; x < b.x + b.w; ++x) {
+            const double d = double(f1.at(x, y)) - f2.at(x, y);
+            sum += d;
+            sq += d * d;
+        }
+    const double n = double(b.w) * b.h;
+    return std::sqrt((sq / n - (sum / n) * (sum / n)) / 2);
+}
+
+double sd(const std::vector<double>& v)
+{
+    const double m = std::accumulate(v.begin(), v.end(), 0.0) / v.size();
+    double sq = 0;
+    for (double x : v)
+        sq += (x - m) * (x - m);
+    return std::sqrt(sq / (v.size() - 1));
+}
+
+// Per-pixel mean of frames (as doubles).
+std::vector<double> average(const std::vector<Frame>& frames)
+{
+    std::vector<double> m(frames[0].v.size(), 0.0);
+    for (const Frame& f : frames)
+        for (size_t i = 0; i < m.size(); ++i)
+            m[i] += f.v[i];
+    for (double& x : m)
+        x /= frames.size();
+    return m;
+}
+
+// A sensor without stars or hot pixels, with overscan columns on the left.
+SensorDescription plainSensor()
+{
+    SensorDescription s;
+    s.fullWidth = 528;
+    s.fullHeight = 400;
+    s.effectiveX = 16;
+    s.effectiveY = 8;
+    s.effectiveW = 512;
+    s.effectiveH = 384;
+    s.starCount = 0;
+    s.hotPixelCount = 0;
+    s.readNoiseE = 3;
+    s.fullWellE = 60000;
+    s.seed = 21;
+    return s;
+}
+
+ExposureSettings biasFrame(uint64_t index)
+{
+    ExposureSettings e;
+    e.exposureUs = 0;
+    e.offset = 30;
+    e.shutterClosed = true;
+    e.frameIndex = index;
+    return e;
 }
 
 uint64_t fnv1a(const std::vector<uint8_t>& bytes)
@@ -106,8 +190,276 @@ TEST(SceneDefectsOff, FramesAreByteForByteTheEarlierOnes)
             e.frameIndex = 4;
             std::vector<uint8_t> raw;
             setVectorKernelsEnabled(vector);
-            render(r, e, &raw);
+            renderFrame(r, e, &raw);
             setVectorKernelsEnabled(true);
             EXPECT_EQ(fnv1a(raw), c.hash) << c.name << (vector ? "" : ", plain loops");
         }
+}
+
+// A master bias (mean of 16 bias frames) takes the column and row pattern
+// out of a bias frame: the spread of the column means and of the row means
+// over the middle half falls below a tenth of what it was.
+TEST(SceneFixedPattern, MasterBiasRemovesTheColumnAndRowOffsets)
+{
+    SensorDescription s = plainSensor();
+    s.defects.biasColumnSigmaAdu = 8;
+    s.defects.biasRowSigmaAdu = 3;
+    SceneRenderer r;
+    r.configure(s);
+    std::vector<Frame> frames;
+    for (uint64_t i = 0; i < 16; ++i)
+        frames.push_back(renderFrame(r, biasFrame(i)));
+    const std::vector<double> master = average(frames);
+    const Frame light = renderFrame(r, biasFrame(99));
+    const uint32_t x0 = s.fullWidth / 4, y0 = s.fullHeight / 4, w = s.fullWidth / 2, h = s.fullHeight / 2;
+    auto spreads = [&](bool subtract) {
+        std::vector<double> cols(w, 0.0), rows(h, 0.0);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const size_t i = size_t(y0 + y) * s.fullWidth + x0 + x;
+                const double v = light.v[i] - (subtract ? master[i] : 0.0);
+                cols[x] += v / h;
+                rows[y] += v / w;
+            }
+        return std::make_pair(sd(cols), sd(rows));
+    };
+    const auto before = spreads(false), after = spreads(true);
+    EXPECT_GT(before.first, 6.0) << "the column pattern shows in a single bias frame";
+    EXPECT_GT(before.second, 2.0) << "the row pattern shows in a single bias frame";
+    EXPECT_LT(after.first, before.first / 10);
+    EXPECT_LT(after.second, before.second / 10);
+
+    // The pattern is the sensor's: another frame index keeps it, another seed moves it.
+    EXPECT_EQ(biasColumnPattern(s), biasColumnPattern(s));
+    SensorDescription other = s;
+    other.seed = 22;
+    EXPECT_NE(biasColumnPattern(s), biasColumnPattern(other));
+}
+
+namespace {
+
+// A sensor with vignetting, pixel response and dust, and a night sky with stars.
+SensorDescription flatSensor()
+{
+    SensorDescription s = plainSensor();
+    s.starCount = 40;
+    s.hotPixelCount = 15;
+    s.skyRateE = 5;
+    s.darkCurrentE = 0.05;
+    s.defects.vignetting = 0.3;
+    s.defects.prnu = 0.01;
+    s.defects.dustCount = 4;
+    s.defects.biasColumnSigmaAdu = 4;
+    return s;
+}
+
+}  // namespace
+
+// Calibrated as an astronomer would: (light - dark) / normalised (flat - bias),
+// the flat from twilight-like frames. Outside the stars the 64 x 64 box means
+// then agree within 1 %, where vignetting and dust had them tens of per cent apart.
+TEST(SceneFlat, MasterFlatEvensOutTheLightFrame)
+{
+    const SensorDescription night = flatSensor();
+    SensorDescription twilight = night;
+    twilight.starCount = 0;  // drowned in the bright sky
+    twilight.skyRateE = 20000;
+    SceneRenderer nightR, twilightR;
+    nightR.configure(night);
+    twilightR.configure(twilight);
+
+    std::vector<Frame> biases;
+    for (uint64_t i = 0; i < 16; ++i)
+        biases.push_back(renderFrame(nightR, biasFrame(i)));
+    const std::vector<double> bias = average(biases);
+
+    ExposureSettings light;
+    light.exposureUs = 60e6;  // 300 sky electrons
+    light.offset = 30;
+    light.temperatureC = -10;
+    light.frameIndex = 500;
+    std::vector<Frame> darks;
+    for (uint64_t i = 0; i < 8; ++i) {
+        ExposureSettings d = light;
+        d.shutterClosed = true;
+        d.frameIndex = 600 + i;
+        darks.push_back(renderFrame(nightR, d));
+    }
+    const std::vector<double> dark = average(darks);
+
+    std::vector<Frame> flats;
+    for (uint64_t i = 0; i < 8; ++i) {
+        ExposureSettings f;
+        f.exposureUs = 1e6;  // a third of full well
+        f.offset = 30;
+        f.temperatureC = -10;
+        f.frameIndex = 700 + i;
+        flats.push_back(renderFrame(twilightR, f));
+    }
+    std::vector<double> flat = average(flats);
+    const uint32_t W = night.fullWidth;
+    double flatMean = 0;
+    for (uint32_t y = night.effectiveY; y < night.effectiveY + night.effectiveH; ++y)
+        for (uint32_t x = night.effectiveX; x < night.effectiveX + night.effectiveW; ++x)
+            flatMean += flat[size_t(y) * W + x] - bias[size_t(y) * W + x];
+    flatMean /= double(night.effectiveW) * night.effectiveH;
+
+    const Frame raw = renderFrame(nightR, light);
+    // Pixels near a star that shows in this exposure are left out of the boxes.
+    std::vector<bool> starry(raw.v.size(), false);
+    for (const Star& st : makeStarField(night)) {
+        if (st.fluxE * 60 < 200)
+            continue;
+        const int reach = st.fluxE * 60 > 1e5 ? 20 : 8;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const int x = int(std::lround(st.x)) + dx, y = int(std::lround(st.y)) + dy;
+                if (x >= 0 && y >= 0 && x < int(W) && y < int(night.fullHeight))
+                    starry[size_t(y) * W + x] = true;
+            }
+    }
+    auto boxSpread = [&](bool calibrate) {
+        std::vector<double> means;
+        for (uint32_t by = night.effectiveY; by + 64 <= night.effectiveY + night.effectiveH; by += 64)
+            for (uint32_t bx = night.effectiveX; bx + 64 <= night.effectiveX + night.effectiveW; bx += 64) {
+                double sum = 0;
+                size_t n = 0;
+                for (uint32_t y = by; y < by + 64; ++y)
+                    for (uint32_t x = bx; x < bx + 64; ++x) {
+                        const size_t i = size_t(y) * W + x;
+                        if (starry[i])
+                            continue;
+                        const double signal = raw.v[i] - (calibrate ? dark[i] : bias[i]);
+                        sum += calibrate ? signal / ((flat[i] - bias[i]) / flatMean) : signal;
+                        ++n;
+                    }
+                if (n > 2000)
+                    means.push_back(sum / n);
+            }
+        const auto [lo, hi] = std::minmax_element(means.begin(), means.end());
+        const double m = std::accumulate(means.begin(), means.end(), 0.0) / means.size();
+        return std::make_pair((*hi - *lo) / m, means.size());
+    };
+    const auto before = boxSpread(false), after = boxSpread(true);
+    ASSERT_GE(after.second, 40u) << "enough boxes outside the stars";
+    EXPECT_GT(before.first, 0.2) << "vignetting and dust show before calibration";
+    EXPECT_LT(after.first, 0.02) << "box means within 1 % of each other (max - min below 2 % of the mean)";
+}
+
+// The flat scales the expected charge before the Poisson draw, so the shot
+// noise still has variance = mean / gain in the dim corners.
+TEST(SceneFlat, ShotNoiseFollowsTheMeanInTheCorners)
+{
+    SensorDescription s = plainSensor();
+    s.skyRateE = 400;
+    s.readNoiseE = 0.5;
+    s.defects.vignetting = 0.4;
+    s.defects.prnu = 0.01;
+    SceneRenderer r;
+    r.configure(s);
+    for (double seconds : {0.02, 1.0}) {  // a few electrons (Poisson steps) and hundreds (normal)
+        ExposureSettings e;
+        e.exposureUs = seconds * 1e6;
+        e.gain = 200;
+        e.offset = 30;
+        e.temperatureC = -20;
+        const double g = aduPerElectron(e.gain, s.fullWellE);
+        const double bias = mean(renderFrame(r, biasFrame(1)), Box {0, 0, s.effectiveX, s.fullHeight});
+        for (Box b : {Box {s.effectiveX, s.effectiveY, 48, 48}, Box {s.effectiveX + 232, s.effectiveY + 168, 48, 48}}) {
+            e.frameIndex = 200;
+            const double signal = mean(renderFrame(r, e), b) - bias;
+            const double noise = pairNoise(r, e, b);
+            const double readAdu = s.readNoiseE * g;
+            EXPECT_NEAR((noise * noise - readAdu * readAdu) / g, signal, 0.08 * signal)
+                << seconds << " s, box at " << b.x << "," << b.y;
+        }
+    }
+}
+
+// The colour sensor's amplifier glows in its corner: dark frames show more
+// glow the longer the exposure and the warmer the sensor (as dark current).
+TEST(SceneGlow, DarkFramesOfTheCmosSensorGlowMoreWithExposureAndWarmth)
+{
+    SensorDescription s = plainSensor();
+    s.bayerPattern = 4;
+    s.effectiveX = s.effectiveY = 0;
+    s.effectiveW = s.fullWidth;
+    s.effectiveH = s.fullHeight;
+    s.defects = typicalCmosDefects();
+    s.defects.cosmicRatePerCm2S = 0;
+    s.binning = BinningMode::DigitalAverage;
+    SceneRenderer r;
+    r.configure(s);
+    auto glow = [&](double seconds, double celsius) {
+        ExposureSettings e;
+        e.exposureUs = seconds * 1e6;
+        e.temperatureC = celsius;
+        e.offset = 30;
+        e.shutterClosed = true;
+        const Frame f = renderFrame(r, e);
+        return mean(f, Box {s.fullWidth - 16, 0, 16, 16}) - mean(f, Box {0, s.fullHeight - 64, 64, 64});
+    };
+    const double g1 = glow(10, 10), g4 = glow(40, 10), warm = glow(10, 22);
+    EXPECT_GT(g1, 50) << "the corner glows";
+    EXPECT_NEAR(g4 / g1, 4.0, 0.4);
+    EXPECT_NEAR(warm / g1, 4.0, 0.5) << "twice per 6 degrees";
+    EXPECT_NEAR(glow(0, 10), 0.0, 20.0) << "no glow without exposure";
+}
+
+namespace {
+
+// Pixels far above the bias that are not hot pixels.
+std::vector<size_t> hits(const Frame& f, const SensorDescription& s, double level)
+{
+    std::vector<size_t> where;
+    std::vector<bool> hot(f.v.size(), false);
+    for (const HotPixel& h : makeHotPixels(s))
+        hot[size_t(h.y) * f.g.width + h.x] = true;
+    for (size_t i = 0; i < f.v.size(); ++i)
+        if (f.v[i] > level && !hot[i])
+            where.push_back(i);
+    return where;
+}
+
+}  // namespace
+
+// Cosmic rays: short bright tracks, different in every frame, none in a zero
+// exposure; the median of three frames keeps none of them.
+TEST(SceneCosmics, DifferInEveryFrameAndAMedianOfThreeRemovesThem)
+{
+    SensorDescription s = plainSensor();
+    s.hotPixelCount = 20;
+    s.pixelWidthUm = s.pixelHeightUm = 9;
+    s.defects.cosmicRatePerCm2S = 0.5;  // about 8 hits in 10 s on this 0.16 cm2 sensor
+    SceneRenderer r;
+    r.configure(s);
+    ExposureSettings e;
+    e.exposureUs = 10e6;
+    e.offset = 30;
+    e.temperatureC = -20;
+    e.shutterClosed = true;
+    std::vector<Frame> frames;
+    std::vector<std::vector<size_t>> found;
+    const double level = biasAdu(e.offset) + 1000;
+    for (uint64_t i = 0; i < 3; ++i) {
+        e.frameIndex = 40 + i;
+        frames.push_back(renderFrame(r, e));
+        found.push_back(hits(frames.back(), s, level));
+        EXPECT_GE(found.back().size(), 3u) << "frame " << i << " has tracks";
+        EXPECT_LE(found.back().size(), 400u) << "tracks a few pixels long";
+    }
+    EXPECT_NE(found[0], found[1]);
+    EXPECT_NE(found[1], found[2]);
+    Frame median = frames[0];
+    for (size_t i = 0; i < median.v.size(); ++i) {
+        uint16_t v[3] = {frames[0].v[i], frames[1].v[i], frames[2].v[i]};
+        std::sort(v, v + 3);
+        median.v[i] = v[1];
+    }
+    EXPECT_TRUE(hits(median, s, level).empty());
+
+    ExposureSettings zero = e;
+    zero.exposureUs = 0;
+    EXPECT_TRUE(hits(renderFrame(r, zero), s, level).empty()) << "no hits in a zero-length exposure";
+    EXPECT_TRUE(makeCosmicHits(s, 0, 7).empty());
 }
