@@ -463,3 +463,268 @@ TEST(SceneCosmics, DifferInEveryFrameAndAMedianOfThreeRemovesThem)
     EXPECT_TRUE(hits(renderFrame(r, zero), s, level).empty()) << "no hits in a zero-length exposure";
     EXPECT_TRUE(makeCosmicHits(s, 0, 7).empty());
 }
+
+// A CCD bins charge: at every binning the bias frame keeps one bias level and
+// one read noise, the sky signal grows with the binned area, and a binned
+// pixel saturates at the serial register's well.
+TEST(SceneBinning, ChargeBinningReadsOnceAndSaturatesAtTheSerialWell)
+{
+    SensorDescription s = plainSensor();
+    s.skyRateE = 50;
+    s.defects.biasColumnSigmaAdu = 4;
+    SceneRenderer r;
+    r.configure(s);
+    double bias1 = 0, noise1 = 0, sky1 = 0;
+    for (uint32_t bin = 1; bin <= 4; ++bin) {
+        ExposureSettings b = biasFrame(3);
+        b.binX = b.binY = bin;
+        const Box inside {s.effectiveX / bin + 2, s.effectiveY / bin + 2, 100 / bin, 80 / bin};
+        const double level = mean(renderFrame(r, b), inside);
+        const double noise = pairNoise(r, b, inside);
+        ExposureSettings light;
+        light.exposureUs = 10e6;
+        light.offset = 30;
+        light.temperatureC = -20;
+        light.binX = light.binY = bin;
+        const double sky = mean(renderFrame(r, light), inside) - level;
+        if (bin == 1) {
+            bias1 = level;
+            noise1 = noise;
+            sky1 = sky;
+            continue;
+        }
+        EXPECT_NEAR(level, bias1, 1.5) << "bin " << bin;
+        EXPECT_NEAR(noise, noise1, 0.08 * noise1) << "bin " << bin;
+        EXPECT_NEAR(sky, sky1 * bin * bin, 0.03 * sky1 * bin * bin) << "bin " << bin;
+    }
+
+    // Bright stars overflow the binned pixel: it stops at the serial well.
+    SensorDescription stars = plainSensor();
+    stars.starCount = 400;  // a few of them bright enough
+    stars.serialWellE = 0.6 * stars.fullWellE;
+    SceneRenderer rs;
+    rs.configure(stars);
+    ExposureSettings e;
+    e.exposureUs = 60e6;
+    e.offset = 30;
+    e.binX = e.binY = 2;
+    const Frame f = renderFrame(rs, e);
+    const double top = biasAdu(30) + aduPerElectron(0, stars.fullWellE) * stars.serialWellE;
+    const uint16_t peak = *std::max_element(f.v.begin(), f.v.end());
+    EXPECT_NEAR(peak, top, 5 * stars.readNoiseE * aduPerElectron(0, stars.fullWellE));
+    EXPECT_GT(std::count_if(f.v.begin(), f.v.end(), [&](uint16_t v) { return v > top - 100; }), 4);
+}
+
+// A CMOS sensor bins the numbers: every sub-pixel is read (bias, noise, ADC)
+// and the binned value is their sum or their rounded mean. Colour sensors
+// bin within one filter colour, so the result is a mosaic of the same pattern.
+TEST(SceneBinning, DigitalBinningSumsOrAveragesTheReadPixels)
+{
+    struct Case {
+        const char* name;
+        BinningMode mode;
+        int pattern;
+        uint32_t bin;
+    };
+    for (const Case& c : {Case {"mono sum 2", BinningMode::DigitalSum, 0, 2},
+                          Case {"mono average 3", BinningMode::DigitalAverage, 0, 3},
+                          Case {"colour average 2", BinningMode::DigitalAverage, 4, 2},
+                          Case {"colour sum 3", BinningMode::DigitalSum, 2, 3}}) {
+        SensorDescription s = plainSensor();
+        s.starCount = 50;
+        s.bayerPattern = c.pattern;
+        s.binning = c.mode;
+        s.defects.vignetting = 0.2;  // both frames drawn pixel by pixel, so the sub-pixels match
+        s.defects.adcBits = 12;
+        SceneRenderer r;
+        r.configure(s);
+        ExposureSettings e;
+        e.exposureUs = 20e6;
+        e.offset = 30;
+        e.frameIndex = 5;
+        const Frame full = renderFrame(r, e);
+        e.binX = e.binY = c.bin;
+        const Frame binned = renderFrame(r, e);
+        ASSERT_EQ(binned.g.width, s.fullWidth / c.bin) << c.name;
+        const bool colour = c.pattern != 0;
+        auto sub = [&](uint32_t X, uint32_t k) { return colour ? 2 * (c.bin * (X / 2) + k) + X % 2 : X * c.bin + k; };
+        size_t wrong = 0;
+        for (uint32_t Y = 0; Y + 2 < binned.g.height; ++Y)
+            for (uint32_t X = 0; X + 2 < binned.g.width; ++X) {
+                uint32_t sum = 0;
+                for (uint32_t j = 0; j < c.bin; ++j)
+                    for (uint32_t i = 0; i < c.bin; ++i)
+                        sum += full.at(sub(X, i), sub(Y, j));
+                const uint32_t n = c.bin * c.bin;
+                const uint32_t want = c.mode == BinningMode::DigitalSum ? std::min(sum, 65535u) : (sum + n / 2) / n;
+                wrong += binned.at(X, Y) != want;
+            }
+        EXPECT_EQ(wrong, 0u) << c.name;
+    }
+}
+
+// A binned colour frame is a mosaic of the sensor's pattern: through the
+// program's demosaic of that pattern, a reddish (light-polluted) sky stays
+// reddish at 2x2 to 4x4, in the same channel as at 1x1 (no grey, no swap).
+TEST(SceneBinning, BinnedColourFramesKeepTheirPattern)
+{
+    for (int pattern = 1; pattern <= 4; ++pattern) {
+        SensorDescription s = plainSensor();
+        s.bayerPattern = pattern;
+        s.skyRateE = 2000;  // red 1.15, green 1, blue 0.85 of it
+        s.binning = BinningMode::DigitalAverage;
+        SceneRenderer r;
+        r.configure(s);
+        // Mean of the first and the third channel over the light-sensitive middle.
+        auto channels = [&](uint32_t bin) {
+            ExposureSettings e;
+            e.exposureUs = 10e6;
+            e.bits = 8;
+            e.binX = e.binY = bin;
+            std::vector<uint8_t> raw;
+            const Frame f = renderFrame(r, e, &raw);
+            const cv::Mat mosaic(int(f.g.height), int(f.g.width), CV_8UC1, raw.data());
+            cv::Mat bgr;
+            render::convertForDisplay(mosaic, bgr, render::captureConversion(true, pattern, 1, 1));
+            const cv::Rect middle(bgr.cols / 4, bgr.rows / 4, bgr.cols / 2, bgr.rows / 2);
+            const cv::Scalar m = cv::mean(bgr(middle));
+            return std::make_pair(m[0], m[2]);
+        };
+        const auto one = channels(1);
+        const bool firstIsRed = one.first > one.second;
+        ASSERT_GT(std::max(one.first, one.second), 1.25 * std::min(one.first, one.second)) << "pattern " << pattern;
+        for (uint32_t bin : {2u, 3u, 4u}) {
+            const auto binned = channels(bin);
+            const double red = firstIsRed ? binned.first : binned.second;
+            const double blue = firstIsRed ? binned.second : binned.first;
+            EXPECT_GT(red, 1.25 * blue) << "pattern " << pattern << ", bin " << bin;
+        }
+    }
+}
+
+// The colour CMOS sensor: read noise falls as gain rises, following its
+// table, and its 12-bit ADC gives 16-bit samples in steps of 16.
+TEST(SceneCmos, ReadNoiseFollowsTheGainTableAndSamplesComeInSteps)
+{
+    SensorDescription s = plainSensor();
+    s.defects.readNoiseByGain = {{0, 3.0}, {100, 1.8}, {300, 1.0}};
+    EXPECT_DOUBLE_EQ(readNoiseAtGain(s, -5), 3.0);
+    EXPECT_DOUBLE_EQ(readNoiseAtGain(s, 50), 2.4);
+    EXPECT_DOUBLE_EQ(readNoiseAtGain(s, 200), 1.4);
+    EXPECT_DOUBLE_EQ(readNoiseAtGain(s, 1000), 1.0);
+    s.defects.readNoiseByGain.clear();
+    EXPECT_DOUBLE_EQ(readNoiseAtGain(s, 200), s.readNoiseE);
+
+    s.defects = typicalCmosDefects();
+    s.defects.cosmicRatePerCm2S = 0;
+    s.defects.ampGlowE = 0;
+    s.fullWellE = 12000;  // the colour CMOS profile's
+    SceneRenderer r;
+    r.configure(s);
+    const Box box {100, 100, 200, 150};
+    for (double gain : {0.0, 200.0, 400.0}) {
+        ExposureSettings b = biasFrame(1);
+        b.gain = gain;
+        // The ADC's steps add their own noise (a uniform 16 ADU wide).
+        const double g = aduPerElectron(gain, s.fullWellE);
+        const double want = std::hypot(readNoiseAtGain(s, gain), 16 / std::sqrt(12.0) / g);
+        EXPECT_NEAR(pairNoise(r, b, box) / g, want, 0.08 * want) << "gain " << gain;
+        const Frame f = renderFrame(r, b);
+        EXPECT_TRUE(std::all_of(f.v.begin(), f.v.end(), [](uint16_t v) { return v % 16 == 0; })) << "gain " << gain;
+    }
+}
+
+// Without an anti-blooming gate the charge of a saturated star runs up and
+// down its column: the full pixels form a vertical streak, not a round core.
+TEST(SceneBlooming, SaturatedStarsBleedAlongTheirColumns)
+{
+    SensorDescription s = plainSensor();
+    s.starCount = 400;
+    ExposureSettings e;
+    e.exposureUs = 120e6;
+    e.offset = 30;
+    // At gain 0 a full pixel reads at the top of the 16-bit range.
+    const double full = std::min(65535.0, biasAdu(30) + aduPerElectron(0, s.fullWellE) * s.fullWellE) - 300;
+    auto extent = [&](bool blooming) {
+        SensorDescription d = s;
+        d.defects.blooming = blooming;
+        SceneRenderer r;
+        r.configure(d);
+        const Frame f = renderFrame(r, e);
+        // Rows and columns spanned by the full pixels of the brightest star.
+        const std::vector<Star> field = makeStarField(d);
+        const Star brightest = *std::max_element(field.begin(), field.end(), [&](const Star& a, const Star& b) {
+            auto inside = [&](const Star& st) {
+                return st.x > 40 && st.y > 60 && st.x < d.fullWidth - 40 && st.y < d.fullHeight - 60;
+            };
+            return (inside(a) ? a.fluxE : 0) < (inside(b) ? b.fluxE : 0);
+        });
+        uint32_t rows = 0, cols = 0;
+        const int cx = int(std::lround(brightest.x)), cy = int(std::lround(brightest.y));
+        for (int dy = -60; dy <= 60; ++dy)
+            rows += f.at(uint32_t(cx), uint32_t(cy + dy)) >= full;
+        for (int dx = -40; dx <= 40; ++dx)
+            cols += f.at(uint32_t(cx + dx), uint32_t(cy)) >= full;
+        return std::make_pair(rows, cols);
+    };
+    const auto round = extent(false), bled = extent(true);
+    EXPECT_GT(round.first, 0u) << "the star saturates";
+    EXPECT_GT(bled.first, round.first + 4) << "the streak runs along the column";
+    EXPECT_LE(bled.second, round.second + 1) << "and not along the row";
+}
+
+// The per-pixel loops run eight pixels at a time where the CPU allows it; the
+// plain loops must give the very same frames, whatever the defects and
+// binning.
+TEST(SceneDefectKernels, VectorAndPlainLoopsGiveIdenticalFrames)
+{
+    if (!vectorKernelsActive())
+        GTEST_SKIP() << "no vector kernels on this CPU";
+    struct Case {
+        const char* name;
+        bool cmos;
+        double exposureUs;
+        uint32_t bin;
+        int bits;
+        bool debayer;
+    };
+    const Case cases[] = {
+        {"CCD short", false, 0.5e6, 1, 16, false},
+        {"CCD long, saturated stars and blooms", false, 120e6, 1, 16, false},
+        {"CCD charge binned", false, 30e6, 2, 16, false},
+        {"CMOS live", true, 20000, 1, 8, true},
+        {"CMOS long with glow", true, 60e6, 1, 16, false},
+        {"CMOS binned 3", true, 5e6, 3, 16, true},
+    };
+    for (const Case& c : cases) {
+        SensorDescription s = plainSensor();
+        s.starCount = 60;
+        s.hotPixelCount = 20;
+        if (c.cmos) {
+            s.bayerPattern = 4;
+            s.binning = BinningMode::DigitalAverage;
+            s.defects = typicalCmosDefects();
+        } else {
+            s.defects = typicalCcdDefects();
+        }
+        SceneRenderer r;
+        r.configure(s);
+        ExposureSettings e;
+        e.exposureUs = c.exposureUs;
+        e.gain = 120;
+        e.offset = 20;
+        e.binX = e.binY = c.bin;
+        e.bits = c.bits;
+        e.debayer = c.debayer;
+        e.frameIndex = 3;
+        const Frame vec = renderFrame(r, e);
+        setVectorKernelsEnabled(false);
+        const Frame plain = renderFrame(r, e);
+        setVectorKernelsEnabled(true);
+        ASSERT_EQ(vec.v.size(), plain.v.size()) << c.name;
+        size_t differ = 0;
+        for (size_t i = 0; i < vec.v.size(); ++i)
+            differ += vec.v[i] != plain.v[i];
+        EXPECT_EQ(differ, 0u) << c.name;
+    }
+}
