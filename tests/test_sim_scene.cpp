@@ -357,7 +357,7 @@ TEST(SceneBayer, RedAndBlueStarsAreBrightestOnTheSitesThePatternNames)
     }
 }
 
-TEST(SceneDebayer, UniformLightGivesEqualChannelsAndEvenBinningGivesGrey)
+TEST(SceneDebayer, UniformLightGivesEqualChannels)
 {
     SensorDescription s = colourSensor(2);
     s.starCount = 0;
@@ -372,23 +372,12 @@ TEST(SceneDebayer, UniformLightGivesEqualChannelsAndEvenBinningGivesGrey)
             EXPECT_EQ(f.at(x, y, 0), f.at(x, y, 1));
             EXPECT_EQ(f.at(x, y, 2), f.at(x, y, 1));
         }
-    // With 2x2 binning every output pixel sums a whole colour cell.
-    SensorDescription sky = colourSensor(2);
-    sky.skyRateE = 300;
-    r.configure(sky);
-    ExposureSettings b;
-    b.exposureUs = 1e6;
-    b.binX = b.binY = 2;
-    b.debayer = true;
-    const Frame binned = render(r, b);
-    ASSERT_EQ(binned.g.channels, 3u);
-    for (size_t i = 0; i < binned.v.size(); i += 3) {
-        ASSERT_EQ(binned.v[i], binned.v[i + 1]);
-        ASSERT_EQ(binned.v[i], binned.v[i + 2]);
-    }
 }
 
-TEST(SceneBinning, SumsTheSensorPixelsAndClips)
+// The sensor's own binning: a CCD sums the charge of the sub-pixels and reads
+// it once, so the binned frame holds one bias level (not one per sub-pixel)
+// and the signal of the whole binned area, clipped at the sample maximum.
+TEST(SceneBinning, ChargeSumsTheSignalOverOneBias)
 {
     const SensorDescription s = monoSensor();
     SceneRenderer r;
@@ -398,6 +387,7 @@ TEST(SceneBinning, SumsTheSensorPixelsAndClips)
     e.offset = 20;
     e.frameIndex = 3;
     const Frame full = render(r, e);
+    const double bias = biasAdu(e.offset);
     for (auto [bx, by] : std::vector<std::pair<uint32_t, uint32_t>> {{2, 2}, {3, 1}, {1, 4}, {4, 4}}) {
         ExposureSettings b = e;
         b.binX = bx;
@@ -405,16 +395,22 @@ TEST(SceneBinning, SumsTheSensorPixelsAndClips)
         const Frame f = render(r, b);
         ASSERT_EQ(f.g.width, s.fullWidth / bx);
         ASSERT_EQ(f.g.height, s.fullHeight / by);
+        // The overscan keeps the bias level of one read.
+        EXPECT_NEAR(stats(f, 0, 0, s.effectiveX / bx, f.g.height).mean, bias, 2.0) << bx << "x" << by;
+        // The sky adds up over the sub-pixels, on top of one bias.
+        double sumSignal = 0, binnedSignal = 0;
         int clipped = 0;
-        for (uint32_t y = 0; y < f.g.height; ++y)
-            for (uint32_t x = 0; x < f.g.width; ++x) {
-                uint32_t sum = 0;
+        for (uint32_t y = 10; y < f.g.height - 10; ++y)
+            for (uint32_t x = s.effectiveX / bx + 4; x < f.g.width - 4; ++x) {
+                double sum = 0;
                 for (uint32_t j = 0; j < by; ++j)
                     for (uint32_t i = 0; i < bx; ++i)
-                        sum += full.at(x * bx + i, y * by + j);
-                ASSERT_EQ(f.at(x, y), std::min(sum, 65535u)) << bx << "x" << by << " at " << x << "," << y;
-                clipped += sum > 65535;
+                        sum += full.at(x * bx + i, y * by + j) - bias;
+                sumSignal += std::min(sum, 65535 - bias);
+                binnedSignal += f.at(x, y) - bias;
+                clipped += f.at(x, y) == 65535;
             }
+        EXPECT_NEAR(binnedSignal / sumSignal, 1.0, 0.02) << bx << "x" << by;
         EXPECT_GT(clipped, 0) << bx << "x" << by;
     }
 }
