@@ -418,3 +418,77 @@ TEST(SimDeviceScene, KeepsTheScenesOfTheSensorsUsedLast)
     scenes.release();
     EXPECT_EQ(renderWidth(24), 7u) << "a release frees every scene";
 }
+
+// The built-in cameras carry the defects calibration is for; a configuration
+// switches each off, or all of them with "defects": null, and typos in the
+// defects are reported like any other.
+TEST(SimConfig, DefectsAreSetAndSwitchedOffPerCamera)
+{
+    SimConfig cfg;
+    std::string error;
+    ASSERT_TRUE(parseConfig(R"([{"profile": "cooled-mono"}, {"profile": "colour-cmos"},
+        {"profile": "colour-cmos", "defects": {"ampGlowE": 0, "adcBits": 16, "readNoiseByGain": null}},
+        {"profile": "cooled-mono", "defects": null, "binning": "sum", "serialWellE": 0}])",
+                            &cfg, &error))
+        << error;
+    ASSERT_EQ(cfg.cameras.size(), 4u);
+    const SensorDefects& ccd = cfg.cameras[0].defects;
+    EXPECT_TRUE(ccd.blooming);
+    EXPECT_GT(ccd.vignetting, 0);
+    EXPECT_GT(ccd.biasColumnSigmaAdu, 0);
+    EXPECT_EQ(ccd.ampGlowE, 0) << "a CCD has no amplifier glow";
+    EXPECT_EQ(cfg.cameras[0].binning, BinningMode::Charge);
+    const SensorDefects& cmos = cfg.cameras[1].defects;
+    EXPECT_GT(cmos.ampGlowE, 0);
+    EXPECT_EQ(cmos.adcBits, 12);
+    EXPECT_FALSE(cmos.blooming);
+    EXPECT_FALSE(cmos.readNoiseByGain.empty());
+    EXPECT_EQ(cfg.cameras[1].binning, BinningMode::DigitalAverage);
+    const SensorDefects& quiet = cfg.cameras[2].defects;
+    EXPECT_EQ(quiet.ampGlowE, 0);
+    EXPECT_EQ(quiet.adcBits, 16);
+    EXPECT_TRUE(quiet.readNoiseByGain.empty());
+    EXPECT_EQ(quiet.vignetting, cmos.vignetting) << "the rest stays";
+    EXPECT_EQ(cfg.cameras[3].defects, SensorDefects {}) << "null: a perfect sensor";
+    EXPECT_EQ(cfg.cameras[3].binning, BinningMode::DigitalSum);
+
+    for (const char* bad :
+         {R"([{"defects": {"vigneting": 0.2}}])", R"([{"defects": {"adcBits": 17}}])",
+          R"([{"defects": {"adcBits": 12.5}}])", R"([{"defects": {"prnu": -0.01}}])",
+          R"([{"defects": {"blooming": 1}}])", R"([{"defects": {"readNoiseByGain": [[100, 2], [50, 3]]}}])",
+          R"([{"binning": "bin"}])", R"([{"serialWellE": -1}])"}) {
+        EXPECT_FALSE(parseConfig(bad, &cfg, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
+// The profile's defects and binning reach the renderer, and a colour camera's
+// region starts on an even pixel (rounded down, reported to the caller).
+TEST(SimCameraSettings, SensorDefectsAndEvenColourRegions)
+{
+    auto dev = std::make_shared<DeviceState>();
+    ASSERT_TRUE(builtinProfile("colour-cmos", &dev->profile));
+    Camera cam(dev, 1.0, nullptr);
+    const SensorDescription s = cam.sensorDescription();
+    EXPECT_EQ(s.defects, dev->profile.defects);
+    EXPECT_EQ(s.binning, BinningMode::DigitalAverage);
+    EXPECT_EQ(s.pixelWidthUm, dev->profile.pixelWidthUm);
+
+    bool rounded = false;
+    ASSERT_EQ(cam.setResolution(101, 51, 64, 48, &rounded), KAVRIN_SUCCESS);
+    EXPECT_TRUE(rounded);
+    ExposureSettings e = cam.exposureSettings(false);
+    EXPECT_EQ(e.roiX, 100u);
+    EXPECT_EQ(e.roiY, 50u);
+    EXPECT_EQ(e.roiW, 64u);
+    rounded = false;
+    ASSERT_EQ(cam.setResolution(100, 50, 64, 48, &rounded), KAVRIN_SUCCESS);
+    EXPECT_FALSE(rounded);
+
+    auto mono = std::make_shared<DeviceState>();
+    ASSERT_TRUE(builtinProfile("cooled-mono", &mono->profile));
+    Camera monoCam(mono, 1.0, nullptr);
+    ASSERT_EQ(monoCam.setResolution(101, 51, 64, 48, &rounded), KAVRIN_SUCCESS);
+    EXPECT_FALSE(rounded) << "a mono sensor starts anywhere";
+    EXPECT_EQ(monoCam.exposureSettings(false).roiX, 101u);
+}
