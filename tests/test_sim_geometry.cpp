@@ -309,3 +309,29 @@ TEST_F(Sim, SeedMakesASessionsFramesReproducible)
     EXPECT_NE(first[0], first[1]) << "every frame has its own noise";
     EXPECT_NE(first[0], other[0]) << "another camera has another seed";
 }
+
+// A colour frame starts on the first cell of its pattern: an odd region start
+// is taken one pixel lower, and the library's trace says so.
+TEST_F(Sim, ColourRegionsStartOnEvenPixels)
+{
+    const QString trace = localFile(".trace");
+    setEnv("KAVRIN_SIM_TRACE", trace.toLocal8Bit());
+    setEnv("KAVRIN_SIM_TIME_SCALE", "1000");
+    useConfig(configOf(R"({"profile": "colour-cmos"})"));
+    loadAndInit();
+    KavrinHandle h = connect(0, 0, 2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sdk::SetKAVRINResolution(h, 11, 7, 64, 48), KAVRIN_SUCCESS);
+    ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 1000), KAVRIN_SUCCESS);
+    const Frame f = grab(h);
+    ASSERT_EQ(f.status, KAVRIN_SUCCESS);
+    EXPECT_EQ(f.w, 64u);
+    EXPECT_EQ(f.h, 48u);
+    ASSERT_EQ(sdk::SetKAVRINResolution(h, 12, 8, 64, 48), KAVRIN_SUCCESS);
+    EXPECT_EQ(sdk::CloseKAVRIN(h), KAVRIN_SUCCESS);
+    QFile file(trace);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(text.count("SetKAVRINResolution"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("start 11, 7 taken as 10, 6")) << text.toStdString();
+}
