@@ -1,7 +1,9 @@
 #pragma once
 // Scene renderer of the simulated camera: turns a sensor description and one
 // exposure's settings into raw frame bytes (stars, sky, bias, dark current,
-// hot pixels, noise, overscan, Bayer mosaic, binning, region, bit depth).
+// hot pixels, noise, overscan, Bayer mosaic, binning, region, bit depth) with
+// the sensor's defects (fixed bias pattern, flat field, amplifier glow, cosmic
+// rays, blooming, gain-dependent read noise, ADC resolution).
 // Plain code without device state: the device logic owns the threads and
 // handles and calls render() for each frame.
 
