@@ -13,6 +13,7 @@
 
 #include "camera/cameraSdk.h"
 #include "scene/scene.h"
+#include "scene/sceneModel.h"
 
 using kavrin_sim::ExposureSettings;
 using kavrin_sim::FrameGeometry;
@@ -30,6 +31,9 @@ SensorDescription sensor(uint32_t w, uint32_t h, int bayer)
     s.effectiveH = h;
     s.bayerPattern = bayer;
     s.seed = 7;
+    // The defects of the built-in cameras of that kind, all on.
+    s.binning = bayer ? kavrin_sim::BinningMode::DigitalAverage : kavrin_sim::BinningMode::Charge;
+    s.defects = bayer ? kavrin_sim::typicalCmosDefects() : kavrin_sim::typicalCcdDefects();
     return s;
 }
 
