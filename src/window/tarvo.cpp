@@ -448,6 +448,9 @@ TARVO::~TARVO()
     drop(discoverySocket);
     drop(panelLayout);
     drop(borderLayout);
+    // The shown images may wrap the frame buffers: they go first.
+    drop(captureImage);
+    drop(previewImage);
     ix.displayBuffer.release();
     ix.rawBuffer.release();
     ix.frameHeader.release();
