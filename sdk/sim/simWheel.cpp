@@ -25,20 +25,20 @@ uint32_t Wheel::positionLocked(Clock::time_point now) const
     return uint32_t(((p % n) + n) % n);
 }
 
-bool Wheel::order(uint32_t slot, uint32_t slots, double secondsPerSlot, Clock::time_point now)
+bool Wheel::order(uint32_t slot, uint32_t slotCount, double secondsPerSlot, Clock::time_point now)
 {
     std::lock_guard<std::mutex> lock(m_);
-    if (!plugged_ || slots == 0 || slot >= slots)
+    if (!plugged_ || slotCount == 0 || slot >= slotCount)
         return false;
     // A new order turns the wheel from wherever it is passing now.
     uint32_t here = positionLocked(now);
-    if (here >= slots)
+    if (here >= slotCount)
         here = 0;
-    const uint32_t forward = (slot + slots - here) % slots;
-    const uint32_t backward = (here + slots - slot) % slots;
+    const uint32_t forward = (slot + slotCount - here) % slotCount;
+    const uint32_t backward = (here + slotCount - slot) % slotCount;
     from_ = here;
     target_ = slot;
-    slots_ = slots;
+    slots_ = slotCount;
     direction_ = forward <= backward ? 1 : -1;
     steps_ = std::min(forward, backward);
     secondsPerSlot_ = secondsPerSlot;
@@ -46,11 +46,11 @@ bool Wheel::order(uint32_t slot, uint32_t slots, double secondsPerSlot, Clock::t
     return true;
 }
 
-void Wheel::setAt(uint32_t slot, uint32_t slots)
+void Wheel::setAt(uint32_t slot, uint32_t slotCount)
 {
     std::lock_guard<std::mutex> lock(m_);
     from_ = target_ = slot;
-    slots_ = std::max<uint32_t>(slots, slot + 1);
+    slots_ = std::max<uint32_t>(slotCount, slot + 1);
     steps_ = 0;
 }
 

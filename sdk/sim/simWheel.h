@@ -14,12 +14,12 @@ class Wheel {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // An order for `slot` of a wheel with `slots` slots; false (nothing changes)
+    // An order for `slot` of a wheel with `slotCount` slotCount; false (nothing changes)
     // when the wheel is unplugged or the slot does not exist. `secondsPerSlot`
     // is the time of one slot step, already divided by the time scale.
-    bool order(uint32_t slot, uint32_t slots, double secondsPerSlot, Clock::time_point now);
+    bool order(uint32_t slot, uint32_t slotCount, double secondsPerSlot, Clock::time_point now);
     // Puts the wheel at `slot` at once (the port control written directly).
-    void setAt(uint32_t slot, uint32_t slots);
+    void setAt(uint32_t slot, uint32_t slotCount);
     // The slot the wheel stands at or is passing now; the target only once
     // it has arrived.
     uint32_t position(Clock::time_point now) const;
