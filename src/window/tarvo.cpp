@@ -416,6 +416,10 @@ TARVO::~TARVO()
         delete videoShowThread;
         videoShowThread = nullptr;
     }
+    // A filter-wheel order still with the SDK ends before the SDK goes; one
+    // that never returns is left to run rather than destroyed under its call.
+    if (cfwOrderThread && cfwOrderThread->isRunning() && !cfwOrderThread->wait(10000))
+        cfwOrderThread = nullptr;
     // Then the SDK: nothing may call into it while the window dies.
     releaseCameraSdk();
     setFitsUserNotifier(nullptr);

@@ -141,6 +141,7 @@ public:
     cv::Mat colorView;
 
     // Device timers used by the panel's re-open and reset.
+    void startCfwTimer();
     void stopCfwTimer();
     void startTempTimer();
     void stopTempTimer();
