@@ -119,6 +119,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     frameToolCapCal = new FrameToolCapCal(this);
     frameToolCal = new FrameToolCal(this);
     cameraChooser = new CameraChooser(this);
+    cameraChooser->setHost(this);
     mgrMenu = new ManagementMenu(this);
     mainMenu = new MainMenu;
     cfwControl = new CFWControl(this);
@@ -367,6 +368,11 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     setFitsUserNotifier([this](const QString& text) { statusExposure->setText(text); });
 
     // 20-22: SDK events, title, debug pane.
+    sdkEvents = new SdkEvents(this);
+    connect(sdkEvents, &SdkEvents::cameraPlugged, this, &TARVO::sdkCameraPlugged);
+    connect(sdkEvents, &SdkEvents::cameraUnplugged, this, &TARVO::sdkCameraUnplugged);
+    connect(sdkEvents, &SdkEvents::pnpEvent, this, &TARVO::sdkPnpEvent);
+    connect(sdkEvents, &SdkEvents::transferError, this, &TARVO::sdkTransferError);
     registerSdkEventCallbacks();
     updateWindowsTitle();
     ui->plainTextEdit_debug->hide();
@@ -422,6 +428,9 @@ TARVO::~TARVO()
         cfwOrderThread = nullptr;
     // Then the SDK: nothing may call into it while the window dies.
     releaseCameraSdk();
+    // Events posted before the SDK went are dropped with their relay.
+    delete sdkEvents;
+    sdkEvents = nullptr;
     setFitsUserNotifier(nullptr);
     delete mainMenu;
     mainMenu = nullptr;
