@@ -365,8 +365,11 @@ PlanRun::TaskEnd PlanRun::runTask(int j, int loop, const PlanTask& task, const Q
         }
         if (!planRunning())
             break;
-        if (task.Delay > 0)
+        if (task.Delay > 0) {
             sleepDelay(task.Delay);
+            if (!planRunning())
+                break;
+        }
     }
     emit e_->changeRowColor(j - 1, Planner::endedColor());
     return planRunning() ? TaskEnd::Done : TaskEnd::EndPlan;

@@ -572,7 +572,8 @@ void Planner::on_pBtn_start_planner_clicked()
     }
     const auto blocking = Qt::BlockingQueuedConnection;
     connect(executor, &ExecutePlanTable::changeRowColor, this, &Planner::setRowColor, blocking);
-    if (cfwControl)
+    // The wheel's move service; a build without it moves nothing.
+    if (cfwControl && cfwControl->metaObject()->indexOfSlot("curCFWPos_changed(int)") >= 0)
         connect(executor, SIGNAL(changeCurCFWPos(int)), cfwControl, SLOT(curCFWPos_changed(int)), blocking);
     if (panel)
         connect(executor, &ExecutePlanTable::startCaptureImage, panel->pBtn_capture, &QPushButton::click, blocking);
