@@ -26,6 +26,7 @@
 
 #include "app/appPaths.h"
 #include "camera/cameraSdk.h"
+#include "kavrin_sim.h"
 #include "image/fitHeader.h"
 #include "image/fitsFile.h"
 #include "planner/executePlanTable.h"
@@ -308,8 +309,15 @@ TEST_F(SimPlan, StopEndsThePlanMidFramesAndMidDelay)
     start();
     setRow(1, {"1", "1", "5", "0", "0", "0", "0", "0", "0"});
     setRow(2, {"1", "0.001", "5", "0", "0", "0", "0", "0", "0"});
-    // Force Stop during the third frame's exposure: the exposure is cancelled
-    // and that frame is not written.
+    // Force Stop while the third frame is being read out (held there by the
+    // camera): the read is cancelled and that frame is not written.
+    using PauseFrames = int (*)(const char*, int);
+    const auto pause = reinterpret_cast<PauseFrames>(sdkLibrary.resolve("kavrinSimPauseFrames"));
+    ASSERT_NE(pause, nullptr);
+    QObject::connect(window_.get(), &TARVO::change_fitHeaderInfo, [&] {
+        if (frames_.size() == 2)
+            pause(camIdBuf, 1);
+    });
     bool stopped = false;
     EXPECT_TRUE(runPlan([&] {
                     if (!stopped && frames_.size() == 2 && ix.expState == ExpDownloading) {
@@ -317,6 +325,7 @@ TEST_F(SimPlan, StopEndsThePlanMidFramesAndMidDelay)
                         ui()->pBtn_forceStop_planner->click();
                     }
                 }).isEmpty());
+    pause(camIdBuf, 0);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(outFiles(), QStringList({"M31-2-1000ms-1-CFW0.fit", "M31-2-1000ms-2-CFW0.fit"}));
     EXPECT_EQ(frames_.size(), 2u);
