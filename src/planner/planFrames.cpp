@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/ixState.h"
+#include "image/parallelStripes.h"
 
 QString biasLibraryPath(const QByteArray& camId)
 {
@@ -38,18 +39,41 @@ PlanExposure planExposure(int expMs)
     return {singleframe::ExpUnit::Seconds, std::clamp(ms / 1000, 1, 10000)};
 }
 
+namespace {
+
+constexpr int kRowsPerStripe = 256;  // rows of one parallel stripe
+
+// f(rowBegin, rowEnd) over the rows of an image, in stripes on OpenCV's threads.
+template <typename F>
+void forRows(int rows, F&& f)
+{
+    stripes::forEach(size_t(rows), kRowsPerStripe, [&](size_t b, size_t e) { f(int(b), int(e)); });
+}
+
+}  // namespace
+
 void subtractClamped(cv::Mat& frame, const cv::Mat& sub)
 {
     // Unsigned saturation: a bias above the sample gives 0, not a wrap.
-    cv::subtract(frame, sub, frame);
+    forRows(frame.rows, [&](int b, int e) {
+        cv::Mat part = frame.rowRange(b, e);
+        cv::subtract(part, sub.rowRange(b, e), part);
+    });
 }
 
 void accumulateFrame(cv::Mat& acc, const cv::Mat& frame)
 {
-    cv::accumulate(frame, acc);
+    forRows(frame.rows, [&](int b, int e) {
+        cv::Mat part = acc.rowRange(b, e);
+        cv::accumulate(frame.rowRange(b, e), part);
+    });
 }
 
 void averageFrames(const cv::Mat& acc, int count, cv::Mat& out)
 {
-    acc.convertTo(out, CV_16U, 1.0 / count);
+    out.create(acc.size(), CV_16UC1);
+    forRows(acc.rows, [&](int b, int e) {
+        cv::Mat part = out.rowRange(b, e);
+        acc.rowRange(b, e).convertTo(part, CV_16U, 1.0 / count);
+    });
 }
