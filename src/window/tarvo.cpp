@@ -3,6 +3,8 @@
 #include "ui_tarvo.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +33,7 @@
 #include "planner/cfwSetup.h"
 #include "planner/darkFrameTool.h"
 #include "planner/executeCFWOrder.h"
+#include "planner/executePlanTable.h"
 #include "accessories/favorite.h"
 #include "image/fitHeader.h"
 #include "image/fitsFile.h"
@@ -396,6 +399,22 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
 TARVO::~TARVO()
 {
+    // The plan executor hands work to this thread: it is let run out with
+    // events served, then deleted (left alone, not destroyed, if it hangs).
+    if (planExecutor) {
+        if (planExecutor->isRunning()) {
+            ix.planState = PlanStopRequested;
+            QElapsedTimer clock;
+            clock.start();
+            while (planExecutor->isRunning() && clock.elapsed() < 10000) {
+                QCoreApplication::processEvents();
+                QThread::msleep(1);
+            }
+        }
+        if (!planExecutor->isRunning())
+            delete planExecutor;
+        planExecutor = nullptr;
+    }
     // A download thread is a child of the window: it must not be destroyed
     // while it still reads a frame.
     for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread}) {

@@ -269,6 +269,15 @@ public:
     // How long a frame read may take beyond the exposure before the exposure is
     // cancelled as lost.
     int readoutAllowanceMs = 60000;
+    // Outcome of the capture-mode single frames, for the plan executor: every
+    // capture that ran counts up the serial and says whether its frame came
+    // and was shown; a refused click changes neither (and leaves the previous
+    // frame's status behind).
+    struct CaptureOutcome {
+        quint64 serial = 0;
+        bool frameGood = false;
+    };
+    CaptureOutcome captureOutcome;
 
 signals:
     void changeLanguage();
