@@ -343,7 +343,7 @@ TEST(SceneFlat, MasterFlatEvensOutTheLightFrame)
     const auto before = boxSpread(false), after = boxSpread(true);
     ASSERT_GE(after.second, 40u) << "enough boxes outside the stars";
     EXPECT_GT(before.first, 0.2) << "vignetting and dust show before calibration";
-    EXPECT_LT(after.first, 0.02) << "box means within 1 % of each other (max - min below 2 % of the mean)";
+    EXPECT_LT(after.first, 0.01) << "box means within 1 % of each other";
 }
 
 // The flat scales the expected charge before the Poisson draw, so the shot
