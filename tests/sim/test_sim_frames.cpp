@@ -166,7 +166,8 @@ TEST_F(Sim, BayerPatternNumbersNameTheColoursOfTheDeliveredMosaic)
     const char* const patterns[] = {nullptr, "GBRG", "GRBG", "BGGR", "RGGB"};
     std::string cameras;
     for (int p = 1; p <= 4; ++p)
-        cameras += std::string(p > 1 ? "," : "") + R"({"profile": "colour-cmos", "starCount": 0, "hotPixelCount": 0, "defects": {"ampGlowE": 0},
+        cameras += std::string(p > 1 ? "," : "") +
+                   R"({"profile": "colour-cmos", "starCount": 0, "hotPixelCount": 0, "defects": {"ampGlowE": 0},
             "readModes": [{"name": "Small", "width": 128, "height": 96}], "bayerPattern": )" +
                    std::to_string(p) + "}";
     setEnv("KAVRIN_SIM_TIME_SCALE", "100000");
