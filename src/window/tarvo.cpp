@@ -41,6 +41,8 @@
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
 #include "accessories/phdLink.h"
+#include "remote/msgClient.h"
+#include "remote/remoteCommand.h"
 #include "planner/planner.h"
 #include "camera/readMode.h"
 #include "camera/sdkEvents.h"
@@ -168,6 +170,8 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
         ui->statusBar->addWidget(l, 0);
         *spec.member = l;
     }
+    // Texts from the network are shown as they are, never as rich text.
+    statusEvents->setTextFormat(Qt::PlainText);
 
     // 11: the border layout of the central widget.
     borderLayout = new BorderLayout(-1);
@@ -385,6 +389,9 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     connect(webSocketServer, SIGNAL(closed()), this, SLOT(wss_closed()));
     connect(webSocketServer, SIGNAL(serverError(QWebSocketProtocol::CloseCode)), this,
             SLOT(wss_serverError(QWebSocketProtocol::CloseCode)));
+    reconnectTimer = new QTimer;
+    reconnectTimer->setInterval(300);
+    (void)localIPv4Address();
     TRACE_CTOR("MID21");
 }
 
@@ -446,6 +453,8 @@ TARVO::~TARVO()
         drop(*t);
     drop(ditherTimer);
     drop(discoverySocket);
+    drop(msgClient);
+    drop(reconnectTimer);
     drop(panelLayout);
     drop(borderLayout);
     ix.displayBuffer.release();
