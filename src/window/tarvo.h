@@ -119,7 +119,8 @@ public:
 
     // Chart background, image wrapping and false-colour palettes.
     void drawChartGrid(QImage* image);
-    QImage* matToQImage(const cv::Mat& mat);
+    // Wraps the Mat's pixels (not copied): they must outlive the image.
+    static QImage* matToQImage(const cv::Mat& mat);
     void applyFalseColor(const cv::Mat& src, cv::Mat& dst);
     void loadFalseColorTable(const QString& name);
 
