@@ -1410,8 +1410,9 @@ void ManagementMenu::showStretchStep()
 {
     const bool fine = ui->pBtn_coarse->isChecked();
     ui->pBtn_coarse->setText(fine ? tr("Fine") : tr("Coarse"));
-    const QString down = fine ? QStringLiteral("<") : QStringLiteral("<<");
-    const QString up = fine ? QStringLiteral(">") : QStringLiteral(">>");
+    // Through the translator like the form's own "<<" and ">>".
+    const QString down = fine ? tr("<") : tr("<<");
+    const QString up = fine ? tr(">") : tr(">>");
     ui->pBtn_stretchMinusB->setText(down);
     ui->pBtn_stretchPlusB->setText(up);
     ui->pBtn_stretchMinusW->setText(down);

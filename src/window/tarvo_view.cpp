@@ -68,11 +68,8 @@ void TARVO::setZoomFactor(double factor)
 {
     singleZoom = factor;
     scrollArea_ImgShow->setWidgetResizable(false);
-    QLabel* label = ui->label_ImgShow;
-    // The focus strip caps the label's size; a fixed factor shows the whole frame.
-    label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const cv::Size size = render::zoomedLabelSize(ix.imageX, ix.imageY, factor);
-    label->resize(size.width, size.height);
+    ui->label_ImgShow->resize(size.width, size.height);
     if (ix.workMode == WorkCapture && ix.frameMode == WorkCapture && ix.frameStatus == FrameReady)
         screenViewBoxResize();
 }
