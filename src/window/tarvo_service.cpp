@@ -26,7 +26,6 @@
 #include "planner/darkFrameTool.h"
 #include "planner/frameToolCal.h"
 #include "planner/frameToolCapCal.h"
-#include "planner/planner.h"
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
 
@@ -104,10 +103,6 @@ void TARVO::enableSaveTHPFile(bool) { }
 
 // --- dialog openers ---------------------------------------------------------
 
-void TARVO::showPlanTable()
-{
-    showDialog(planner);
-}
 void TARVO::technicalSupport()
 {
     showDialog(::technicalSupport);
