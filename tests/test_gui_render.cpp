@@ -317,8 +317,8 @@ TEST_F(RenderTest, PreviewIsGreyAtFullSizeWithTheFocusBoxInBlue)
         EXPECT_EQ(t[1], t[2]) << x;
     }
 
-    // Overlays follow the button texts.
-    p->pBtn_cross->setText("+");
+    // Overlays follow their switches.
+    ix.showCross = 1;
     window->displayPreviewImage(320, 240, 200, 100, 160, 120, ix.displayBuffer.get());
     EXPECT_EQ(shown().pixel(10, 120), qRgb(0, 255, 0));
 }

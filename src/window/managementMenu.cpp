@@ -26,6 +26,7 @@
 #include "camera/cameraSdk.h"
 #include "app/ixState.h"
 #include "app/logging.h"
+#include "image/stretch.h"
 #include "window/tarvo.h"
 #include "ui_managementMenu.h"
 #include "camera/cameraSdk.h"
@@ -225,6 +226,17 @@ void ManagementMenu::resetUI()
     ui->retranslateUi(this);
     // The form's text is "ms"; the button shows the unit actually in force.
     setCaptureExpUnit(captureExpUnit_);
+    // The form's texts are the "off" and "Coarse" ones; the buttons go on
+    // showing what is in force.
+    showOverlaySwitches();
+    showStretchStep();
+}
+
+void ManagementMenu::showOverlaySwitches()
+{
+    ui->pBtn_cross->setText(ix.showCross ? QStringLiteral("+") : tr("Cross"));
+    ui->pBtn_grid->setText(ix.showGrid ? QString::fromUtf8("\u2593\u2593") : tr("Grid"));
+    ui->pBtn_circle->setText(ix.showCircle ? QString::fromUtf8("\u25CE") : tr("Circle"));
 }
 
 // --- camera connect, disconnect, re-open and reset ------------------------------
@@ -1322,12 +1334,47 @@ void ManagementMenu::on_comBoxLiveDDR_currentTextChanged(const QString&) { }
 void ManagementMenu::on_comBoxLiveAMPV_currentTextChanged(const QString&) { }
 
 // --- Screen View and Histogram ------------------------------------------------
-// filled in with the screen-view and histogram handlers
 
-void ManagementMenu::on_lineEdit_startx_screenView_textChanged(const QString&) { }
-void ManagementMenu::on_lineEdit_starty_screenView_textChanged(const QString&) { }
-void ManagementMenu::on_lineEdit_sizex_screenView_textChanged(const QString&) { }
-void ManagementMenu::on_lineEdit_sizey_screenView_textChanged(const QString&) { }
+uint32_t regionFieldLimit(uint32_t fullSize, uint32_t binning)
+{
+    return fullSize / (binning ? binning : 1);
+}
+
+void ManagementMenu::regionFieldEdited(QLineEdit* edit, uint32_t Area::*field, const QString& text, bool horizontal)
+{
+    if (text.isEmpty())
+        return;
+    uint32_t& value = ix.roi.*field;
+    value = text.toUInt();
+    // Each field is held by itself: a start plus a size may still pass the edge.
+    const uint32_t limit =
+        horizontal ? regionFieldLimit(ix.minWidth, ix.binx) : regionFieldLimit(ix.minHeight, ix.biny);
+    if (value > limit) {
+        // Writing the limit runs this handler once more with a value in range.
+        edit->setText(QString::number(limit));
+        value = limit;
+    }
+}
+
+void ManagementMenu::on_lineEdit_startx_screenView_textChanged(const QString& arg1)
+{
+    regionFieldEdited(ui->lineEdit_startx_screenView, &Area::startx, arg1, true);
+}
+
+void ManagementMenu::on_lineEdit_starty_screenView_textChanged(const QString& arg1)
+{
+    regionFieldEdited(ui->lineEdit_starty_screenView, &Area::starty, arg1, false);
+}
+
+void ManagementMenu::on_lineEdit_sizex_screenView_textChanged(const QString& arg1)
+{
+    regionFieldEdited(ui->lineEdit_sizex_screenView, &Area::sizex, arg1, true);
+}
+
+void ManagementMenu::on_lineEdit_sizey_screenView_textChanged(const QString& arg1)
+{
+    regionFieldEdited(ui->lineEdit_sizey_screenView, &Area::sizey, arg1, false);
+}
 
 // The markers stand over the histogram picture at the point's share of the
 // 16-bit range; the picture and the markers share one parent.
@@ -1355,11 +1402,17 @@ void ManagementMenu::on_hSlider_wPos_valueChanged(int value)
 
 void ManagementMenu::on_pBtn_coarse_clicked()
 {
+    ix.stretchStep = ui->pBtn_coarse->isChecked() ? stretch::kFineStep : stretch::kCoarseStep;
+    showStretchStep();
+}
+
+void ManagementMenu::showStretchStep()
+{
     const bool fine = ui->pBtn_coarse->isChecked();
-    ix.stretchStep = fine ? 16 : 256;
     ui->pBtn_coarse->setText(fine ? tr("Fine") : tr("Coarse"));
-    const QString down = fine ? QStringLiteral("<") : QStringLiteral("<<");
-    const QString up = fine ? QStringLiteral(">") : QStringLiteral(">>");
+    // Through the translator like the form's own "<<" and ">>".
+    const QString down = fine ? tr("<") : tr("<<");
+    const QString up = fine ? tr(">") : tr(">>");
     ui->pBtn_stretchMinusB->setText(down);
     ui->pBtn_stretchPlusB->setText(up);
     ui->pBtn_stretchMinusW->setText(down);

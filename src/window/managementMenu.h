@@ -51,6 +51,13 @@ public:
     // already showed that number in the other unit.
     void setCaptureExposure(singleframe::ExpUnit unit, int value);
 
+    // The three overlay buttons of Preview show their switches (ix.showCross,
+    // showGrid, showCircle): the "on" symbol or the translated name.
+    void showOverlaySwitches();
+    // The coarse/fine button and the four stretch step buttons show the step
+    // chosen by the button's checked state.
+    void showStretchStep();
+
     // The nine section heads, top to bottom.
     QList<QPushButton*> heads() const;
 
@@ -194,9 +201,16 @@ private:
     void showFullFrameRegion();
     // Clicks a head only when its section is open, so that the click closes it.
     static bool closeIfOpen(QPushButton* head);
+    // One field of ix.roi from its region line edit, held to the full frame
+    // at the current binning; nothing for an empty text.
+    void regionFieldEdited(QLineEdit* edit, uint32_t Area::*field, const QString& text, bool horizontal);
     // Moves a stretch marker and its caption over the histogram to a point value.
     void placeStretchMarker(QWidget* line, QWidget* caption, int value);
 };
+
+// Largest value a region field may take: the full frame at binning 1 divided
+// by the binning (a binning of 0, before any camera, counts as 1).
+uint32_t regionFieldLimit(uint32_t fullSize, uint32_t binning);
 
 // Slider and edit values of the single-frame exposure rows for an exposure
 // in microseconds (raised to 1000 first: storedUs is what the record keeps).

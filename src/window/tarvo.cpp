@@ -549,21 +549,6 @@ void TARVO::runStartupActions()
     }
 }
 
-bool TARVO::eventFilter(QObject* watched, QEvent* event)
-{
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TARVO::mouseMoveEvent(QMouseEvent* event)
-{
-    QMainWindow::mouseMoveEvent(event);
-}
-
-void TARVO::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-}
-
 void TARVO::closeEvent(QCloseEvent* event)
 {
     const char* fn = "closeEvent";

@@ -5,7 +5,11 @@
 //   tarvo_connect.cpp  camera connect, disconnect, title, connection slots
 //   tarvo_capture.cpp  preview, focus, capture handlers and their waits
 //   tarvo_workmode.cpp the work-mode switch
-//   tarvo_display.cpp  stretch, rendering, zoom, overlays, histograms, live display
+//   tarvo_display.cpp  stretch and the live display
+//   tarvo_render.cpp   single-frame renderers, histogram, screen-view thumbnail
+//   tarvo_view.cpp     image view: zoom, scrolling, overlays, mouse, full screen
+//   tarvo_palette.cpp  chart background, image wrapping, false-colour palettes
+//   tarvo_service.cpp  status-bar counters, debug menu, dialog openers, context menu
 //   tarvo_files.cpp    save-as routes, snapshots, calibration frames, video
 //   tarvo_devices.cpp  device events and row, filter wheel, cooler, pump and sensor
 //                      timers, service slots
@@ -130,7 +134,8 @@ public:
 
     // Chart background, image wrapping and false-colour palettes.
     void drawChartGrid(QImage* image);
-    QImage* matToQImage(const cv::Mat& mat);
+    // Wraps the Mat's pixels (not copied): they must outlive the image.
+    static QImage* matToQImage(const cv::Mat& mat);
     void applyFalseColor(const cv::Mat& src, cv::Mat& dst);
     void loadFalseColorTable(const QString& name);
 
@@ -154,6 +159,13 @@ public:
     // conversion, which captureImage shows.
     cv::Mat greyView;
     cv::Mat colorView;
+
+    // Image view: a fixed zoom factor for the single-frame view (also used
+    // when full screen ends), and the full-screen toggle of a double click.
+    void setZoomFactor(double factor);
+    void toggleFullScreen();
+    // The status-bar readout for a position in label coordinates.
+    void showCursorReadout(int labelX, int labelY);
 
     // Device timers used by the panel's re-open and reset.
     void startCfwTimer();
@@ -264,8 +276,10 @@ public:
     bool needCalcScrollBarValue = true;
     bool placeholderShown = true;
     int viewBoxCentreX = 98, viewBoxCentreY = 64, viewBoxWidth = 100, viewBoxHeight = 100;
-    int scrollPosX[4] = {0, 0, 0, 0};
-    int scrollPosY[4] = {0, 0, 0, 0};
+    // Scroll positions of the image view kept for preview and capture.
+    int previewScrollX = 0, previewScrollY = 0;
+    int captureScrollX = 0, captureScrollY = 0;
+    int fullScreenCount = 0;  // full-screen toggles so far; odd while full screen
     cv::Mat screenViewImage;
     bool tempTimerTick = false;
     int tempPlotPos = 0;
@@ -454,6 +468,15 @@ private:
     // rebuilds the table; re-renders the buffered frame when asked and allowed.
     void applyStretchSlider(bool whitePoint, bool rerender);
     void rerenderBufferedFrame();
+    // Image view (tarvo_view.cpp).
+    void chooseZoom(double factor);
+    void toggleOverlay(int32_t& overlaySwitch);
+    void rerenderPreview();
+    void setImageMouseTracking(bool on);
+    // The display buffer when it holds a showImageX x showImageY frame, else null.
+    const uint8_t* bufferedDisplayFrame() const;
+    // The stretched grey image of the last rendered width x height frame.
+    const uint8_t* stretchedPixels(uint32_t width, uint32_t height) const;
     // Pixels of the renderers' work images when the shared work buffers are
     // too small for the frame (no camera connected yet).
     cv::Mat ownGrey_, ownBgr_;
@@ -499,6 +522,10 @@ void drawChartGrid(QImage& image);
 void applyFalseColor(const cv::Mat& src, cv::Mat& dst, const uint8_t (&palette)[256][3]);
 // Reads a palette from row 3 of a resource bitmap; false when it cannot.
 bool loadPaletteTable(const QString& resourceName, uint8_t (&palette)[256][3]);
+
+// Live frames per second from the frames counted in an interval of
+// intervalMs milliseconds; 0 for an interval of no length.
+double liveFrameRate(int64_t frames, int64_t intervalMs);
 
 // Resource path of the translation for a language code ("EN", "CN", "JP").
 QString translationFileFor(const QString& code);

@@ -1,7 +1,7 @@
-// Stretch, rendering, zoom, overlays, palettes, histograms and the live display.
-// This file holds the display stretch: the look-up table and the handlers of
-// the histogram section's sliders, step buttons and automatic stretch. The
-// single-frame renderers are in tarvo_render.cpp.
+// The display stretch (the look-up table and the handlers of the histogram
+// section's sliders, step buttons and automatic stretch) and the live display.
+// The single-frame renderers are in tarvo_render.cpp, the image view (zoom,
+// overlays, mouse, full screen) in tarvo_view.cpp.
 #include "window/tarvo.h"
 #include "ui_managementMenu.h"
 
@@ -14,19 +14,6 @@
 #include "image/stretch.h"
 
 // Not built yet: these bodies are filled in with their features.
-void TARVO::zoomFitWindow() { }
-void TARVO::zoom0_25X() { }
-void TARVO::zoom0_5X() { }
-void TARVO::zoom0_75X() { }
-void TARVO::zoom1X() { }
-void TARVO::zoom1_5X() { }
-void TARVO::zoom2X() { }
-void TARVO::hScrollBarValueChanged(int) { }
-void TARVO::vScrollBarValueChanged(int) { }
-void TARVO::mgrMenu_pBtn_cross_clicked() { }
-void TARVO::mgrMenu_pBtn_grid_clicked() { }
-void TARVO::mgrMenu_pBtn_circle_clicked() { }
-void TARVO::displayedImageMouseDown(int, int) { }
 void TARVO::displayLiveImage() { }
 void TARVO::displayHistogramImageLive() { }
 void TARVO::focusAssistantImageDblClick() { }

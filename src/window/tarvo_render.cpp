@@ -52,7 +52,6 @@ QString sizeText(uint32_t width, uint32_t height)
 void TARVO::displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, int boxHeight, int centreX, int centreY,
                                 const uint8_t* data)
 {
-    const Ui::ManagementMenu* p = mgrMenu->ui;
     render::PreviewJob job;
     job.frame = data;
     job.width = width;
@@ -62,11 +61,11 @@ void TARVO::displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, i
     job.boxHeight = boxHeight;
     job.boxCentreX = centreX;
     job.boxCentreY = centreY;
-    // The overlays follow what the buttons show: after a re-translation they
-    // read "Cross", "Grid", "Circle" again and nothing is drawn until clicked.
-    job.cross = p->pBtn_cross->text() == QLatin1String("+");
-    job.grid = p->pBtn_grid->text() == QString::fromUtf8("\u2593\u2593");
-    job.circle = p->pBtn_circle->text() == QString::fromUtf8("\u25CE");
+    // The overlays follow their switches, never the button texts, which a
+    // re-translation of the panel would reset.
+    job.cross = ix.showCross != 0;
+    job.grid = ix.showGrid != 0;
+    job.circle = ix.showCircle != 0;
 
     cv::Mat grey, rgb;
     if (hasFrame(width, height, data)) {

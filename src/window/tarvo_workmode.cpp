@@ -185,8 +185,8 @@ void TARVO::currentWorkingModeChanged(int workmode)
             scrollArea_ImgShow->setWidgetResizable(false);
             displayPreviewImage(ix.showImageX, ix.showImageY, 200, 100, focusCentreX, focusCentreY, frame);
             TRACE_KAVRIN("workModeChanged preview");
-            scrollArea_ImgShow->horizontalScrollBar()->setValue(scrollPosX[WorkPreview]);
-            scrollArea_ImgShow->verticalScrollBar()->setValue(scrollPosY[WorkPreview]);
+            scrollArea_ImgShow->horizontalScrollBar()->setValue(previewScrollX);
+            scrollArea_ImgShow->verticalScrollBar()->setValue(previewScrollY);
             drawHistogram(ix.imageX, ix.imageY, frame);
             placeholderShown = false;
             p->img_screenView->setPixmap(QPixmap(QString::fromLatin1(kScreenViewBlack)));
@@ -199,8 +199,8 @@ void TARVO::currentWorkingModeChanged(int workmode)
             renderCaptureImageData(ix.showImageX, ix.showImageY, frame);
             drawScreenViewBox(viewBoxWidth, viewBoxHeight, viewBoxCentreX, viewBoxCentreY);
             TRACE_KAVRIN("workModeChanged capture");
-            scrollArea_ImgShow->horizontalScrollBar()->setValue(scrollPosX[WorkCapture]);
-            scrollArea_ImgShow->verticalScrollBar()->setValue(scrollPosY[WorkCapture]);
+            scrollArea_ImgShow->horizontalScrollBar()->setValue(captureScrollX);
+            scrollArea_ImgShow->verticalScrollBar()->setValue(captureScrollY);
             drawHistogram(ix.imageX, ix.imageY, frame);
             placeholderShown = false;
         }
