@@ -1,6 +1,7 @@
 // Status-bar counters, languages, the debug menu, the dialog openers and the image context menu.
 #include "window/tarvo.h"
 
+#include "accessories/gpsTool.h"
 #include "planner/cfwControl.h"
 
 // Not built yet: these bodies are filled in with their features.
@@ -9,7 +10,6 @@ void TARVO::showFrameCount() { }
 void TARVO::showPlanTable() { }
 void TARVO::technicalSupport() { }
 void TARVO::showFavoriteSetting() { }
-void TARVO::showGPSTool() { }
 void TARVO::showTempControl() { }
 void TARVO::showPHDLink() { }
 void TARVO::showCaptureDarkFrameTool() { }
@@ -27,4 +27,9 @@ void TARVO::goFocusCenter() { }
 void TARVO::showCFWControl()
 {
     cfwControl->show();
+}
+
+void TARVO::showGPSTool()
+{
+    gpsToolDlg->show();
 }
