@@ -116,7 +116,8 @@ TEST_F(Gps, EachSettingSendsItsCallsWithTheFormsValues)
         QStringList calls;
     };
     const std::vector<Step> steps = {
-        {"GPS on", [&] { tool()->comBox_GPSOnOff->setCurrentText("ON"); },
+        {"GPS on",
+         [&] { tool()->comBox_GPSOnOff->setCurrentText("ON"); },
          {"SetKAVRINParam(h, 36, 1)", "SetKAVRINGPSLedCalMode(h, 1)", "SetKAVRINGPSPOSB(h, 0, 6280, 40)",
           "SetKAVRINGPSPOSA(h, 0, 2850, 40)", "SetKAVRINGPSLedCalMode(h, 0)"}},
         {"start digit", [&] { tool()->spBox_GPSStart1->setValue(5); }, {"SetKAVRINGPSPOSB(h, 0, 6285, 40)"}},
@@ -125,7 +126,8 @@ TEST_F(Gps, EachSettingSendsItsCallsWithTheFormsValues)
         {"freq on", [&] { tool()->comBox_GPSFreq->setCurrentText("ON"); }, {"SetKAVRINGPSVCOXFreq(h, 2000)"}},
         {"freq off", [&] { tool()->comBox_GPSFreq->setCurrentText("OFF"); }, {}},
         {"LED on", [&] { tool()->comBox_LEDCalMode->setCurrentText("ON"); }, {"SetKAVRINGPSLedCalMode(h, 1)"}},
-        {"set UTC", [&] { tool()->pBtn_GPSSetUTC->click(); },
+        {"set UTC",
+         [&] { tool()->pBtn_GPSSetUTC->click(); },
          {"SetKAVRINGPSSlaveModeParameter(h, 871785300, 0, 0, 0, 20)"}},
         {"set UTC in ms",
          [&] {
@@ -139,7 +141,8 @@ TEST_F(Gps, EachSettingSendsItsCallsWithTheFormsValues)
              tool()->pBtn_GPSSetUTC->click();
          },
          {}},
-        {"GPS off", [&] { tool()->comBox_GPSOnOff->setCurrentText("OFF"); },
+        {"GPS off",
+         [&] { tool()->comBox_GPSOnOff->setCurrentText("OFF"); },
          {"SetKAVRINParam(h, 36, 0)", "SetKAVRINGPSLedCalMode(h, 1)", "SetKAVRINGPSPOSB(h, 1, 6285, 40)",
           "SetKAVRINGPSPOSA(h, 1, 100002850, 40)", "SetKAVRINGPSLedCalMode(h, 0)"}},
     };
