@@ -2,11 +2,16 @@
 // fixture heads with known fields give the label texts the tool shows.
 #include <gtest/gtest.h>
 
+#include <QMutexLocker>
+
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "accessories/gpsFrameHeader.h"
 #include "accessories/gpsTool.h"
+#include "app/ixState.h"
+#include "camera/frameHead.h"
 
 namespace {
 
@@ -179,4 +184,22 @@ TEST(GpsTool, UtcSecondsAndWhatSetUtcSends)
             EXPECT_EQ(t->exposureUs, c.exposureUs);
         }
     }
+}
+
+TEST(GpsHeader, LiveRefillSkipsAFrameWhileTheDisplayCopies)
+{
+    IxState s;
+    ASSERT_TRUE(s.frameHeader.allocate(kGpsHeadBufferBytes));
+    std::memset(s.frameHeader.get(), 0x55, s.frameHeader.bytes());
+    const std::vector<uint8_t> frame(100, 0x11);
+    {
+        QMutexLocker busy(&frameHeaderMutex);
+        std::thread live([&] { EXPECT_FALSE(refillLiveFrameHead(s, frame.data(), frame.size())); });
+        live.join();
+        EXPECT_EQ(s.frameHeader.get()[0], 0x55);
+    }
+    ASSERT_TRUE(refillLiveFrameHead(s, frame.data(), frame.size()));
+    EXPECT_EQ(s.frameHeader.get()[99], 0x11);
+    EXPECT_EQ(s.frameHeader.get()[100], 0) << "the rest of the head is cleared";
+    EXPECT_EQ(s.frameHeader.get()[1023], 0);
 }

@@ -16,8 +16,8 @@ uint32_t be(const uint8_t* p, int width)
     return v;
 }
 
-constexpr uint16_t kEpoch[6] = {1995, 10, 10, 0, 0, 0};  // year, month, day, hour, minute, second
-constexpr int kLastYearAfterEpoch = 100;                 // 2095 is the last year a date reaches
+constexpr uint16_t gpsEpoch[6] = {1995, 10, 10, 0, 0, 0};  // year, month, day, hour, minute, second
+constexpr int kLastYearAfterEpoch = 100;                   // 2095 is the last year a date reaches
 const uint8_t kMonthDays[24] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31,
                                 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 const uint8_t kRawMarker[4] = {0x11, 0x22, 0x33, 0x66};
@@ -76,12 +76,12 @@ bool isLeapYear(int year)
 
 int secondsToDateTime(uint32_t s, GpsDateTime* r)
 {
-    r->year = kEpoch[0];
-    r->month = kEpoch[1];
-    r->day = kEpoch[2];
-    r->hour = uint16_t((s / 3600) % 24 + kEpoch[3]);
-    r->minute = uint16_t((s / 60) % 60 + kEpoch[4]);
-    r->second = uint16_t(s % 60 + kEpoch[5]);
+    r->year = gpsEpoch[0];
+    r->month = gpsEpoch[1];
+    r->day = gpsEpoch[2];
+    r->hour = uint16_t((s / 3600) % 24 + gpsEpoch[3]);
+    r->minute = uint16_t((s / 60) % 60 + gpsEpoch[4]);
+    r->second = uint16_t(s % 60 + gpsEpoch[5]);
     // An epoch with a time of day would carry here; midnight never does.
     if (r->second > 59) {
         r->minute += 1;
@@ -104,7 +104,7 @@ int secondsToDateTime(uint32_t s, GpsDateTime* r)
             day = 1;
             if (++r->month > 12) {
                 r->month = 1;
-                if (++r->year - kEpoch[0] > kLastYearAfterEpoch) {
+                if (++r->year - gpsEpoch[0] > kLastYearAfterEpoch) {
                     r->day = 1;
                     return -1;
                 }
