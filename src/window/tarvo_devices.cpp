@@ -1,5 +1,5 @@
-// Filter wheel, cooler, pump and guiding timers of the main window, and the
-// device service slots.
+// SDK device events and the device row; filter wheel, cooler, pump and guiding
+// timers of the main window, and the device service slots.
 #include "window/tarvo.h"
 
 #include <QCoreApplication>
@@ -8,12 +8,82 @@
 
 #include <cstring>
 
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QThread>
+
+#include "accessories/favorite.h"
+#include "app/logging.h"
 #include "camera/cameraSdk.h"
+#include "camera/sdkEvents.h"
 #include "planner/cfwControl.h"
 #include "planner/executeCFWOrder.h"
-#include "accessories/favorite.h"
 #include "ui_favorite.h"
-#include "app/logging.h"
+#include "ui_managementMenu.h"
+#include "ui_tarvo.h"
+#include "window/mainMenu.h"
+#include "window/managementMenu.h"
+
+namespace {
+// Lets a live-preview loop see the idle state before the camera goes.
+constexpr unsigned kUnplugSettleMs = 200;
+}  // namespace
+
+void TARVO::update_device_status(const QString& id, int plugged)
+{
+    updateDeviceStatus(deviceStatus, id, plugged);
+    const QString row = deviceRowText(deviceStatus);
+    writeLog("TARVO | %s | %s | update_device_status  [%s] ", __FILE__, __FUNCTION__, row.toUtf8().constData());
+    statusDevices->setText(row);
+}
+
+void TARVO::sdkPnpEvent()
+{
+    ++pnpEventCount;
+    statusEvents->setText(QStringLiteral("PNP: %1  Err: %2").arg(pnpEventCount).arg(transferErrorCount));
+    ui->plainTextEdit_debug->appendPlainText(QStringLiteral("pnpEvent  [%1]").arg(statusEvents->text()));
+}
+
+void TARVO::sdkTransferError()
+{
+    ++transferErrorCount;
+    statusEvents->setText(QStringLiteral("P:%1 E: %2").arg(pnpEventCount).arg(transferErrorCount));
+    ui->plainTextEdit_debug->appendPlainText(QStringLiteral("Err  [%1]").arg(statusEvents->text()));
+}
+
+void TARVO::sdkCameraPlugged(const QString& id)
+{
+    const char* fn = "pnp_Event_In_Func";
+    ui->plainTextEdit_debug->appendPlainText(QStringLiteral("Cam +  [%1]").arg(id));
+    update_device_status(id, 1);
+    if (ix.camConnected) {
+        writeLog("TARVO | %s | %s | Cam In [%s] , But Cam[%s] already connected ", __FILE__, fn,
+                 id.toLatin1().constData(), ix.camId.toLatin1().constData());
+    } else if (softSetting.testMode && mainMenu) {
+        mainMenu->actionConnectSingle->trigger();
+    }
+}
+
+void TARVO::sdkCameraUnplugged(const QString& id)
+{
+    const char* fn = "pnp_Event_Out_Func";
+    ui->plainTextEdit_debug->appendPlainText(QStringLiteral("Cam -  [%1]").arg(id));
+    update_device_status(id, 0);
+    // camId also names a camera that was only probed or failed to open: only
+    // the connected camera's unplug disconnects.
+    if (ix.camConnected && id == ix.camId) {
+        if (mgrMenu && mgrMenu->ui->pBtn_live_preview->isEnabled()) {
+            ix.expState = ExpIdle;
+            QThread::msleep(kUnplugSettleMs);
+        }
+        // The camera is gone: nobody is asked whether to let it go.
+        requestDisconnect(id, false);
+    } else {
+        writeLog("TARVO | %s | %s | Cam Out Compare false  [%s] [%s]", __FILE__, fn, id.toLatin1().constData(),
+                 ix.camId.toLatin1().constData());
+    }
+}
 
 void TARVO::cfwPositionChanged()
 {

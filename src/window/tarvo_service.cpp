@@ -7,7 +7,6 @@
 // Not built yet: these bodies are filled in with their features.
 void TARVO::showFPS() { }
 void TARVO::showFrameCount() { }
-void TARVO::showPlanTable() { }
 void TARVO::technicalSupport() { }
 void TARVO::showFavoriteSetting() { }
 void TARVO::showTempControl() { }
