@@ -139,8 +139,14 @@ TEST_F(Sim, FilterWheelCoolerAndAccessoriesAnswerPlausibly)
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_CFWPORT), 48.0);
     const char order = '4';
     EXPECT_EQ(sdk::SendOrder2KAVRINCFW(h, &order, 1), KAVRIN_SUCCESS);
+    // The wheel turns in time (three slots back round the wheel); the status
+    // shows the target on arrival.
     char status[KAVRIN_CFW_STATUS_LEN] = {'R'};
-    EXPECT_EQ(sdk::GetKAVRINCFWStatus(h, status), KAVRIN_SUCCESS);
+    const auto t0 = Clock::now();
+    do {
+        EXPECT_EQ(sdk::GetKAVRINCFWStatus(h, status), KAVRIN_SUCCESS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (status[0] != '4' && secondsSince(t0) < 5);
     EXPECT_EQ(status[0], '4');
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_CFWPORT), 52.0);
     const char tooFar = '7';
