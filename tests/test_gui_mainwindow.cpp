@@ -119,7 +119,8 @@ TEST_F(MainWindowTest, EnglishIsInstalledOnceAndReachesEveryDialog)
 {
     EXPECT_EQ(window->languageChangeCount, 1);
     EXPECT_EQ(ReceiverCount::of(window.get(), SIGNAL(changeLanguage())), 8);
-    EXPECT_EQ(ReceiverCount::of(window.get(), SIGNAL(connect_camera())), 7);
+    // The GPS tool is the eighth: a connect shows its GPS mode off again.
+    EXPECT_EQ(ReceiverCount::of(window.get(), SIGNAL(connect_camera())), 8);
     EXPECT_EQ(ReceiverCount::of(window.get(), SIGNAL(disconnect_camera())), 3);
 
     // Japanese is not shipped yet: the load fails, nothing is re-translated,

@@ -139,17 +139,28 @@ TEST_F(FrameStoreTest, LargeFramesTakeTheParallelPathWithTheSameResult)
     EXPECT_EQ(std::memcmp(s.saveBuffer.get(), wide.data(), wide.size()), 0);
 }
 
-TEST_F(FrameStoreTest, CaptureCopiesTheFrameHeadAfterWidening)
+TEST_F(FrameStoreTest, CaptureCopiesTheFrameHeadAsDelivered)
 {
+    // An 8-bit frame's head is its bytes before widening.
     std::vector<uint8_t> frame(64);
     for (size_t i = 0; i < frame.size(); ++i)
         frame[i] = uint8_t(100 + i);
     deliver(8, 8, 8, 1, frame);
     std::memset(s.frameHeader.get(), 0x55, s.frameHeader.bytes());
     ASSERT_EQ(storeSingleFrame(s, true), FrameStore::Stored);
-    EXPECT_EQ(std::memcmp(s.frameHeader.get(), s.rawBuffer.get(), kCaptureFrameHeadBytes), 0);
-    EXPECT_EQ(s.frameHeader.get()[1], 100);  // high byte of the first sample
+    EXPECT_EQ(std::memcmp(s.frameHeader.get(), frame.data(), kCaptureFrameHeadBytes), 0);
     EXPECT_EQ(s.frameHeader.get()[kCaptureFrameHeadBytes], 0x55);
+
+    // A 16-bit frame's head is its first 44 bytes; a frame shorter than the
+    // head leaves the rest of the head cleared.
+    deliver(11, 2, 16, 1, std::vector<uint8_t>(frame.begin(), frame.begin() + 44));
+    ASSERT_EQ(storeSingleFrame(s, true), FrameStore::Stored);
+    EXPECT_EQ(std::memcmp(s.frameHeader.get(), frame.data(), kCaptureFrameHeadBytes), 0);
+    deliver(4, 2, 8, 1, std::vector<uint8_t>(frame.begin(), frame.begin() + 8));
+    ASSERT_EQ(storeSingleFrame(s, true), FrameStore::Stored);
+    EXPECT_EQ(std::memcmp(s.frameHeader.get(), frame.data(), 8), 0);
+    EXPECT_EQ(s.frameHeader.get()[8], 0);
+    EXPECT_EQ(s.frameHeader.get()[43], 0);
 
     std::memset(s.frameHeader.get(), 0x55, s.frameHeader.bytes());
     deliver(8, 8, 8, 1, frame);

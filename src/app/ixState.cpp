@@ -10,6 +10,7 @@ SoftSetting softSetting;
 QMutex histMutex;
 QMutex displayMutex;
 QMutex fpsMutex;
+QMutex frameHeaderMutex;
 
 KavrinHandle camHandle = nullptr;
 char camIdBuf[KAVRIN_ID_LEN] = {};

@@ -304,6 +304,10 @@ extern SoftSetting softSetting;
 extern QMutex histMutex;     // histBuffer and histImage*
 extern QMutex displayMutex;  // displayBuffer and showImage* in live mode, stretchLut while live
 extern QMutex fpsMutex;      // the once-per-second rate update of fpsStats and its display
+// frameHeader while the live stream refills it: the live thread only tries it
+// (and skips that frame's refill and notice when busy); the GPS tool takes it
+// for its one copy of the 1024 bytes.
+extern QMutex frameHeaderMutex;
 
 // Handle of the open camera; null exactly while no camera is open.
 extern KavrinHandle camHandle;

@@ -77,6 +77,13 @@ FrameStore storeSingleFrame(IxState& s, bool copyFrameHead)
     uint8_t* save = s.saveBuffer.get();
     const size_t n = size_t(samples);
     const size_t frameBytes = size_t(bytes);
+    // The GPS head is the camera's bytes as delivered: an 8-bit frame's head
+    // is taken before its samples are widened.
+    if (copyFrameHead && s.frameHeader.bytes() >= kCaptureFrameHeadBytes) {
+        const size_t delivered = bpp == 8 ? n : frameBytes;
+        std::memset(s.frameHeader.get(), 0, kCaptureFrameHeadBytes);
+        std::memcpy(s.frameHeader.get(), raw, std::min(kCaptureFrameHeadBytes, delivered));
+    }
     if (bpp == 8) {
         // Widened into the display copy (the raw samples would be overwritten
         // by widening in place), then copied back and into the save copy.
@@ -106,8 +113,6 @@ FrameStore storeSingleFrame(IxState& s, bool copyFrameHead)
     s.showImageBpp = s.saveImageBpp = 16;
     s.showImageChannels = s.saveImageChannels = s.imageChannels;
 
-    if (copyFrameHead && s.frameHeader.bytes() >= kCaptureFrameHeadBytes)
-        std::memcpy(s.frameHeader.get(), raw, std::min(kCaptureFrameHeadBytes, frameBytes));
     return FrameStore::Stored;
 }
 

@@ -281,9 +281,9 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
         // The chooser reaches the menu bar first, the window the panel first.
         QList<QObject*> receivers;
         if (sender == cameraChooser)
-            receivers = {mainMenu, mgrMenu, planner, this, cfwControl, favorite, fitHeader};
+            receivers = {mainMenu, mgrMenu, planner, this, cfwControl, favorite, fitHeader, gpsToolDlg};
         else
-            receivers = {mgrMenu, mainMenu, planner, this, cfwControl, favorite, fitHeader};
+            receivers = {mgrMenu, mainMenu, planner, this, cfwControl, favorite, fitHeader, gpsToolDlg};
         for (QObject* r : receivers)
             connect(sender, SIGNAL(connect_camera()), r, SLOT(camera_connected()));
     }

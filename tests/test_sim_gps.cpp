@@ -1,0 +1,211 @@
+// The GPS tool against the simulated camera: what each setting sends (the
+// library's journal), and the heads of capture frames decoded into the labels.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "accessories/gpsTool.h"
+#include "app/appPaths.h"
+#include "camera/cameraSdk.h"
+#include "testSupport.h"
+#include "ui_gpsTool.h"
+#include "ui_managementMenu.h"
+#include "window/managementMenu.h"
+#include "window/tarvo.h"
+
+namespace {
+
+QStringList readLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+class Gps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        setApplicationFolderForTests(dir_.path());
+        softSetting.reset();
+        QFile cfg(dir_.filePath("sim.json"));
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+        cfg.write(R"({"cameras":[{"profile":"cooled-mono","gpsLatitude":-23.761315,"gpsLongitude":123.5,)"
+                  R"("readModes":[{"name":"Small","width":96,"height":64}]}]})");
+        cfg.close();
+        setEnv("KAVRIN_SIM_CONFIG", cfg.fileName().toLocal8Bit());
+        setEnv("KAVRIN_SIM_JOURNAL", journal().toLocal8Bit());
+        setEnv("KAVRIN_SIM_TIME_SCALE", "10");
+        createCameraSdk(testsupport::binDir() + "/libkavrin.so");
+        ASSERT_TRUE(cameraSdk.load() && cameraSdk.load()->isLoaded());
+        ASSERT_EQ(sdk::InitKAVRINResource(), KAVRIN_SUCCESS);
+        window_ = std::make_unique<TARVO>();
+        window_->askBeforeDisconnect = false;
+    }
+
+    void TearDown() override
+    {
+        if (ix.camConnected)
+            window_->requestConnection(-1);
+        sdk::ReleaseKAVRINResource();
+        window_.reset();
+        releaseCameraSdk();
+        setApplicationFolderForTests(QString());
+        for (const QByteArray& v : vars_)
+            qunsetenv(v.constData());
+    }
+
+    void setEnv(const char* name, const QByteArray& value)
+    {
+        qputenv(name, value);
+        vars_.push_back(name);
+    }
+
+    void connectCamera()
+    {
+        window_->requestConnection(StreamSingle);
+        ASSERT_TRUE(ix.camConnected);
+        handle_ = QString::asprintf("%p", camHandle);
+    }
+
+    QString journal() const { return dir_.filePath("sdk.journal"); }
+    // The GPS calls journalled since `from`, with the handle written as "h".
+    QStringList gpsCalls(int from) const
+    {
+        QStringList calls;
+        const QStringList lines = readLines(journal());
+        for (int i = from; i < lines.size(); ++i) {
+            QString line = lines[i];
+            if (line.startsWith("SetKAVRINGPS") || line.startsWith("SetKAVRINParam(" + handle_ + ", 36,"))
+                calls << line.replace(handle_, "h").section(" = ", 0, 0);
+        }
+        return calls;
+    }
+    int journalSize() const { return readLines(journal()).size(); }
+
+    Ui::gpsTool* tool() const { return gpsToolDlg->ui; }
+
+    QTemporaryDir dir_;
+    std::vector<QByteArray> vars_;
+    std::unique_ptr<TARVO> window_;
+    QString handle_;
+};
+
+}  // namespace
+
+TEST_F(Gps, EachSettingSendsItsCallsWithTheFormsValues)
+{
+    connectCamera();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        QStringList calls;
+    };
+    const std::vector<Step> steps = {
+        {"GPS on",
+         [&] { tool()->comBox_GPSOnOff->setCurrentText("ON"); },
+         {"SetKAVRINParam(h, 36, 1)", "SetKAVRINGPSLedCalMode(h, 1)", "SetKAVRINGPSPOSB(h, 0, 6280, 40)",
+          "SetKAVRINGPSPOSA(h, 0, 2850, 40)", "SetKAVRINGPSLedCalMode(h, 0)"}},
+        {"start digit", [&] { tool()->spBox_GPSStart1->setValue(5); }, {"SetKAVRINGPSPOSB(h, 0, 6285, 40)"}},
+        {"slave on", [&] { tool()->comBox_GPSSlaveOnOff->setCurrentText("ON"); }, {"SetKAVRINGPSMasterSlave(h, 1)"}},
+        {"end digit, slave", [&] { tool()->spBox_GPSEnd9->setValue(1); }, {"SetKAVRINGPSPOSA(h, 1, 100002850, 40)"}},
+        {"freq on", [&] { tool()->comBox_GPSFreq->setCurrentText("ON"); }, {"SetKAVRINGPSVCOXFreq(h, 2000)"}},
+        {"freq off", [&] { tool()->comBox_GPSFreq->setCurrentText("OFF"); }, {}},
+        {"LED on", [&] { tool()->comBox_LEDCalMode->setCurrentText("ON"); }, {"SetKAVRINGPSLedCalMode(h, 1)"}},
+        {"set UTC",
+         [&] { tool()->pBtn_GPSSetUTC->click(); },
+         {"SetKAVRINGPSSlaveModeParameter(h, 871785300, 0, 0, 0, 20)"}},
+        {"set UTC in ms",
+         [&] {
+             tool()->comBox_GPSExpUnit->setCurrentText("ms");
+             tool()->pBtn_GPSSetUTC->click();
+         },
+         {"SetKAVRINGPSSlaveModeParameter(h, 871785300, 0, 0, 0, 20000)"}},
+        {"set UTC before the epoch",
+         [&] {
+             tool()->spinBox_GPSYear->setValue(1990);
+             tool()->pBtn_GPSSetUTC->click();
+         },
+         {}},
+        {"GPS off",
+         [&] { tool()->comBox_GPSOnOff->setCurrentText("OFF"); },
+         {"SetKAVRINParam(h, 36, 0)", "SetKAVRINGPSLedCalMode(h, 1)", "SetKAVRINGPSPOSB(h, 1, 6285, 40)",
+          "SetKAVRINGPSPOSA(h, 1, 100002850, 40)", "SetKAVRINGPSLedCalMode(h, 0)"}},
+    };
+    for (const Step& s : steps) {
+        const int from = journalSize();
+        s.act();
+        EXPECT_EQ(gpsCalls(from), s.calls) << s.name;
+    }
+    EXPECT_EQ(ix.gpsOn, 0);
+
+    // Without a camera nothing is sent; a reconnect shows GPS off again.
+    tool()->comBox_GPSOnOff->setCurrentText("ON");
+    EXPECT_EQ(ix.gpsOn, 1);
+    window_->requestConnection(-1);
+    ASSERT_FALSE(ix.camConnected);
+    const int from = journalSize();
+    tool()->comBox_GPSOnOff->setCurrentText("OFF");
+    tool()->pBtn_GPSSetUTC->click();
+    EXPECT_EQ(journalSize(), from);
+    tool()->comBox_GPSOnOff->setCurrentText("ON");
+    connectCamera();
+    EXPECT_EQ(ix.gpsOn, 0);
+    EXPECT_EQ(tool()->comBox_GPSOnOff->currentText(), "OFF");
+    EXPECT_TRUE(gpsCalls(from).isEmpty()) << gpsCalls(from).join(' ').toStdString();
+}
+
+TEST_F(Gps, CaptureFramesCarryHeadsThatDecodeToAdvancingTimes)
+{
+    connectCamera();
+    for (QPushButton* h : {mgrMenu->ui->head_preview, mgrMenu->ui->head_focus, mgrMenu->ui->head_capture})
+        h->setCheckable(true);
+    mgrMenu->ui->head_capture->click();
+    ASSERT_EQ(ix.workMode, int(WorkCapture));
+    tool()->comBox_GPSOnOff->setCurrentText("ON");
+    ASSERT_EQ(ix.gpsOn, 1);
+
+    QSignalSpy notices(window_.get(), SIGNAL(updateGPSInfo()));
+    QStringList seq, start, exposure;
+    for (int i = 0; i < 2; ++i) {
+        ix.ExpTime.value = 250000;
+        mgrMenu->ui->pBtn_capture->click();
+        ASSERT_EQ(notices.count(), i + 1);
+        seq << tool()->label_GPSInfoSeq->text();
+        start << tool()->label_GPSInfoStartsec->text();
+        exposure << tool()->label_GPSInfoExposure->text();
+    }
+    EXPECT_EQ(tool()->label_GPSInfoWidth->text(), QString("width     : %1").arg(ix.imageX));
+    EXPECT_EQ(tool()->label_GPSInfoHeight->text(), QString("height    : %1").arg(ix.imageY));
+    EXPECT_EQ(tool()->label_GPSInfoLatitude->text(), "latitude  : -23.761315");
+    EXPECT_EQ(tool()->label_GPSInfoLongitude->text(), "longitude : 123.500000");
+    EXPECT_EQ(tool()->label_GPSInfoFlag->text(), "now_flag  : 3");
+    EXPECT_EQ(exposure, QStringList({"exposure  : 250000", "exposure  : 250000"}));
+    const int s0 = seq[0].section(": ", 1).toInt(), s1 = seq[1].section(": ", 1).toInt();
+    EXPECT_EQ(s1, s0 + 1);
+    // The heads' dates are today's, in UTC.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString day = QString("%1-%2-%3_").arg(now.date().year()).arg(now.date().month()).arg(now.date().day());
+    EXPECT_TRUE(start[1].startsWith("start_sec : " + day)) << start[1].toStdString();
+    EXPECT_LE(start[0], start[1]);
+    EXPECT_EQ(tool()->label_GPSRawData->text(), "Raw Data  : \n") << "single frames carry no raw block";
+
+    // GPS off: frames leave the labels and the pixels alone.
+    tool()->comBox_GPSOnOff->setCurrentText("OFF");
+    mgrMenu->ui->pBtn_capture->click();
+    EXPECT_EQ(notices.count(), 2);
+}
