@@ -754,6 +754,63 @@
     </message>
 </context>
 <context>
+    <name>MsgClient</name>
+    <message>
+        <source>WebSocket server: %1 
+</source>
+        <translation>WebSocket server: %1 
+</translation>
+    </message>
+    <message>
+        <source>  -&gt; send to server [%1] 
+</source>
+        <translation>  -&gt; send to server [%1] 
+</translation>
+    </message>
+    <message>
+        <source>socket Error: %1 
+</source>
+        <translation>socket Error: %1 
+</translation>
+    </message>
+    <message>
+        <source>Error msg: %1 
+</source>
+        <translation>Error msg: %1 
+</translation>
+    </message>
+    <message>
+        <source>JsonDocument Error 
+</source>
+        <translation>JsonDocument Error 
+</translation>
+    </message>
+    <message>
+        <source>error: [%1] from [%2]</source>
+        <translation>error: [%1] from [%2]</translation>
+    </message>
+    <message>
+        <source>test return: %1 %2</source>
+        <translation>test return: %1 %2</translation>
+    </message>
+    <message>
+        <source>%1   =%2 
+</source>
+        <translation>%1   =%2 
+</translation>
+    </message>
+    <message>
+        <source>keep alive 
+</source>
+        <translation>keep alive 
+</translation>
+    </message>
+    <message>
+        <source>CMD code Error code = [%1]</source>
+        <translation>CMD code Error code = [%1]</translation>
+    </message>
+</context>
+<context>
     <name>PHDLink</name>
     <message>
         <source>PHD Link</source>
@@ -939,6 +996,26 @@
     <message>
         <source>IDLE</source>
         <translation>IDLE</translation>
+    </message>
+    <message>
+        <source>Client Error msg: %1</source>
+        <translation>Client Error msg: %1</translation>
+    </message>
+    <message>
+        <source>Client Find Server : %1  %2</source>
+        <translation>Client Find Server : %1  %2</translation>
+    </message>
+    <message>
+        <source>Ip V4 convert error  %1</source>
+        <translation>Ip V4 convert error  %1</translation>
+    </message>
+    <message>
+        <source>Ip V4 convert ok  %1</source>
+        <translation>Ip V4 convert ok  %1</translation>
+    </message>
+    <message>
+        <source>ws://%1:%2</source>
+        <translation>ws://%1:%2</translation>
     </message>
 </context>
 <context>

@@ -65,7 +65,7 @@
     </message>
     <message>
         <source>Select the type of camera you have.</source>
-        <translation>お使いのカメラの種類を選択してください。</translation>
+        <translation>カメラを選択してください。</translation>
     </message>
     <message>
         <source>No Camera</source>
@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>readmode</source>
-        <translation>読み出しモード</translation>
+        <translation>モード</translation>
     </message>
     <message>
         <source>OK</source>
@@ -81,11 +81,11 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation>キャンセル</translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Click the logo to learn more about KAVRIN.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ロゴをクリックすると KAVRIN の詳細をご覧いただけます。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ロゴをクリックして KAVRIN の詳細へ&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
 </context>
 <context>

@@ -65,7 +65,7 @@
     </message>
     <message>
         <source>Select the type of camera you have.</source>
-        <translation>请选择您的相机类型。</translation>
+        <translation>请选择相机类型。</translation>
     </message>
     <message>
         <source>No Camera</source>
@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>readmode</source>
-        <translation>读出模式</translation>
+        <translation>模式</translation>
     </message>
     <message>
         <source>OK</source>

@@ -352,12 +352,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
     // 17: the language (always English at start).
     applyLanguage();
-    if (ix.Language == QLatin1String("CN"))
-        m->actionChinese->setChecked(true);
-    else if (ix.Language == QLatin1String("JP"))
-        m->actionJapanese->setChecked(true);
-    else
-        m->actionEnglish->setChecked(true);
+    checkLanguageAction();
 
     // 18-19: the FITS header list, and SaveTHPFile (the rest of the settings
     // are read at the first show).
@@ -496,6 +491,11 @@ void TARVO::showEvent(QShowEvent* event)
 void TARVO::runStartupActions()
 {
     loadParasFromIni();
+    // The stored language is applied once, here; the constructor installed English.
+    if (ix.Language != QLatin1String("EN")) {
+        applyLanguage();
+        checkLanguageAction();
+    }
     if (cameraSdk.load()) {
         if (sdk::InitKAVRINResource() != 0)
             sdkInitFailed();

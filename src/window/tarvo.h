@@ -162,6 +162,8 @@ public:
     void updateWindowsTitle();
     // Installs the translation of ix.Language and re-translates.
     void applyLanguage();
+    // Checks the Language menu's action of ix.Language (English for any other code).
+    void checkLanguageAction();
     int languageChangeCount = 0;  // translations installed so far
 
     // Remote control: relay discovery and the command server's interpreter.
