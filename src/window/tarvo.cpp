@@ -3,6 +3,8 @@
 #include "ui_tarvo.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -123,6 +125,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     frameToolCapCal = new FrameToolCapCal(this);
     frameToolCal = new FrameToolCal(this);
     cameraChooser = new CameraChooser(this);
+    cameraChooser->setHost(this);
     mgrMenu = new ManagementMenu(this);
     mainMenu = new MainMenu;
     cfwControl = new CFWControl(this);
@@ -368,6 +371,11 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     setFitsUserNotifier([this](const QString& text) { statusExposure->setText(text); });
 
     // 20-22: SDK events, title, debug pane.
+    sdkEvents = new SdkEvents(this);
+    connect(sdkEvents, &SdkEvents::cameraPlugged, this, &TARVO::sdkCameraPlugged);
+    connect(sdkEvents, &SdkEvents::cameraUnplugged, this, &TARVO::sdkCameraUnplugged);
+    connect(sdkEvents, &SdkEvents::pnpEvent, this, &TARVO::sdkPnpEvent);
+    connect(sdkEvents, &SdkEvents::transferError, this, &TARVO::sdkTransferError);
     registerSdkEventCallbacks();
     updateWindowsTitle();
     ui->plainTextEdit_debug->hide();
@@ -394,6 +402,17 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
 TARVO::~TARVO()
 {
+    // The plan executor hands work to this thread: it is let run out with
+    // events served before the other threads are stopped without them.
+    if (planExecutor && planExecutor->isRunning()) {
+        ix.planState = PlanStopRequested;
+        QElapsedTimer clock;
+        clock.start();
+        while (planExecutor->isRunning() && clock.elapsed() < closeThreadTimeoutMs) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+    }
     // Normally the close event has stopped every thread already. A thread that
     // still runs keeps the SDK library, the frame buffers and its own object:
     // pulling them from under it would crash a program that is ending anyway.
@@ -402,6 +421,9 @@ TARVO::~TARVO()
         writeLog(
             "TARVOWARNING | %s | %s | a worker thread did not end; the SDK and the frame buffers are left in place",
             __FILE__, "~TARVO");
+    if (planExecutor && !planExecutor->isRunning())
+        delete planExecutor;
+    planExecutor = nullptr;
     // The live thread object waiting for the next start has no owner but us.
     if (liveCapThread && !liveCapThread->isRunning()) {
         delete liveCapThread;
@@ -411,9 +433,16 @@ TARVO::~TARVO()
         delete videoShowThread;
         videoShowThread = nullptr;
     }
+    // A filter-wheel order still with the SDK ends before the SDK goes; one
+    // that never returns is left to run rather than destroyed under its call.
+    if (cfwOrderThread && cfwOrderThread->isRunning() && !cfwOrderThread->wait(10000))
+        cfwOrderThread = nullptr;
     // Then the SDK: nothing may call into it while the window dies.
     if (workersEnded)
         releaseCameraSdk();
+    // Events posted before the SDK went are dropped with their relay.
+    delete sdkEvents;
+    sdkEvents = nullptr;
     setFitsUserNotifier(nullptr);
     delete mainMenu;
     mainMenu = nullptr;
@@ -446,6 +475,9 @@ TARVO::~TARVO()
     drop(reconnectTimer);
     drop(panelLayout);
     drop(borderLayout);
+    // The shown images may wrap the frame buffers: they go first.
+    drop(captureImage);
+    drop(previewImage);
     if (workersEnded) {
         ix.displayBuffer.release();
         ix.rawBuffer.release();
