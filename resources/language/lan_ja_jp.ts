@@ -41,20 +41,74 @@
         <source>Setup</source>
         <translation>セットアップ</translation>
     </message>
+    <message>
+        <source>Set Position:</source>
+        <translation>位置を設定:</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Moving ...</source>
+        <translation>移動中...</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
 </context>
 <context>
     <name>CFWSetup</name>
-    <message>
-        <source>Filter Wheel Setup</source>
-        <translation>フィルターホイール設定</translation>
-    </message>
     <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <source>Cancel</source>
+        <source>Color Filter Wheel Setup</source>
+        <translation>フィルターホイール設定</translation>
+    </message>
+    <message>
+        <source>Filter Wheel Settings</source>
+        <translation>フィルターホイール設定</translation>
+    </message>
+    <message>
+        <source>Number of Filter Slots:</source>
+        <translation>フィルタースロット数:</translation>
+    </message>
+    <message>
+        <source>Filter Setup</source>
+        <translation>フィルター設定</translation>
+    </message>
+    <message>
+        <source>Pos</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Filter Name</source>
+        <translation>フィルター名</translation>
+    </message>
+    <message>
+        <source>Detect CFW</source>
+        <translation>ホイール検出</translation>
+    </message>
+    <message>
+        <source>Cancle</source>
         <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>CFW is disconnected or is being initialized!
+(Note:Part of the camera model has no detect CFW function.)</source>
+        <translation>フィルターホイールが未接続か初期化中です！
+（注意: 一部のカメラ機種にはフィルターホイール検出機能がありません。）</translation>
     </message>
 </context>
 <context>
@@ -87,6 +141,26 @@
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Click the logo to learn more about KAVRIN.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ロゴをクリックして KAVRIN の詳細へ&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Camera Connect Failure!</source>
+        <translation>カメラの接続に失敗しました！</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>Camera initialization failed!</source>
+        <translation>カメラの初期化に失敗しました！</translation>
+    </message>
+    <message>
+        <source>Camera can not connect as init failure!</source>
+        <translation>初期化に失敗したため、カメラに接続できません！</translation>
+    </message>
 </context>
 <context>
     <name>DarkFrameTool</name>
@@ -97,6 +171,53 @@
     <message>
         <source>Start Capture</source>
         <translation>撮影開始</translation>
+    </message>
+</context>
+<context>
+    <name>ExecutePlanTable</name>
+    <message>
+        <source>Forced To Stop Planner</source>
+        <translation>撮影計画を強制停止しました</translation>
+    </message>
+    <message>
+        <source>Camera not support CFW, cannot run CFW to </source>
+        <translation>カメラはフィルターホイールに対応していないため、移動できません: </translation>
+    </message>
+    <message>
+        <source>The filter wheel has no slot %1, Planner will be Forced To Stop!</source>
+        <translation>フィルターホイールにスロット %1 はありません。撮影計画を強制停止します！</translation>
+    </message>
+    <message>
+        <source>The filter wheel did not reach slot %1, Planner will be Forced To Stop!</source>
+        <translation>フィルターホイールがスロット %1 に到達しません。撮影計画を強制停止します！</translation>
+    </message>
+    <message>
+        <source>Camera Not Support Binning </source>
+        <translation>カメラはこのビニングに対応していません </translation>
+    </message>
+    <message>
+        <source>, Planner will be Forced To Stop!</source>
+        <translation>、撮影計画を強制停止します！</translation>
+    </message>
+    <message>
+        <source>Free:</source>
+        <translation>空き:</translation>
+    </message>
+    <message>
+        <source>Can not write the file </source>
+        <translation>ファイルを書き込めません </translation>
+    </message>
+    <message>
+        <source>Capture...</source>
+        <translation>撮影中...</translation>
+    </message>
+    <message>
+        <source>Stopped: a file could not be written</source>
+        <translation>停止: ファイルを書き込めませんでした</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完了</translation>
     </message>
 </context>
 <context>
@@ -830,6 +951,214 @@
     <message>
         <source>Force Stop</source>
         <translation>強制停止</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>Use</source>
+        <translation>使用</translation>
+    </message>
+    <message>
+        <source>BIN</source>
+        <translation>BIN</translation>
+    </message>
+    <message>
+        <source>ExpTime(s)</source>
+        <translation>露出(s)</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>回数</translation>
+    </message>
+    <message>
+        <source>CFW</source>
+        <translation>CFW</translation>
+    </message>
+    <message>
+        <source>Delay(s)</source>
+        <translation>待機(s)</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>ゲイン</translation>
+    </message>
+    <message>
+        <source>Avg</source>
+        <translation>平均</translation>
+    </message>
+    <message>
+        <source>SubBlack</source>
+        <translation>ダーク減算</translation>
+    </message>
+    <message>
+        <source>SubBias</source>
+        <translation>バイアス減算</translation>
+    </message>
+    <message>
+        <source>Add Row</source>
+        <translation>行を追加</translation>
+    </message>
+    <message>
+        <source>Save Table</source>
+        <translation>計画を保存</translation>
+    </message>
+    <message>
+        <source>Load Table</source>
+        <translation>計画を読込</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>&lt;!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN" "http://www.w3.org/TR/REC-html40/strict.dtd"&gt;&lt;html&gt;&lt;head&gt;&lt;meta name="qrichtext" content="1" /&gt;&lt;/head&gt;&lt;body style=" font-family:'Tahoma'; font-size:12pt;"&gt;&lt;p style="margin:0px;"&gt;FileName&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN" "http://www.w3.org/TR/REC-html40/strict.dtd"&gt;&lt;html&gt;&lt;head&gt;&lt;meta name="qrichtext" content="1" /&gt;&lt;/head&gt;&lt;body style=" font-family:'Tahoma'; font-size:12pt;"&gt;&lt;p style="margin:0px;"&gt;FileName&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>NGC</source>
+        <translation>NGC</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <translation>M</translation>
+    </message>
+    <message>
+        <source>IC</source>
+        <translation>IC</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>(</source>
+        <translation>(</translation>
+    </message>
+    <message>
+        <source>)</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Capture DarkFrame</source>
+        <translation>ダーク撮影</translation>
+    </message>
+    <message>
+        <source>High Readout Speed</source>
+        <translation>高速読み出し</translation>
+    </message>
+    <message>
+        <source>Color Wheel Loop</source>
+        <translation>ホイールループ</translation>
+    </message>
+    <message>
+        <source>No Task</source>
+        <translation>タスクなし</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>High Readout Speed will increase readout noise,Please confirm before capture</source>
+        <translation>高速読み出しは読み出しノイズが増えます。撮影前に確認してください</translation>
+    </message>
+    <message>
+        <source>This is dark frame capture.The shutter will not open during exposuring,Please confirm before capture</source>
+        <translation>ダークフレーム撮影です。露出中はシャッターが開きません。撮影前に確認してください</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>Capture Bias image done. Please uncover the lens cap!</source>
+        <translation>バイアス画像の撮影が完了しました。レンズキャップを外してください！</translation>
+    </message>
+    <message>
+        <source>ForceSTOP</source>
+        <translation>強制停止</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>*.PLN</source>
+        <translation>*.PLN</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>bad file format!</source>
+        <translation>ファイル形式が正しくありません！</translation>
+    </message>
+    <message>
+        <source>The plan file has %1 rows; only the first %2 are loaded.</source>
+        <translation>計画ファイルには %1 行ありますが、最初の %2 行だけを読み込みました。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>This folder can not be writen,Please select another folder!</source>
+        <translation>このフォルダーには書き込めません。別のフォルダーを選択してください！</translation>
+    </message>
+    <message>
+        <source>No found Bias image, will capture Bias image at first. Please cover the lens cap!</source>
+        <translation>バイアス画像がないため、先にバイアスを撮影します。レンズキャップをしてください！</translation>
+    </message>
+    <message>
+        <source>Begin</source>
+        <translation>開始</translation>
     </message>
 </context>
 <context>

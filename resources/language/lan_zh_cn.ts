@@ -41,20 +41,74 @@
         <source>Setup</source>
         <translation>设置</translation>
     </message>
+    <message>
+        <source>Set Position:</source>
+        <translation>设置位置：</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Moving ...</source>
+        <translation>正在转动...</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
 </context>
 <context>
     <name>CFWSetup</name>
-    <message>
-        <source>Filter Wheel Setup</source>
-        <translation>滤镜轮设置</translation>
-    </message>
     <message>
         <source>OK</source>
         <translation>确定</translation>
     </message>
     <message>
-        <source>Cancel</source>
+        <source>Color Filter Wheel Setup</source>
+        <translation>滤镜轮设置</translation>
+    </message>
+    <message>
+        <source>Filter Wheel Settings</source>
+        <translation>滤镜轮设置</translation>
+    </message>
+    <message>
+        <source>Number of Filter Slots:</source>
+        <translation>滤镜孔位数：</translation>
+    </message>
+    <message>
+        <source>Filter Setup</source>
+        <translation>滤镜设置</translation>
+    </message>
+    <message>
+        <source>Pos</source>
+        <translation>孔位</translation>
+    </message>
+    <message>
+        <source>Filter Name</source>
+        <translation>滤镜名称</translation>
+    </message>
+    <message>
+        <source>Detect CFW</source>
+        <translation>检测滤镜轮</translation>
+    </message>
+    <message>
+        <source>Cancle</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>CFW is disconnected or is being initialized!
+(Note:Part of the camera model has no detect CFW function.)</source>
+        <translation>滤镜轮未连接或正在初始化！
+（注意：部分相机型号没有检测滤镜轮的功能。）</translation>
     </message>
 </context>
 <context>
@@ -87,6 +141,26 @@
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Click the logo to learn more about KAVRIN.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;点击标志了解 KAVRIN 的更多信息。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Camera Connect Failure!</source>
+        <translation>相机连接失败！</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Camera initialization failed!</source>
+        <translation>相机初始化失败！</translation>
+    </message>
+    <message>
+        <source>Camera can not connect as init failure!</source>
+        <translation>相机初始化失败，无法连接！</translation>
+    </message>
 </context>
 <context>
     <name>DarkFrameTool</name>
@@ -97,6 +171,53 @@
     <message>
         <source>Start Capture</source>
         <translation>开始拍摄</translation>
+    </message>
+</context>
+<context>
+    <name>ExecutePlanTable</name>
+    <message>
+        <source>Forced To Stop Planner</source>
+        <translation>已强制停止拍摄计划</translation>
+    </message>
+    <message>
+        <source>Camera not support CFW, cannot run CFW to </source>
+        <translation>相机不支持滤镜轮，无法转到 </translation>
+    </message>
+    <message>
+        <source>The filter wheel has no slot %1, Planner will be Forced To Stop!</source>
+        <translation>滤镜轮没有孔位 %1，拍摄计划将被强制停止！</translation>
+    </message>
+    <message>
+        <source>The filter wheel did not reach slot %1, Planner will be Forced To Stop!</source>
+        <translation>滤镜轮未到达孔位 %1，拍摄计划将被强制停止！</translation>
+    </message>
+    <message>
+        <source>Camera Not Support Binning </source>
+        <translation>相机不支持此像素合并 </translation>
+    </message>
+    <message>
+        <source>, Planner will be Forced To Stop!</source>
+        <translation>，拍摄计划将被强制停止！</translation>
+    </message>
+    <message>
+        <source>Free:</source>
+        <translation>可用：</translation>
+    </message>
+    <message>
+        <source>Can not write the file </source>
+        <translation>无法写入文件 </translation>
+    </message>
+    <message>
+        <source>Capture...</source>
+        <translation>正在拍摄...</translation>
+    </message>
+    <message>
+        <source>Stopped: a file could not be written</source>
+        <translation>已停止：无法写入文件</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
     </message>
 </context>
 <context>
@@ -830,6 +951,214 @@
     <message>
         <source>Force Stop</source>
         <translation>强制停止</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>Use</source>
+        <translation>使用</translation>
+    </message>
+    <message>
+        <source>BIN</source>
+        <translation>BIN</translation>
+    </message>
+    <message>
+        <source>ExpTime(s)</source>
+        <translation>曝光(s)</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>重复</translation>
+    </message>
+    <message>
+        <source>CFW</source>
+        <translation>滤镜轮</translation>
+    </message>
+    <message>
+        <source>Delay(s)</source>
+        <translation>延时(s)</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>增益</translation>
+    </message>
+    <message>
+        <source>Avg</source>
+        <translation>平均</translation>
+    </message>
+    <message>
+        <source>SubBlack</source>
+        <translation>减暗场</translation>
+    </message>
+    <message>
+        <source>SubBias</source>
+        <translation>减偏置</translation>
+    </message>
+    <message>
+        <source>Add Row</source>
+        <translation>添加行</translation>
+    </message>
+    <message>
+        <source>Save Table</source>
+        <translation>保存计划</translation>
+    </message>
+    <message>
+        <source>Load Table</source>
+        <translation>载入计划</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>&lt;!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN" "http://www.w3.org/TR/REC-html40/strict.dtd"&gt;&lt;html&gt;&lt;head&gt;&lt;meta name="qrichtext" content="1" /&gt;&lt;/head&gt;&lt;body style=" font-family:'Tahoma'; font-size:12pt;"&gt;&lt;p style="margin:0px;"&gt;FileName&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN" "http://www.w3.org/TR/REC-html40/strict.dtd"&gt;&lt;html&gt;&lt;head&gt;&lt;meta name="qrichtext" content="1" /&gt;&lt;/head&gt;&lt;body style=" font-family:'Tahoma'; font-size:12pt;"&gt;&lt;p style="margin:0px;"&gt;FileName&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>NGC</source>
+        <translation>NGC</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <translation>M</translation>
+    </message>
+    <message>
+        <source>IC</source>
+        <translation>IC</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>(</source>
+        <translation>(</translation>
+    </message>
+    <message>
+        <source>)</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Capture DarkFrame</source>
+        <translation>拍摄暗场</translation>
+    </message>
+    <message>
+        <source>High Readout Speed</source>
+        <translation>高速读出</translation>
+    </message>
+    <message>
+        <source>Color Wheel Loop</source>
+        <translation>滤镜轮循环</translation>
+    </message>
+    <message>
+        <source>No Task</source>
+        <translation>无任务</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>High Readout Speed will increase readout noise,Please confirm before capture</source>
+        <translation>高速读出会增加读出噪声，拍摄前请确认</translation>
+    </message>
+    <message>
+        <source>This is dark frame capture.The shutter will not open during exposuring,Please confirm before capture</source>
+        <translation>这是暗场拍摄，曝光期间快门不会打开，拍摄前请确认</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Capture Bias image done. Please uncover the lens cap!</source>
+        <translation>偏置场拍摄完成，请取下镜头盖！</translation>
+    </message>
+    <message>
+        <source>ForceSTOP</source>
+        <translation>强制停止</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>*.PLN</source>
+        <translation>*.PLN</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>bad file format!</source>
+        <translation>文件格式错误！</translation>
+    </message>
+    <message>
+        <source>The plan file has %1 rows; only the first %2 are loaded.</source>
+        <translation>计划文件有 %1 行，只载入了前 %2 行。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>This folder can not be writen,Please select another folder!</source>
+        <translation>此文件夹无法写入，请选择其他文件夹！</translation>
+    </message>
+    <message>
+        <source>No found Bias image, will capture Bias image at first. Please cover the lens cap!</source>
+        <translation>未找到偏置场图像，将先拍摄偏置场。请盖上镜头盖！</translation>
+    </message>
+    <message>
+        <source>Begin</source>
+        <translation>开始</translation>
     </message>
 </context>
 <context>
