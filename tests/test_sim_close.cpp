@@ -312,6 +312,7 @@ TEST_F(Close, AThreadThatNeverEndsLeavesTheSdkInPlace)
     window_->downloadPreThread = &worker;
     window_->closeThreadTimeoutMs = 300;
     worker.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.served.load(); }, 5000));
     const int from = mark();
     EXPECT_TRUE(sendClose());
     EXPECT_TRUE(worker.isRunning());
@@ -322,6 +323,6 @@ TEST_F(Close, AThreadThatNeverEndsLeavesTheSdkInPlace)
     EXPECT_TRUE(traced);
     EXPECT_TRUE(filesWritten());
     worker.release = true;
-    worker.wait();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isFinished(); }, 5000));
     window_->downloadPreThread = nullptr;
 }
