@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Collects every translatable text of the sources and forms into the English
-# catalogue, where each text translates to itself.
+# catalogue, where each text translates to itself, and into the Chinese and
+# Japanese catalogues, which keep their translations: a new text shows up
+# there as unfinished until it is translated by hand (lrelease counts them).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 ts="$here/resources/language/lan_en_us.ts"
@@ -21,3 +23,5 @@ for message in tree.iter('message'):
 tree.getroot().set('language', 'en_US')
 tree.write(path, encoding='utf-8', xml_declaration=True)
 PY
+lupdate -silent -no-obsolete -locations none "$here/src" \
+  -ts "$here/resources/language/lan_zh_cn.ts" "$here/resources/language/lan_ja_jp.ts"

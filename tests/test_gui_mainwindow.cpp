@@ -123,12 +123,11 @@ TEST_F(MainWindowTest, EnglishIsInstalledOnceAndReachesEveryDialog)
     EXPECT_EQ(ReceiverCount::of(window.get(), SIGNAL(connect_camera())), 8);
     EXPECT_EQ(ReceiverCount::of(window.get(), SIGNAL(disconnect_camera())), 3);
 
-    // Japanese is not shipped yet: the load fails, nothing is re-translated,
-    // and the code is still kept for the settings file.
     window->changeToJapanese();
     EXPECT_EQ(ix.Language, "JP");
-    window->changeToEnglish();
     EXPECT_EQ(window->languageChangeCount, 2);
+    window->changeToEnglish();
+    EXPECT_EQ(window->languageChangeCount, 3);
     EXPECT_EQ(translationFileFor("en"), ":/language/lan_en_us.qm");
     EXPECT_EQ(translationFileFor("CN"), ":/language/lan_zh_cn.qm");
 }

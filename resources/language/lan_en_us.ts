@@ -41,20 +41,74 @@
         <source>Setup</source>
         <translation>Setup</translation>
     </message>
+    <message>
+        <source>Set Position:</source>
+        <translation>Set Position:</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Moving ...</source>
+        <translation>Moving ...</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
 </context>
 <context>
     <name>CFWSetup</name>
-    <message>
-        <source>Filter Wheel Setup</source>
-        <translation>Filter Wheel Setup</translation>
-    </message>
     <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
+        <source>Color Filter Wheel Setup</source>
+        <translation>Color Filter Wheel Setup</translation>
+    </message>
+    <message>
+        <source>Filter Wheel Settings</source>
+        <translation>Filter Wheel Settings</translation>
+    </message>
+    <message>
+        <source>Number of Filter Slots:</source>
+        <translation>Number of Filter Slots:</translation>
+    </message>
+    <message>
+        <source>Filter Setup</source>
+        <translation>Filter Setup</translation>
+    </message>
+    <message>
+        <source>Pos</source>
+        <translation>Pos</translation>
+    </message>
+    <message>
+        <source>Filter Name</source>
+        <translation>Filter Name</translation>
+    </message>
+    <message>
+        <source>Detect CFW</source>
+        <translation>Detect CFW</translation>
+    </message>
+    <message>
+        <source>Cancle</source>
+        <translation>Cancle</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>CFW is disconnected or is being initialized!
+(Note:Part of the camera model has no detect CFW function.)</source>
+        <translation>CFW is disconnected or is being initialized!
+(Note:Part of the camera model has no detect CFW function.)</translation>
     </message>
 </context>
 <context>
@@ -87,6 +141,26 @@
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Click the logo to learn more about KAVRIN.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Click the logo to learn more about KAVRIN.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Camera Connect Failure!</source>
+        <translation>Camera Connect Failure!</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Camera initialization failed!</source>
+        <translation>Camera initialization failed!</translation>
+    </message>
+    <message>
+        <source>Camera can not connect as init failure!</source>
+        <translation>Camera can not connect as init failure!</translation>
+    </message>
 </context>
 <context>
     <name>DarkFrameTool</name>
@@ -97,6 +171,53 @@
     <message>
         <source>Start Capture</source>
         <translation>Start Capture</translation>
+    </message>
+</context>
+<context>
+    <name>ExecutePlanTable</name>
+    <message>
+        <source>Forced To Stop Planner</source>
+        <translation>Forced To Stop Planner</translation>
+    </message>
+    <message>
+        <source>Camera not support CFW, cannot run CFW to </source>
+        <translation>Camera not support CFW, cannot run CFW to </translation>
+    </message>
+    <message>
+        <source>The filter wheel has no slot %1, Planner will be Forced To Stop!</source>
+        <translation>The filter wheel has no slot %1, Planner will be Forced To Stop!</translation>
+    </message>
+    <message>
+        <source>The filter wheel did not reach slot %1, Planner will be Forced To Stop!</source>
+        <translation>The filter wheel did not reach slot %1, Planner will be Forced To Stop!</translation>
+    </message>
+    <message>
+        <source>Camera Not Support Binning </source>
+        <translation>Camera Not Support Binning </translation>
+    </message>
+    <message>
+        <source>, Planner will be Forced To Stop!</source>
+        <translation>, Planner will be Forced To Stop!</translation>
+    </message>
+    <message>
+        <source>Free:</source>
+        <translation>Free:</translation>
+    </message>
+    <message>
+        <source>Can not write the file </source>
+        <translation>Can not write the file </translation>
+    </message>
+    <message>
+        <source>Capture...</source>
+        <translation>Capture...</translation>
+    </message>
+    <message>
+        <source>Stopped: a file could not be written</source>
+        <translation>Stopped: a file could not be written</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Done</translation>
     </message>
 </context>
 <context>
@@ -754,6 +875,63 @@
     </message>
 </context>
 <context>
+    <name>MsgClient</name>
+    <message>
+        <source>WebSocket server: %1 
+</source>
+        <translation>WebSocket server: %1 
+</translation>
+    </message>
+    <message>
+        <source>  -&gt; send to server [%1] 
+</source>
+        <translation>  -&gt; send to server [%1] 
+</translation>
+    </message>
+    <message>
+        <source>socket Error: %1 
+</source>
+        <translation>socket Error: %1 
+</translation>
+    </message>
+    <message>
+        <source>Error msg: %1 
+</source>
+        <translation>Error msg: %1 
+</translation>
+    </message>
+    <message>
+        <source>JsonDocument Error 
+</source>
+        <translation>JsonDocument Error 
+</translation>
+    </message>
+    <message>
+        <source>error: [%1] from [%2]</source>
+        <translation>error: [%1] from [%2]</translation>
+    </message>
+    <message>
+        <source>test return: %1 %2</source>
+        <translation>test return: %1 %2</translation>
+    </message>
+    <message>
+        <source>%1   =%2 
+</source>
+        <translation>%1   =%2 
+</translation>
+    </message>
+    <message>
+        <source>keep alive 
+</source>
+        <translation>keep alive 
+</translation>
+    </message>
+    <message>
+        <source>CMD code Error code = [%1]</source>
+        <translation>CMD code Error code = [%1]</translation>
+    </message>
+</context>
+<context>
     <name>PHDLink</name>
     <message>
         <source>PHD Link</source>
@@ -773,6 +951,214 @@
     <message>
         <source>Force Stop</source>
         <translation>Force Stop</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>Use</source>
+        <translation>Use</translation>
+    </message>
+    <message>
+        <source>BIN</source>
+        <translation>BIN</translation>
+    </message>
+    <message>
+        <source>ExpTime(s)</source>
+        <translation>ExpTime(s)</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>Repeat</translation>
+    </message>
+    <message>
+        <source>CFW</source>
+        <translation>CFW</translation>
+    </message>
+    <message>
+        <source>Delay(s)</source>
+        <translation>Delay(s)</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>Avg</source>
+        <translation>Avg</translation>
+    </message>
+    <message>
+        <source>SubBlack</source>
+        <translation>SubBlack</translation>
+    </message>
+    <message>
+        <source>SubBias</source>
+        <translation>SubBias</translation>
+    </message>
+    <message>
+        <source>Add Row</source>
+        <translation>Add Row</translation>
+    </message>
+    <message>
+        <source>Save Table</source>
+        <translation>Save Table</translation>
+    </message>
+    <message>
+        <source>Load Table</source>
+        <translation>Load Table</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>&lt;!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN" "http://www.w3.org/TR/REC-html40/strict.dtd"&gt;&lt;html&gt;&lt;head&gt;&lt;meta name="qrichtext" content="1" /&gt;&lt;/head&gt;&lt;body style=" font-family:'Tahoma'; font-size:12pt;"&gt;&lt;p style="margin:0px;"&gt;FileName&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN" "http://www.w3.org/TR/REC-html40/strict.dtd"&gt;&lt;html&gt;&lt;head&gt;&lt;meta name="qrichtext" content="1" /&gt;&lt;/head&gt;&lt;body style=" font-family:'Tahoma'; font-size:12pt;"&gt;&lt;p style="margin:0px;"&gt;FileName&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>NGC</source>
+        <translation>NGC</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <translation>M</translation>
+    </message>
+    <message>
+        <source>IC</source>
+        <translation>IC</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>(</source>
+        <translation>(</translation>
+    </message>
+    <message>
+        <source>)</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Capture DarkFrame</source>
+        <translation>Capture DarkFrame</translation>
+    </message>
+    <message>
+        <source>High Readout Speed</source>
+        <translation>High Readout Speed</translation>
+    </message>
+    <message>
+        <source>Color Wheel Loop</source>
+        <translation>Color Wheel Loop</translation>
+    </message>
+    <message>
+        <source>No Task</source>
+        <translation>No Task</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>High Readout Speed will increase readout noise,Please confirm before capture</source>
+        <translation>High Readout Speed will increase readout noise,Please confirm before capture</translation>
+    </message>
+    <message>
+        <source>This is dark frame capture.The shutter will not open during exposuring,Please confirm before capture</source>
+        <translation>This is dark frame capture.The shutter will not open during exposuring,Please confirm before capture</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Capture Bias image done. Please uncover the lens cap!</source>
+        <translation>Capture Bias image done. Please uncover the lens cap!</translation>
+    </message>
+    <message>
+        <source>ForceSTOP</source>
+        <translation>ForceSTOP</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>*.PLN</source>
+        <translation>*.PLN</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>bad file format!</source>
+        <translation>bad file format!</translation>
+    </message>
+    <message>
+        <source>The plan file has %1 rows; only the first %2 are loaded.</source>
+        <translation>The plan file has %1 rows; only the first %2 are loaded.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>This folder can not be writen,Please select another folder!</source>
+        <translation>This folder can not be writen,Please select another folder!</translation>
+    </message>
+    <message>
+        <source>No found Bias image, will capture Bias image at first. Please cover the lens cap!</source>
+        <translation>No found Bias image, will capture Bias image at first. Please cover the lens cap!</translation>
+    </message>
+    <message>
+        <source>Begin</source>
+        <translation>Begin</translation>
     </message>
 </context>
 <context>
@@ -939,6 +1325,26 @@
     <message>
         <source>IDLE</source>
         <translation>IDLE</translation>
+    </message>
+    <message>
+        <source>Client Error msg: %1</source>
+        <translation>Client Error msg: %1</translation>
+    </message>
+    <message>
+        <source>Client Find Server : %1  %2</source>
+        <translation>Client Find Server : %1  %2</translation>
+    </message>
+    <message>
+        <source>Ip V4 convert error  %1</source>
+        <translation>Ip V4 convert error  %1</translation>
+    </message>
+    <message>
+        <source>Ip V4 convert ok  %1</source>
+        <translation>Ip V4 convert ok  %1</translation>
+    </message>
+    <message>
+        <source>ws://%1:%2</source>
+        <translation>ws://%1:%2</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -354,12 +355,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
     // 17: the language (always English at start).
     applyLanguage();
-    if (ix.Language == QLatin1String("CN"))
-        m->actionChinese->setChecked(true);
-    else if (ix.Language == QLatin1String("JP"))
-        m->actionJapanese->setChecked(true);
-    else
-        m->actionEnglish->setChecked(true);
+    checkLanguageAction();
 
     // 18-19: the FITS header list, and SaveTHPFile (the rest of the settings
     // are read at the first show).
@@ -407,44 +403,33 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 TARVO::~TARVO()
 {
     // The plan executor hands work to this thread: it is let run out with
-    // events served, then deleted (left alone, not destroyed, if it hangs).
-    if (planExecutor) {
-        if (planExecutor->isRunning()) {
-            ix.planState = PlanStopRequested;
-            QElapsedTimer clock;
-            clock.start();
-            while (planExecutor->isRunning() && clock.elapsed() < 10000) {
-                QCoreApplication::processEvents();
-                QThread::msleep(1);
-            }
-        }
-        if (!planExecutor->isRunning())
-            delete planExecutor;
-        planExecutor = nullptr;
-    }
-    // A download thread is a child of the window: it must not be destroyed
-    // while it still reads a frame.
-    for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread}) {
-        if (t && t->isRunning()) {
-            if (camHandle)
-                sdk::CancelKAVRINExposingAndReadout(camHandle);
-            if (!t->wait(10000))
-                t->setParent(nullptr);  // left to run out rather than destroyed under its caller
+    // events served before the other threads are stopped without them.
+    if (planExecutor && planExecutor->isRunning()) {
+        ix.planState = PlanStopRequested;
+        QElapsedTimer clock;
+        clock.start();
+        while (planExecutor->isRunning() && clock.elapsed() < closeThreadTimeoutMs) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
         }
     }
-    // No frame thread may call the SDK or write into the buffers freed below.
-    if (liveCapThread && liveCapThread->isRunning()) {
-        liveCapThread->stopFlag.store(true);
-        liveCapThread->wait(10000);
-    }
-    // The live thread object waiting for the next start has no owner but us;
-    // one that still runs is left alone rather than destroyed under its thread.
+    // Normally the close event has stopped every thread already. A thread that
+    // still runs keeps the SDK library, the frame buffers and its own object:
+    // pulling them from under it would crash a program that is ending anyway.
+    const bool workersEnded = stopWorkerThreadsNoEvents(closeThreadTimeoutMs);
+    if (!workersEnded)
+        writeLog(
+            "TARVOWARNING | %s | %s | a worker thread did not end; the SDK and the frame buffers are left in place",
+            __FILE__, "~TARVO");
+    if (planExecutor && !planExecutor->isRunning())
+        delete planExecutor;
+    planExecutor = nullptr;
+    // The live thread object waiting for the next start has no owner but us.
     if (liveCapThread && !liveCapThread->isRunning()) {
         delete liveCapThread;
         liveCapThread = nullptr;
     }
-    if (videoShowThread) {
-        videoShowThread->stopAndWait();
+    if (videoShowThread && !videoShowThread->isRunning()) {
         delete videoShowThread;
         videoShowThread = nullptr;
     }
@@ -453,7 +438,8 @@ TARVO::~TARVO()
     if (cfwOrderThread && cfwOrderThread->isRunning() && !cfwOrderThread->wait(10000))
         cfwOrderThread = nullptr;
     // Then the SDK: nothing may call into it while the window dies.
-    releaseCameraSdk();
+    if (workersEnded)
+        releaseCameraSdk();
     // Events posted before the SDK went are dropped with their relay.
     delete sdkEvents;
     sdkEvents = nullptr;
@@ -492,17 +478,20 @@ TARVO::~TARVO()
     // The shown images may wrap the frame buffers: they go first.
     drop(captureImage);
     drop(previewImage);
-    ix.displayBuffer.release();
-    ix.rawBuffer.release();
-    ix.frameHeader.release();
-    ix.flatFrame.release();
-    ix.stretchedBuffer.release();
-    ix.bgrBuffer.release();
-    ix.stretchedAligned.release();
-    ix.saveBuffer.release();
-    ix.histBuffer.release();
-    ix.darkFrame.release();
-    drop(cfwOrderThread);
+    if (workersEnded) {
+        ix.displayBuffer.release();
+        ix.rawBuffer.release();
+        ix.frameHeader.release();
+        ix.flatFrame.release();
+        ix.stretchedBuffer.release();
+        ix.bgrBuffer.release();
+        ix.stretchedAligned.release();
+        ix.saveBuffer.release();
+        ix.histBuffer.release();
+        ix.darkFrame.release();
+    }
+    if (cfwOrderThread && !cfwOrderThread->isRunning())
+        drop(cfwOrderThread);
     // Preview and capture take the focus assistant out of the window.
     if (focusAssistantWidget && !focusAssistantWidget->parent())
         delete focusAssistantWidget.data();
@@ -534,6 +523,11 @@ void TARVO::showEvent(QShowEvent* event)
 void TARVO::runStartupActions()
 {
     loadParasFromIni();
+    // The stored language is applied once, here; the constructor installed English.
+    if (ix.Language != QLatin1String("EN")) {
+        applyLanguage();
+        checkLanguageAction();
+    }
     if (cameraSdk.load()) {
         if (sdk::InitKAVRINResource() != 0)
             sdkInitFailed();
@@ -567,6 +561,11 @@ void TARVO::closeEvent(QCloseEvent* event)
     }
     if (ix.planState == PlanRunning)
         ix.planState = PlanStopRequested;
+    // The player touches neither the camera nor the frame buffers; it is
+    // waited for with the others below.
+    if (videoShowThread)
+        videoShowThread->stopFlag.store(true);
+    bool workersEnded = true;
     if (camHandle) {
         if (ix.camStreamMode == StreamSingle) {
             if (ix.expState != ExpIdle && sdk::CancelKAVRINExposingAndReadout(camHandle) != 0)
@@ -575,11 +574,12 @@ void TARVO::closeEvent(QCloseEvent* event)
             ix.loopOn = 0;
             ix.expState = ExpIdle;
         } else if (ix.camStreamMode == StreamLive) {
+            // The stream stops only once the live thread no longer reads from it.
             if (liveCapThread && liveCapThread->isRunning()) {
                 liveCapThread->stopFlag.store(true);
-                liveCapThread->wait(10000);
+                waitForWorkerThreads(closeThreadTimeoutMs);
             }
-            if (sdk::StopKAVRINLive(camHandle) == KAVRIN_FAILURE)
+            if (!(liveCapThread && liveCapThread->isRunning()) && sdk::StopKAVRINLive(camHandle) == KAVRIN_FAILURE)
                 writeLog("TARVOWARNING | %s | %s | StopKAVRINLive() Failed!", __FILE__, fn);
             liveDisplayTimer->stop();
             frameCountTimer->stop();
@@ -587,15 +587,31 @@ void TARVO::closeEvent(QCloseEvent* event)
         } else {
             writeLog("TARVOERROR | %s | %s | camStreamMode Value Error!", __FILE__, fn);
         }
-        // A download thread of the cancelled exposure ends before the handle goes.
-        waitForFrameThreads(10000);
-        if (sdk::CloseKAVRIN(camHandle) != 0)
-            writeLog("TARVOWARNING | %s | %s | CloseKAVRIN() Failed!", __FILE__, fn);
+        // The download of a cancelled exposure, the plan executor (which hands
+        // its work to this thread and must be served) and a wheel order end
+        // before the handle goes.
+        workersEnded = waitForWorkerThreads(closeThreadTimeoutMs);
+        if (workersEnded) {
+            if (sdk::CloseKAVRIN(camHandle) != 0)
+                writeLog("TARVOWARNING | %s | %s | CloseKAVRIN() Failed!", __FILE__, fn);
+        } else {
+            writeLog("TARVOWARNING | %s | %s | a worker thread did not end; the camera is left open", __FILE__, fn);
+        }
+        // Handlers lower on the stack find no camera and call the SDK no more.
         camHandle = nullptr;
         ix.camConnected = 0;
+    } else {
+        workersEnded = waitForWorkerThreads(closeThreadTimeoutMs);
     }
-    if (sdk::ReleaseKAVRINResource() != 0)
-        writeLog("TARVOWARNING | %s | %s | ReleaseKAVRINResource() Failed!", __FILE__, fn);
+    if (workersEnded) {
+        if (sdk::ReleaseKAVRINResource() != 0)
+            writeLog("TARVOWARNING | %s | %s | ReleaseKAVRINResource() Failed!", __FILE__, fn);
+        // The live thread, the only writer of the video, has ended.
+        ix.videoWriter.reset();
+    } else {
+        writeLog("TARVOWARNING | %s | %s | a worker thread did not end; the SDK resources are not released", __FILE__,
+                 fn);
+    }
     saveParasAsIni();
     fitHeader->saveCsv(QDir::toNativeSeparators(applicationFolder() + QStringLiteral("/FITHEADER.csv")));
     for (QWidget* dlg :
@@ -604,6 +620,61 @@ void TARVO::closeEvent(QCloseEvent* event)
           static_cast<QWidget*>(cfwControl)})
         dlg->close();
     event->accept();
+}
+
+QList<QThread*> TARVO::workerThreads() const
+{
+    QList<QThread*> threads;
+    for (QThread* t : {static_cast<QThread*>(downloadPreThread.data()), static_cast<QThread*>(downloadCapThread.data()),
+                       static_cast<QThread*>(downloadFocThread.data()), static_cast<QThread*>(liveCapThread.data()),
+                       static_cast<QThread*>(planExecutor), static_cast<QThread*>(cfwOrderThread),
+                       static_cast<QThread*>(videoShowThread)})
+        if (t)
+            threads.append(t);
+    return threads;
+}
+
+bool TARVO::workerThreadRunning() const
+{
+    for (QThread* t : workerThreads())
+        if (t->isRunning())
+            return true;
+    return false;
+}
+
+bool TARVO::waitForWorkerThreads(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // Served while waiting: the plan executor waits on blocking queued calls
+    // into this thread, and download threads deliver their end here.
+    while (workerThreadRunning() && clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return !workerThreadRunning();
+}
+
+bool TARVO::stopWorkerThreadsNoEvents(int timeoutMs)
+{
+    if (!workerThreadRunning())
+        return true;
+    if (camHandle && downloadThreadAlive())
+        sdk::CancelKAVRINExposingAndReadout(camHandle);
+    if (liveCapThread)
+        liveCapThread->stopFlag.store(true);
+    if (videoShowThread)
+        videoShowThread->stopFlag.store(true);
+    if (ix.planState == PlanRunning)
+        ix.planState = PlanStopRequested;
+    QElapsedTimer clock;
+    clock.start();
+    for (QThread* t : workerThreads()) {
+        const qint64 left = std::max<qint64>(0, timeoutMs - clock.elapsed());
+        if (t->isRunning() && !t->wait(unsigned(left)) && t->parent() == this)
+            t->setParent(nullptr);  // left to run out rather than destroyed under its caller
+    }
+    return !workerThreadRunning();
 }
 
 void TARVO::exitMainWindow()

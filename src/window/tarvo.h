@@ -126,6 +126,15 @@ public:
     bool waitForFrameThreads(int timeoutMs);
     // True while a download or live thread still runs.
     bool frameThreadAlive() const;
+    // Every thread that reads frames, calls the SDK or writes into the frame
+    // buffers: the downloads, the live stream, the plan executor, the wheel
+    // order and the video player (those whose objects exist).
+    QList<QThread*> workerThreads() const;
+    bool workerThreadRunning() const;
+    // Waits, serving events, until none of them runs; false after timeoutMs.
+    bool waitForWorkerThreads(int timeoutMs);
+    // How long closing the window waits for them.
+    int closeThreadTimeoutMs = 10000;
     // Histogram the capture renderer counted in its stretch pass, for the frame
     // it rendered last (null once used or when another frame comes).
     uint32_t renderedHistogram[256] = {};
@@ -184,6 +193,8 @@ public:
     void updateWindowsTitle();
     // Installs the translation of ix.Language and re-translates.
     void applyLanguage();
+    // Checks the Language menu's action of ix.Language (English for any other code).
+    void checkLanguageAction();
     int languageChangeCount = 0;  // translations installed so far
 
     // Remote control: relay discovery and the command server's interpreter.
@@ -461,6 +472,9 @@ private:
     // Requests made while a connection operation ran, in arrival order.
     QList<std::function<void()>> pendingConnections_;
     void runStartupActions();
+    // The destructor's last chance, without events: asks every thread to stop
+    // and waits at most timeoutMs in all; false when one still runs.
+    bool stopWorkerThreadsNoEvents(int timeoutMs);
     bool startupDone_ = false;
     friend class SingleFrameRun;
     int singleFrameKind_ = -1;  // the running single-frame mode, -1 when none

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include "window/mainMenu.h"
+
 QString translationFileFor(const QString& code)
 {
     if (code == QLatin1String("CN"))
@@ -47,4 +49,16 @@ void TARVO::changeToJapanese()
 {
     ix.Language = QStringLiteral("JP");
     applyLanguage();
+}
+
+void TARVO::checkLanguageAction()
+{
+    if (!mainMenu)
+        return;
+    if (ix.Language == QLatin1String("CN"))
+        mainMenu->actionChinese->setChecked(true);
+    else if (ix.Language == QLatin1String("JP"))
+        mainMenu->actionJapanese->setChecked(true);
+    else
+        mainMenu->actionEnglish->setChecked(true);
 }
