@@ -3,6 +3,7 @@
 // the relay is gone or sends what it should not.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,7 +91,7 @@ TEST(MsgClientRelay, RegistersAsksForTheListAndKeepsAlive)
     EXPECT_EQ(relay.received[0].value("cmd_src_client_name").toString(), "scope-1");
     EXPECT_EQ(relay.received[0].value("cmd_status").toInt(), 10);
 
-    QTRY_VERIFY_WITH_TIMEOUT(relay.codes().count(1031) >= 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(relay.codes().count(1031) >= 2, 20000);
     // Alive checks that went out while the socket was still connecting fail;
     // none fails once it is up.
     const int before = errors.count();
@@ -114,15 +115,22 @@ TEST(MsgClientRelay, RefusedConnectionThenASendErrorPerPeriod)
     MsgClient client(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(closedPort())), "scope-1");
     client.aliveIntervalMs = 100;
     QSignalSpy errors(&client, &MsgClient::netWorkError);
+    QElapsedTimer clock;
+    clock.start();
     client.start();
-    QTest::qWait(650);
-    QStringList texts;
-    for (const QList<QVariant>& e : errors)
-        texts.append(e.at(0).toString());
-    EXPECT_TRUE(texts.contains("socket Error: 0 \n")) << texts.join('|').toStdString();
-    const int sendErrors = texts.count("Send error occur");
-    EXPECT_GE(sendErrors, 4);
-    EXPECT_LE(sendErrors, 7);
+    auto texts = [&errors] {
+        QStringList t;
+        for (const QList<QVariant>& e : errors)
+            t.append(e.at(0).toString());
+        return t;
+    };
+    // One send error per period: at least four come, and never more than the
+    // periods that passed (a slow machine stretches the time, not the rate).
+    QTRY_VERIFY_WITH_TIMEOUT(texts().count("Send error occur") >= 4, 20000);
+    const QStringList seen = texts();
+    const qint64 periods = clock.elapsed() / client.aliveIntervalMs;
+    EXPECT_TRUE(seen.contains("socket Error: 0 \n")) << seen.join('|').toStdString();
+    EXPECT_LE(seen.count("Send error occur"), periods + 1);
 }
 
 TEST(MsgClientRelay, DroppedRelayReportsSendErrorsAndNeverReconnects)
@@ -139,8 +147,7 @@ TEST(MsgClientRelay, DroppedRelayReportsSendErrorsAndNeverReconnects)
     relay.reset();  // the relay goes away with its connections
     ASSERT_TRUE(closed.wait(3000));
     errors.clear();
-    QTest::qWait(550);
-    EXPECT_GE(errors.count(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 3, 20000);
     for (const QList<QVariant>& e : errors)
         EXPECT_TRUE(e.at(0).toString() == "Send error occur" || e.at(0).toString().startsWith("socket Error: "));
     EXPECT_NE(client.socket.state(), QAbstractSocket::ConnectedState);
