@@ -253,6 +253,17 @@ struct IxState {
     Handover<uint8_t> darkSubtractOn {0};
     Handover<uint8_t> flatCorrectOn {0};
     double flatMean[3] = {0, 0, 0};
+    // Format (live::Format packed) the calibration data was made for; written
+    // by the calibration dialog while both switches are clear, read by the
+    // live thread after it loaded a switch.
+    uint64_t calFrameFormat = 0;
+    // Format of the last live frame (live::Format packed), published by the
+    // live thread for the GUI thread; 0 before the first frame.
+    Handover<uint64_t> liveFrameFormat {0};
+    // Set by the live thread after it filled frameHeader for the GPS tool,
+    // cleared by the GPS tool once it has read it; the thread does not refill
+    // the head meanwhile.
+    Handover<uint8_t> gpsHeadBusy {0};
     int32_t calFramesWanted = 0, calFramesDone = 0;
     FpsStats fpsStats;
     double fps = 0;

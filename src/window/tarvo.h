@@ -5,7 +5,8 @@
 //   tarvo_connect.cpp  camera connect, disconnect, title, connection slots
 //   tarvo_capture.cpp  preview, focus, capture handlers and their waits
 //   tarvo_workmode.cpp the work-mode switch
-//   tarvo_display.cpp  stretch, rendering, zoom, overlays, histograms, live display
+//   tarvo_display.cpp  stretch, rendering, zoom, overlays, histograms
+//   tarvo_live.cpp     live display and histogram, frame rate, live thread start and stop
 //   tarvo_files.cpp    save-as routes, snapshots, calibration frames, video
 //   tarvo_devices.cpp  filter wheel, cooler, pump and sensor timers, service slots
 //   tarvo_remote.cpp   relay discovery and the WebSocket server slots
@@ -102,6 +103,18 @@ public:
     // thread object in place. False, with everything left running, when the
     // thread did not end.
     bool stopLiveStream();
+    // Joins a running live thread (with a time-out; after it the camera's
+    // stream is stopped to end a frame read that does not return, and the
+    // thread is waited for once more) and puts a fresh, unstarted thread
+    // object in place. False, reported in the status bar, when the thread
+    // still runs: then nothing may re-open the camera or start a second
+    // thread under it.
+    bool stopLiveThread();
+    // Starts the live thread object (made first when there is none).
+    void startLiveThread();
+    // Ends a snapshot, recording or calibration series waiting for a frame of
+    // a live thread that is being replaced: the new thread has no consumer.
+    void endPendingLiveSaves();
     // Waits for a running download thread and the live thread (at most
     // timeoutMs, events processed); false when one is still alive.
     bool waitForFrameThreads(int timeoutMs);
@@ -183,6 +196,7 @@ public:
     ReadMode* readModeDlg = nullptr;
 
     QImage* captureImage = nullptr;
+    QImage* liveImage = nullptr;  // the last live picture, wrapping greyView or colorView
     QImage* previewImage = nullptr;
     QImage* focusImage = nullptr;
 

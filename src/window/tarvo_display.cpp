@@ -27,8 +27,6 @@ void TARVO::mgrMenu_pBtn_cross_clicked() { }
 void TARVO::mgrMenu_pBtn_grid_clicked() { }
 void TARVO::mgrMenu_pBtn_circle_clicked() { }
 void TARVO::displayedImageMouseDown(int, int) { }
-void TARVO::displayLiveImage() { }
-void TARVO::displayHistogramImageLive() { }
 void TARVO::focusAssistantImageDblClick() { }
 
 void TARVO::buildStretchLut(uint16_t black, uint16_t white)

@@ -15,3 +15,10 @@ void TARVO::openVideo() { }
 void TARVO::displayVideoImage() { }
 void TARVO::saveVideo() { }
 void TARVO::saveImage2Video() { }
+
+void TARVO::endPendingLiveSaves()
+{
+    // The request belonged to the thread that is gone; the next thread would
+    // serve it to nobody.
+    ix.saveRequest = 0;
+}

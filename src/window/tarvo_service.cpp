@@ -2,8 +2,6 @@
 #include "window/tarvo.h"
 
 // Not built yet: these bodies are filled in with their features.
-void TARVO::showFPS() { }
-void TARVO::showFrameCount() { }
 void TARVO::showPlanTable() { }
 void TARVO::technicalSupport() { }
 void TARVO::showFavoriteSetting() { }
