@@ -213,7 +213,18 @@ TEST_F(Live, FramesReachTheViewTheHistogramAndTheStatusLabels)
     EXPECT_GT(ix.fps, 1.0);
     ASSERT_NE(window->liveImage, nullptr);
     EXPECT_EQ(window->liveImage->width(), 640);
-    EXPECT_EQ(window->liveImage->format(), QImage::Format_Indexed8) << "raw mosaic, software debayer off";
+    // The raw mosaic, software debayer off: a grey picture.
+    const auto grey = [&] {
+        const QImage& img = *window->liveImage;
+        for (int y = 0; y < img.height(); y += 7)
+            for (int x = 0; x < img.width(); x += 7) {
+                const QRgb c = img.pixel(x, y);
+                if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c))
+                    return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(grey());
     const QPixmap hist = panel()->img_hist->pixmap(Qt::ReturnByValue);
     ASSERT_FALSE(hist.isNull());
     EXPECT_EQ(hist.size(), QSize(249, 141));
@@ -223,7 +234,7 @@ TEST_F(Live, FramesReachTheViewTheHistogramAndTheStatusLabels)
     panel()->comBoxLiveColor->setCurrentText("ON");
     EXPECT_TRUE(ix.ConvertColor);
     EXPECT_EQ(ix.bayerPattern, ix.camBayerPattern);
-    EXPECT_TRUE(waitFor([&] { return window->liveImage && window->liveImage->format() == QImage::Format_RGB888; }));
+    EXPECT_TRUE(waitFor([&] { return window->liveImage && !grey(); }));
     int setParams = 0;
     for (const QString& l : journalLines().mid(before))
         setParams += l.startsWith("SetKAVRINParam(");

@@ -192,6 +192,38 @@ TEST(LiveDisplay, ThreeChannelFramesComeOutWithFirstAndThirdSwapped)
     EXPECT_DOUBLE_EQ(mean, (0x1234 + 0xFF00) / 2.0);
 }
 
+TEST(LiveDisplay, ThirtyTwoBitPictureShowsWhatTheStretchedImageHolds)
+{
+    static uint8_t lut[stretch::kLutSize];
+    stretch::buildLut(lut, 40000, 300);
+    cv::RNG rng(3);
+    for (const live::Format& f : {live::Format {37, 5, 8, 1}, live::Format {37, 5, 16, 1}, live::Format {37, 5, 8, 3},
+                                  live::Format {37, 5, 16, 3}}) {
+        std::vector<uint8_t> frame(size_t(f.bytes()));
+        for (uint8_t& b : frame)
+            b = uint8_t(rng.uniform(0, 256));
+        cv::Mat stretched;
+        const double mean = live::stretch(frame.data(), f, lut, stretched);
+        const size_t stride = f.width * 4 + 8;  // rows wider than the picture
+        std::vector<uint8_t> picture(stride * f.height);
+        EXPECT_DOUBLE_EQ(live::stretchToRgb32(frame.data(), f, lut, picture.data(), stride), mean);
+        std::vector<uint8_t> viaImage(stride * f.height);
+        live::toRgb32(stretched, viaImage.data(), stride);
+        for (uint32_t y = 0; y < f.height; ++y) {
+            for (uint32_t x = 0; x < f.width; ++x) {
+                uint32_t word;
+                std::memcpy(&word, picture.data() + y * stride + 4 * x, 4);
+                const uint8_t* s = stretched.ptr<uint8_t>(int(y)) + x * f.channels;
+                const uint32_t r = s[0], g = f.channels == 3 ? s[1] : s[0], b = f.channels == 3 ? s[2] : s[0];
+                ASSERT_EQ(word, 0xFF000000u | (r << 16) | (g << 8) | b) << f.bpp << "/" << f.channels;
+                uint32_t other;
+                std::memcpy(&other, viaImage.data() + y * stride + 4 * x, 4);
+                ASSERT_EQ(other, word);
+            }
+        }
+    }
+}
+
 TEST(LiveDisplay, NothingIsDrawnFromAnUnusableFormat)
 {
     static uint8_t lut[stretch::kLutSize];

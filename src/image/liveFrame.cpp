@@ -180,6 +180,78 @@ double stretch(const uint8_t* frame, const Format& f, const uint8_t* lut, cv::Ma
     return double(total) / (double(w) * double(h));
 }
 
+double stretchToRgb32(const uint8_t* frame, const Format& f, const uint8_t* lut, uint8_t* dst, size_t strideBytes)
+{
+    if (!frame || !dst || !usable(f, size_t(f.bytes())))
+        return 0.0;
+    const size_t w = f.width, h = f.height;
+    const size_t rows = rowsPerStripe(f);
+    const size_t stripeCount = (h + rows - 1) / rows;
+    std::vector<uint64_t> sums(stripeCount, 0);
+    const size_t rowSamples = w * f.channels;
+    const size_t sampleBytes = f.bpp / 8;
+
+    stripes::forEach(h, rows, [&](size_t b, size_t e) {
+        uint64_t sum = 0;
+        for (size_t y = b; y < e; ++y) {
+            uint32_t* o = reinterpret_cast<uint32_t*>(dst + y * strideBytes);
+            const uint8_t* s = frame + y * rowSamples * sampleBytes;
+            if (f.bpp == 8 && f.channels == 1) {
+                for (size_t x = 0; x < w; ++x) {
+                    sum += s[x];
+                    const uint32_t v = lut[size_t(s[x]) << 8];
+                    o[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
+                }
+            } else if (f.channels == 1) {
+                for (size_t x = 0; x < w; ++x, s += 2) {
+                    const unsigned k = le16(s);
+                    sum += k;
+                    const uint32_t v = lut[k];
+                    o[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
+                }
+            } else if (f.bpp == 8) {
+                for (size_t x = 0; x < w; ++x, s += 3) {
+                    sum += s[0];
+                    o[x] = 0xFF000000u | (uint32_t(lut[size_t(s[2]) << 8]) << 16) |
+                           (uint32_t(lut[size_t(s[1]) << 8]) << 8) | lut[size_t(s[0]) << 8];
+                }
+            } else {
+                for (size_t x = 0; x < w; ++x, s += 6) {
+                    const unsigned v0 = le16(s);
+                    sum += v0;
+                    o[x] =
+                        0xFF000000u | (uint32_t(lut[le16(s + 4)]) << 16) | (uint32_t(lut[le16(s + 2)]) << 8) | lut[v0];
+                }
+            }
+        }
+        sums[b / rows] = sum;
+    });
+    uint64_t total = 0;
+    for (uint64_t s : sums)
+        total += s;
+    return double(total) / (double(w) * double(h));
+}
+
+void toRgb32(const cv::Mat& image, uint8_t* dst, size_t strideBytes)
+{
+    CV_Assert(image.depth() == CV_8U && (image.channels() == 1 || image.channels() == 3));
+    const int w = image.cols, cn = image.channels();
+    const size_t rows = std::max<size_t>(1, kStripeSamples / std::max<size_t>(1, size_t(w) * cn));
+    stripes::forEach(size_t(image.rows), rows, [&](size_t b, size_t e) {
+        for (size_t y = b; y < e; ++y) {
+            const uint8_t* s = image.ptr<uint8_t>(int(y));
+            uint32_t* o = reinterpret_cast<uint32_t*>(dst + y * strideBytes);
+            if (cn == 1) {
+                for (int x = 0; x < w; ++x)
+                    o[x] = 0xFF000000u | (uint32_t(s[x]) << 16) | (uint32_t(s[x]) << 8) | s[x];
+            } else {
+                for (int x = 0; x < w; ++x, s += 3)
+                    o[x] = 0xFF000000u | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+            }
+        }
+    });
+}
+
 int displayConversion(bool isColor, uint32_t channels, bool convertColor, int bayerPattern)
 {
     if (!isColor || channels != 1 || !convertColor)

@@ -58,6 +58,18 @@ bool calibrate(uint8_t* frame, const Format& f, bool darkOn, bool flatOn, const 
 // empty out and 0.
 double stretch(const uint8_t* frame, const Format& f, const uint8_t* lut, cv::Mat& out);
 
+// The same pass straight into a 32-bit picture (0xffRRGGBB words, rows of
+// strideBytes), as the view shows the stretched image: a grey pixel in all
+// three colours, a three-channel pixel with the swapped channels taken as
+// red, green, blue in stored order. Skips the 8-bit image when no colour
+// conversion follows. Returns the mean as above; false-y 0 and nothing written
+// for an unusable format.
+double stretchToRgb32(const uint8_t* frame, const Format& f, const uint8_t* lut, uint8_t* dst, size_t strideBytes);
+
+// An 8-bit image of 1 or 3 channels into 32-bit words as above (three
+// channels taken as red, green, blue in stored order), in parallel rows.
+void toRgb32(const cv::Mat& image, uint8_t* dst, size_t strideBytes);
+
 // The cv::cvtColor code the live display applies to the stretched image, or -1
 // for none: a colour camera's one-channel frame with software debayer on,
 // VNG by Bayer pattern (1 GB, 2 GR, 3 BG, 4 RG), any other pattern grey to BGR.

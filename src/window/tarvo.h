@@ -196,7 +196,7 @@ public:
     ReadMode* readModeDlg = nullptr;
 
     QImage* captureImage = nullptr;
-    QImage* liveImage = nullptr;  // the last live picture, wrapping greyView or colorView
+    QImage* liveImage = nullptr;  // the last live picture, as shown
     QImage* previewImage = nullptr;
     QImage* focusImage = nullptr;
 

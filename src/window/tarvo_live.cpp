@@ -31,36 +31,34 @@ void TARVO::displayLiveImage()
     QMutexLocker lock(&displayMutex);
     const live::Format f {ix.showImageX, ix.showImageY, ix.showImageBpp, ix.showImageChannels};
     // Nothing yet since the buffers were made, or a size they cannot hold.
-    if (!live::usable(f, ix.displayBuffer.bytes()))
+    if (!live::usable(f, ix.displayBuffer.bytes()) || f.width > 20000 || f.height > 20000)
         return;
+    // The picture is made in the pixmap's own 32-bit format, so that handing it
+    // to the pixmap neither converts nor copies 4 bytes a pixel once more: at
+    // 26 megapixels that conversion alone takes longer than the timer period.
+    QImage picture(int(f.width), int(f.height), QImage::Format_RGB32);
+    if (picture.isNull())
+        return;
+    const int code = live::displayConversion(ix.isColor, f.channels, ix.ConvertColor, ix.bayerPattern);
     double mean = 0;
-    const cv::Mat* shown = &greyView;
     try {
-        mean = live::stretch(ix.displayBuffer.get(), f, ix.stretchLut, greyView);
-        const int code = live::displayConversion(ix.isColor, f.channels, ix.ConvertColor, ix.bayerPattern);
-        if (code >= 0) {
+        if (code < 0) {
+            mean = live::stretchToRgb32(ix.displayBuffer.get(), f, ix.stretchLut, picture.bits(),
+                                        size_t(picture.bytesPerLine()));
+        } else {
+            mean = live::stretch(ix.displayBuffer.get(), f, ix.stretchLut, greyView);
             render::convertForDisplay(greyView, colorView, code);
-            shown = &colorView;
+            live::toRgb32(colorView, picture.bits(), size_t(picture.bytesPerLine()));
         }
     } catch (const cv::Exception&) {
         return;
     } catch (const std::bad_alloc&) {
         return;
     }
-    delete liveImage;
-    liveImage = matToQImage(*shown);
+    const QPixmap pixmap = QPixmap::fromImage(std::move(picture));
     if (!liveImage)
-        return;
-    if (liveImage->format() == QImage::Format_Indexed8 && liveImage->colorCount() == 0) {
-        static const QVector<QRgb> grey = [] {
-            QVector<QRgb> t(256);
-            for (int i = 0; i < 256; ++i)
-                t[i] = qRgb(i, i, i);
-            return t;
-        }();
-        liveImage->setColorTable(grey);
-    }
-    const QPixmap pixmap = QPixmap::fromImage(*liveImage);
+        liveImage = new QImage;
+    *liveImage = pixmap.toImage();  // the pixmap's own pixels, shared
     if (ix.zoomMode == ZoomFit) {
         scrollArea_ImgShow->setWidgetResizable(true);
         ui->label_ImgShow->setPixmap(pixmap);
