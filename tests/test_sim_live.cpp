@@ -16,7 +16,6 @@
 #include <QLibrary>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -189,7 +188,7 @@ protected:
     // The display copy's format, read as the display timer reads it.
     static live::Format shownFormat()
     {
-        QMutexLocker lock(&displayMutex);
+        const std::lock_guard<std::mutex> lock(displayMutex);
         return live::Format {ix.showImageX, ix.showImageY, ix.showImageBpp, ix.showImageChannels};
     }
 

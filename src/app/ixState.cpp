@@ -7,9 +7,9 @@
 IxState ix;
 SoftSetting softSetting;
 
-QMutex histMutex;
-QMutex displayMutex;
-QMutex fpsMutex;
+std::mutex histMutex;
+std::mutex displayMutex;
+std::mutex fpsMutex;
 
 KavrinHandle camHandle = nullptr;
 char camIdBuf[KAVRIN_ID_LEN] = {};

@@ -5,7 +5,6 @@
 // atomic (see the comments at each).
 
 #include <QImage>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "kavrin.h"
 
@@ -312,9 +312,11 @@ extern SoftSetting softSetting;
 // Live-path locks: non-recursive, never nested, never held across an SDK call.
 // The live thread only try-locks them (zero time-out) and skips the copy when
 // busy; the GUI thread locks them blocking.
-extern QMutex histMutex;     // histBuffer and histImage*
-extern QMutex displayMutex;  // displayBuffer and showImage* in live mode, stretchLut while live
-extern QMutex fpsMutex;      // the once-per-second rate update of fpsStats and its display
+// Standard mutexes, so that the race checker sees every hand-over through them
+// (also the zero time-out try_lock of the live thread).
+extern std::mutex histMutex;     // histBuffer and histImage*
+extern std::mutex displayMutex;  // displayBuffer and showImage* in live mode, stretchLut while live
+extern std::mutex fpsMutex;      // the once-per-second rate update of fpsStats and its display
 
 // Handle of the open camera; null exactly while no camera is open.
 extern KavrinHandle camHandle;

@@ -1,7 +1,6 @@
 #include "camera/liveCapThread.h"
 
 #include <QDateTime>
-#include <QMutex>
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +16,7 @@ namespace {
 // waits for the GUI, it skips this frame's copy instead.
 class TryLock {
 public:
-    explicit TryLock(QMutex& m) : m_(m), held_(m.tryLock(0)) { }
+    explicit TryLock(std::mutex& m) : m_(m), held_(m.try_lock()) { }
     ~TryLock()
     {
         if (held_)
@@ -26,7 +25,7 @@ public:
     explicit operator bool() const { return held_; }
 
 private:
-    QMutex& m_;
+    std::mutex& m_;
     bool held_;
 };
 
@@ -60,7 +59,7 @@ void LiveCapThread::startCounting(int64_t now)
 {
     // The rate display may still be reading the counters of the previous
     // stream; this one wait happens before the first frame.
-    QMutexLocker lock(&fpsMutex);
+    const std::lock_guard<std::mutex> lock(fpsMutex);
     ix.fpsStats.frameCount = 0;
     ix.fpsStats.frameCountLast = 0;
     ix.fpsStats.framesInInterval = 0;

@@ -115,6 +115,11 @@ public:
     // Ends a snapshot, recording or calibration series waiting for a frame of
     // a live thread that is being replaced: the new thread has no consumer.
     void endPendingLiveSaves();
+    // Routes the live thread's save copies to the calibration averaging (the
+    // calibration-frame dialog starts a series with it).
+    void routeFramesToCalibration();
+    // Folder of the last saved file ("Open Saved Folder").
+    QString lastSavePath;
     // Waits for a running download thread and the live thread (at most
     // timeoutMs, events processed); false when one is still alive.
     bool waitForFrameThreads(int timeoutMs);
@@ -396,6 +401,9 @@ private:
     // rebuilds the table; re-renders the buffered frame when asked and allowed.
     void applyStretchSlider(bool whitePoint, bool rerender);
     void rerenderBufferedFrame();
+    bool snapshotPending_ = false;
+    void finishSnapshot();
+    void endCalibrationSeries(const QString& why);
     // Pixels of the renderers' work images when the shared work buffers are
     // too small for the frame (no camera connected yet).
     cv::Mat ownGrey_, ownBgr_;

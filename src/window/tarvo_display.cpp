@@ -5,7 +5,6 @@
 #include "window/tarvo.h"
 #include "ui_managementMenu.h"
 
-#include <QMutexLocker>
 #include <QSlider>
 
 #include <algorithm>
@@ -34,7 +33,7 @@ void TARVO::buildStretchLut(uint16_t black, uint16_t white)
     // The live display reads the table under displayMutex on every frame; a
     // single-frame table is read by the GUI thread only.
     if (ix.camStreamMode == StreamLive) {
-        QMutexLocker lock(&displayMutex);
+        const std::lock_guard<std::mutex> lock(displayMutex);
         stretch::buildLut(ix.stretchLut, white, black);
     } else {
         stretch::buildLut(ix.stretchLut, white, black);

@@ -6,7 +6,6 @@
 #include "ui_tarvo.h"
 
 #include <QLabel>
-#include <QMutexLocker>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QTimer>
@@ -28,7 +27,7 @@ constexpr unsigned long kLiveStopTimeoutMs = 3000;
 
 void TARVO::displayLiveImage()
 {
-    QMutexLocker lock(&displayMutex);
+    const std::lock_guard<std::mutex> lock(displayMutex);
     const live::Format f {ix.showImageX, ix.showImageY, ix.showImageBpp, ix.showImageChannels};
     // Nothing yet since the buffers were made, or a size they cannot hold.
     if (!live::usable(f, ix.displayBuffer.bytes()) || f.width > 20000 || f.height > 20000)
@@ -74,7 +73,7 @@ void TARVO::displayLiveImage()
 
 void TARVO::displayHistogramImageLive()
 {
-    QMutexLocker lock(&histMutex);
+    const std::lock_guard<std::mutex> lock(histMutex);
     const live::Format f {ix.histImageX, ix.histImageY, ix.histImageBpp, ix.histImageChannels};
     uint32_t counts[256];
     // A copy the buffer cannot hold counts nothing: an empty bar image.
@@ -96,7 +95,7 @@ void TARVO::displayHistogramImageLive()
 
 void TARVO::showFPS()
 {
-    QMutexLocker lock(&fpsMutex);
+    const std::lock_guard<std::mutex> lock(fpsMutex);
     if (ix.fpsStats.interval > 0)
         ix.fps = double(ix.fpsStats.framesInInterval) / double(ix.fpsStats.interval) * 1000.0;
     statusExposure->setText(QStringLiteral("FPS : ") + QString::number(ix.fps, 'f', 1));
