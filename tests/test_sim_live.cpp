@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -42,6 +44,8 @@
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
 #include "window/tarvo.h"
+#include "planner/frameToolCapCal.h"
+#include "ui_frameToolCapCal.h"
 
 namespace {
 
@@ -466,6 +470,40 @@ TEST_F(Live, SaveRequestWaitsForAFrame)
     EXPECT_TRUE(waitFor([&] { return saved.count() == 1; }));
     EXPECT_EQ(ix.saveRequest.load(), 0);
     EXPECT_EQ(ix.saveImageX, 640u);
+}
+
+TEST_F(Live, SnapshotIsTakenOncePerRequestAndKeepsBothFilesOfOneSecond)
+{
+    startLive(colour());
+    Ui::ManagementMenu* p = panel();
+    const QString images = QDir::homePath() + "/Desktop/TARVO Captures/Images";
+    for (const char* format : {"PNG", "PNG", "TIFF"}) {
+        p->comBoxSnapshotFormat->setCurrentText(format);
+        p->btnSnapShot->click();
+        EXPECT_FALSE(p->btnSnapShot->isEnabled());
+        EXPECT_TRUE(waitFor([&] { return p->btnSnapShot->isEnabled(); })) << format;
+    }
+    EXPECT_EQ(ix.saveRequest.load(), 0);
+    const QStringList files = QDir(images).entryList(QDir::Files);
+    EXPECT_EQ(files.filter(".png").size(), 2) << files.join(' ').toStdString();
+    EXPECT_EQ(files.filter(".tiff").size(), 1);
+    // Nothing more is saved without a request.
+    waitForFrames(5);
+    EXPECT_EQ(QDir(images).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(Live, CalibrationSeriesWritesTheAverageAndUnlocksTheDialog)
+{
+    startLive(colour());
+    frameToolCapCal->ui->spinBoxDarkNum->setValue(3);
+    frameToolCapCal->ui->btnStartDarkCap->click();
+    EXPECT_TRUE(waitFor([&] { return frameToolCapCal->ui->btnStartDarkCap->isEnabled(); }, 10000));
+    EXPECT_EQ(ix.calFramesWanted, 0);
+    EXPECT_EQ(frameToolCapCal->saveFolder, QDir::homePath() + "/Desktop/TARVO Captures/Dark");
+    const QStringList files = QDir(frameToolCapCal->saveFolder).entryList({"*.fit"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith("KV678C_RAW8_640x360_Exp20ms_Gain")) << files[0].toStdString();
+    EXPECT_TRUE(files[0].endsWith("_Repeat3.fit"));
 }
 
 // --- a long stream with everything on ---------------------------------------------------
