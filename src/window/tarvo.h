@@ -8,10 +8,12 @@
 //   tarvo_display.cpp  stretch, rendering, zoom, overlays, histograms
 //   tarvo_live.cpp     live display and histogram, frame rate, live thread start and stop
 //   tarvo_files.cpp    save-as routes, snapshots, calibration frames, video
-//   tarvo_devices.cpp  filter wheel, cooler, pump and sensor timers, service slots
+//   tarvo_devices.cpp  device events and row, filter wheel, cooler, pump and sensor
+//                      timers, service slots
 //   tarvo_remote.cpp   relay discovery and the WebSocket server slots
 
 #include <QHash>
+#include <QHostAddress>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -21,7 +23,10 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
+
 #include "app/ixState.h"
+#include "camera/cameraChooser.h"
 
 QT_BEGIN_NAMESPACE
 namespace Ui {
@@ -40,7 +45,6 @@ QT_END_NAMESPACE
 
 class About;
 class BorderLayout;
-class CameraChooser;
 class CFWControl;
 class CFWSetup;
 class DarkFrameTool;
@@ -57,14 +61,16 @@ class gpsTool;
 class LiveCapThread;
 class MainMenu;
 class ManagementMenu;
+class MsgClient;
 class PHDLink;
 class Planner;
 class ReadMode;
+class SdkEvents;
 class TechnicalSupport;
 class TempControl;
 class VideoShowThread;
 
-class TARVO : public QMainWindow {
+class TARVO : public QMainWindow, public CameraChooser::Host {
     Q_OBJECT
 
 public:
@@ -72,9 +78,9 @@ public:
     ~TARVO() override;
 
     // Settings file TARVO.ini in the application folder.
-    bool loadParasFromIni();
+    bool loadParasFromIni() override;
     void saveParasAsIni();
-    bool hasIniGroup(const QString& group) const;
+    bool hasIniGroup(const QString& group) const override;
     static QString iniPath();
 
     // Capability read-out of a freshly opened camera; 1 when the frame buffers
@@ -87,6 +93,14 @@ public:
     // disconnect or re-open runs (a second click, an unplug, a nested event
     // loop) is carried out after it.
     void requestConnection(int streamMode);
+    // Disconnects the camera `id` when it is still the connected one by the
+    // time the request runs; `ask` false skips the "task is running"
+    // question for this disconnect only.
+    void requestDisconnect(const QString& id, bool ask);
+    // The camera chooser's connection work (CameraChooser::Host).
+    void runConnectionWork(std::function<void()> work) override;
+    void prepareConnectedCamera() override;
+    void startChosenLiveStream() override;
     bool connectionOpInProgress() const { return connectionBusy_ > 0; }
     // Held by every connect, disconnect and re-open for its whole run.
     struct ConnectionOp {
@@ -96,8 +110,9 @@ public:
     };
     // A fresh, unstarted live thread object with its standing connections.
     void makeLiveCapThread();
-    // Starts the live stream after a live connect.
-    void startLiveStream();
+    // Starts the live stream after a live connect; `traced` writes the
+    // start's trace line (the chooser's start writes none).
+    void startLiveStream(bool traced = true);
     // Stops a running live stream: joins the live thread (with a time-out),
     // stops the camera's stream and the three live timers and puts a fresh
     // thread object in place. False, with everything left running, when the
@@ -159,11 +174,17 @@ public:
     cv::Mat colorView;
 
     // Device timers used by the panel's re-open and reset.
+    void startCfwTimer();
     void stopCfwTimer();
     void startTempTimer();
     void stopTempTimer();
     void stopSensorChamberPump();
     void startPumpTimer();
+
+    // SDK events, on the GUI thread: the device row, the event counters and
+    // the debug pane.
+    void update_device_status(const QString& id, int plugged);
+    SdkEvents* sdkEvents = nullptr;
 
     // Window title with the camera's identity, and the flash check of a connect.
     void updateWindowsTitle();
@@ -171,8 +192,9 @@ public:
     void applyLanguage();
     int languageChangeCount = 0;  // translations installed so far
 
-    // Remote control.
+    // Remote control: relay discovery and the command server's interpreter.
     void sendDiscoveryBroadcast();
+    void handleClientCommand(const QString& message);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -226,11 +248,26 @@ public:
     QTimer* histogramTimer = nullptr;
 
     QMenu* imageContextMenu = nullptr;
+    // The command server never listens; its slots serve no client in the program.
+    int sslMode = 1;  // 1: plain ws
     QWebSocketServer* webSocketServer = nullptr;
-    QList<QWebSocket*> wssClients;
+    QHash<QString, QWebSocket*> wssClients;  // keyed "<peer address>-<peer port>"
+    QTimer* reconnectTimer = nullptr;        // 300 ms, never started
 
-    // Discovery of the relay server.
+    // Discovery of the relay server. Answers count only while the answer
+    // window after the broadcast is open; then the socket goes, so no host can
+    // redirect the client later.
     QUdpSocket* discoverySocket = nullptr;
+    QHostAddress discoveryHost;
+    quint16 discoveryPort = 0;
+    MsgClient* msgClient = nullptr;  // a child of the window
+    QTimer* discoveryAnswerTimer = nullptr;
+    int discoveryAnswerWindowMs = 10000;
+    // Where the broadcast goes and which port the relay client connects to; the
+    // tests point them at loopback.
+    QHostAddress discoveryTarget = QHostAddress(QHostAddress::Broadcast);
+    quint16 discoveryTargetPort = 7000;
+    quint16 relayWebSocketPort = 7003;
 
     // Start values of members other parts of the window own.
     double singleZoom = 1.0;
@@ -269,6 +306,15 @@ public:
     // How long a frame read may take beyond the exposure before the exposure is
     // cancelled as lost.
     int readoutAllowanceMs = 60000;
+    // Outcome of the capture-mode single frames, for the plan executor: every
+    // capture that ran counts up the serial and says whether its frame came
+    // and was shown; a refused click changes neither (and leaves the previous
+    // frame's status behind).
+    struct CaptureOutcome {
+        quint64 serial = 0;
+        bool frameGood = false;
+    };
+    CaptureOutcome captureOutcome;
 
 signals:
     void changeLanguage();
@@ -375,11 +421,36 @@ public slots:
     void favorite_pBtn_getRealTemp_clicked();
     void favorite_pBtn_controlSensorChamberCyclePUMP_clicked();
     // remote control
+    void wss_start(const QHostAddress& hostAddress = QHostAddress::Any, int port = 8800);
+    void wss_stop();
+    void wss_listAllConnection();
+    void wss_sendText(const QString& ip, int port, const QString& message);
+    void wss_sendByte(const QString& ip, int port, const QByteArray& message);
+    QString wss_getState(const QString& ip, int port);
+    bool wss_checkAlive(const QString& ip, int port);
     void wss_newconnection();
-    void wss_closed();
     void wss_serverError(QWebSocketProtocol::CloseCode closeCode);
+    void wss_closed();
+    void wss_disconnected();
+    void wss_error(QAbstractSocket::SocketError error);
+    void wss_textFrameReceived(const QString& frame, bool isLastFrame);
+    void wss_textMessageReceived(const QString& message);
+    void wss_binaryMessageReceived(const QByteArray& message);
+    void wss_pong(qulonglong elapsedTime, const QByteArray& payload);
+    void wss_stateChanged(QAbstractSocket::SocketState state);
+    void onDisconnected();
+    void onConnected();
+    void onTextReceived(const QString& msg);
+    void reconnect();
     void onDiscoveryReply();
+    void onMsgClientNetworkError(const QString& errorMessage);
+    void onMsgClientSetAvi(bool startOrStop);
     void onMsgClientSetWindow(bool maxOrNormal);
+    // SDK events (posted by the callbacks)
+    void sdkCameraPlugged(const QString& id);
+    void sdkCameraUnplugged(const QString& id);
+    void sdkPnpEvent();
+    void sdkTransferError();
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -389,10 +460,11 @@ protected:
 
 private:
     void connectCamera();
-    void disconnectCamera();
+    void disconnectCamera(bool ask = true);
     void buildDateTexts();
     int connectionBusy_ = 0;
-    QList<int> pendingConnections_;
+    // Requests made while a connection operation ran, in arrival order.
+    QList<std::function<void()>> pendingConnections_;
     void runStartupActions();
     bool startupDone_ = false;
     friend class SingleFrameRun;
@@ -453,8 +525,11 @@ bool loadPaletteTable(const QString& resourceName, uint8_t (&palette)[256][3]);
 // Resource path of the translation for a language code ("EN", "CN", "JP").
 QString translationFileFor(const QString& code);
 
-// The relay discovery datagram (indented JSON).
-QByteArray discoveryRequest();
+// The command server's most recent client and the reconnecting client's
+// socket (never made).
+extern QString wsClientAddress;
+extern quint16 wsClientPort;
+extern QWebSocket* reconnectSocket;
 
 // Frames delivered by live preview since the program started; never reset.
 extern uint32_t livePreviewCount;
