@@ -193,7 +193,7 @@ TEST(GpsHeader, LiveRefillSkipsAFrameWhileTheDisplayCopies)
     std::memset(s.frameHeader.get(), 0x55, s.frameHeader.bytes());
     const std::vector<uint8_t> frame(100, 0x11);
     {
-        QMutexLocker busy(&frameHeaderMutex);
+        std::lock_guard<std::mutex> busy(frameHeaderMutex);
         std::thread live([&] { EXPECT_FALSE(refillLiveFrameHead(s, frame.data(), frame.size())); });
         live.join();
         EXPECT_EQ(s.frameHeader.get()[0], 0x55);

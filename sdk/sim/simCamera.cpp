@@ -716,6 +716,10 @@ uint32_t Camera::stopLive()
 void Camera::liveProducer()
 {
     std::vector<uint8_t> back;
+    // The ring of a profile that asks for one: rendered with the first frame.
+    std::vector<std::vector<uint8_t>> ring;
+    std::vector<FrameGeometry> ringGeometry;
+    size_t ringNext = 0;
     Clock::time_point due = Clock::now();
     std::unique_lock<std::mutex> lock(m_);
     while (!stopped_ && live_ && !lost_) {
@@ -731,7 +735,24 @@ void Camera::liveProducer()
         lock.unlock();
 
         FrameGeometry g;
-        const bool rendered = device_->scene.render(sensor, settings, &back, &g);
+        bool rendered = false;
+        const size_t ringSize = size_t(std::max(0, device_->profile.liveRing));
+        if (ringSize == 0) {
+            rendered = device_->scene.render(sensor, settings, &back, &g);
+        } else {
+            if (ring.empty()) {
+                ring.resize(ringSize);
+                ringGeometry.resize(ringSize);
+                for (size_t i = 0; i < ringSize; ++i)
+                    if (!device_->scene.render(sensor, settings, &ring[i], &ringGeometry[i]))
+                        ringGeometry[i] = FrameGeometry();
+            }
+            g = ringGeometry[ringNext];
+            rendered = g.bytes() > 0;
+            back.assign(ring[ringNext].begin(),
+                        ring[ringNext].begin() + std::ptrdiff_t(std::min(g.bytes(), ring[ringNext].size())));
+            ringNext = (ringNext + 1) % ringSize;
+        }
         const double interval =
             liveFrameInterval(device_->profile, settings.exposureUs, traffic, g.bytes(), timeScale_);
         due = std::max(due + seconds(interval), Clock::now());

@@ -350,6 +350,7 @@ void to_json(json& j, const Profile& p)
         {"maxFps", p.maxFps},
         {"readoutMpixPerS", p.readoutMpixPerS},
         {"bandwidthMBps", p.bandwidthMBps},
+        {"liveRing", p.liveRing},
         {"fwhmPixels", p.fwhmPixels},
         {"readNoiseE", p.readNoiseE},
         {"fullWellE", p.fullWellE},
@@ -481,6 +482,9 @@ void from_json(const json& j, Profile& p)
     j.at("maxFps").get_to(p.maxFps);
     j.at("readoutMpixPerS").get_to(p.readoutMpixPerS);
     j.at("bandwidthMBps").get_to(p.bandwidthMBps);
+    j.at("liveRing").get_to(p.liveRing);
+    if (p.liveRing < 0 || p.liveRing > 64)
+        throw std::runtime_error("liveRing must be 0 to 64");
     if (p.maxFps <= 0 || p.readoutMpixPerS[0] <= 0 || p.readoutMpixPerS[1] <= 0 || p.bandwidthMBps <= 0)
         throw std::runtime_error("maxFps, readoutMpixPerS and bandwidthMBps must be positive");
     j.at("fwhmPixels").get_to(p.fwhmPixels);

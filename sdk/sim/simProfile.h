@@ -82,6 +82,11 @@ struct Profile {
     double maxFps = 30;                                   // live frame-rate cap
     std::array<double, 2> readoutMpixPerS {{8.0, 24.0}};  // single-frame read-out, normal and high speed
     double bandwidthMBps = 320;                           // USB payload rate at traffic 0
+    // Live frames rendered once when a stream starts and then delivered in
+    // turn, so that the live rate measures the caller's path rather than the
+    // renderer; 0 renders every frame. Control, binning and region changes
+    // during the stream do not reach the ring.
+    int liveRing = 0;
 
     // Sensor physics handed to the scene renderer
     double fwhmPixels = 2.5;

@@ -154,10 +154,12 @@ void gpsTool::updateGPSInfo()
     // gets the lock without waiting.
     uint8_t head[kGpsHeadBufferBytes] = {};
     {
-        QMutexLocker lock(&frameHeaderMutex);
+        std::lock_guard<std::mutex> lock(frameHeaderMutex);
         if (ix.frameHeader)
             std::memcpy(head, ix.frameHeader.get(), std::min(sizeof head, ix.frameHeader.bytes()));
     }
+    // Read: the live thread may fill the head again.
+    ix.gpsHeadBusy = 0;
     const GpsInfoTexts t = gpsInfoTexts(head, sizeof head);
     ui->label_GPSInfoFlag->setText(t.flag);
     ui->label_GPSInfoPPS->setText(t.pps);

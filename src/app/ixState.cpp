@@ -7,10 +7,10 @@
 IxState ix;
 SoftSetting softSetting;
 
-QMutex histMutex;
-QMutex displayMutex;
-QMutex fpsMutex;
-QMutex frameHeaderMutex;
+std::mutex histMutex;
+std::mutex displayMutex;
+std::mutex fpsMutex;
+std::mutex frameHeaderMutex;
 
 KavrinHandle camHandle = nullptr;
 char camIdBuf[KAVRIN_ID_LEN] = {};

@@ -5,7 +5,6 @@
 // atomic (see the comments at each).
 
 #include <QImage>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "kavrin.h"
 
@@ -253,6 +253,17 @@ struct IxState {
     Handover<uint8_t> darkSubtractOn {0};
     Handover<uint8_t> flatCorrectOn {0};
     double flatMean[3] = {0, 0, 0};
+    // Format (live::Format packed) the calibration data was made for; written
+    // by the calibration dialog while both switches are clear, read by the
+    // live thread after it loaded a switch.
+    uint64_t calFrameFormat = 0;
+    // Format of the last live frame (live::Format packed), published by the
+    // live thread for the GUI thread; 0 before the first frame.
+    Handover<uint64_t> liveFrameFormat {0};
+    // Set by the live thread after it filled frameHeader for the GPS tool,
+    // cleared by the GPS tool once it has read it; the thread does not refill
+    // the head meanwhile.
+    Handover<uint8_t> gpsHeadBusy {0};
     int32_t calFramesWanted = 0, calFramesDone = 0;
     FpsStats fpsStats;
     double fps = 0;
@@ -301,13 +312,15 @@ extern SoftSetting softSetting;
 // Live-path locks: non-recursive, never nested, never held across an SDK call.
 // The live thread only try-locks them (zero time-out) and skips the copy when
 // busy; the GUI thread locks them blocking.
-extern QMutex histMutex;     // histBuffer and histImage*
-extern QMutex displayMutex;  // displayBuffer and showImage* in live mode, stretchLut while live
-extern QMutex fpsMutex;      // the once-per-second rate update of fpsStats and its display
+// Standard mutexes, so that the race checker sees every hand-over through them
+// (also the zero time-out try_lock of the live thread).
+extern std::mutex histMutex;     // histBuffer and histImage*
+extern std::mutex displayMutex;  // displayBuffer and showImage* in live mode, stretchLut while live
+extern std::mutex fpsMutex;      // the once-per-second rate update of fpsStats and its display
 // frameHeader while the live stream refills it: the live thread only tries it
 // (and skips that frame's refill and notice when busy); the GPS tool takes it
 // for its one copy of the 1024 bytes.
-extern QMutex frameHeaderMutex;
+extern std::mutex frameHeaderMutex;
 
 // Handle of the open camera; null exactly while no camera is open.
 extern KavrinHandle camHandle;

@@ -9,7 +9,7 @@ bool refillLiveFrameHead(IxState& s, const uint8_t* frame, size_t frameBytes)
 {
     if (!s.frameHeader || !frame)
         return false;
-    if (!frameHeaderMutex.tryLock())
+    if (!frameHeaderMutex.try_lock())
         return false;
     std::memset(s.frameHeader.get(), 0, s.frameHeader.bytes());
     std::memcpy(s.frameHeader.get(), frame, std::min(frameBytes, s.frameHeader.bytes()));

@@ -24,6 +24,13 @@ void forEach(size_t n, size_t chunk, F&& f)
         f(size_t(0), n);
         return;
     }
+    // One worker: the stripes in order on this thread, without the pool's
+    // hand-over (which the race checker cannot see through).
+    if (cv::getNumThreads() <= 1) {
+        for (size_t b = 0; b < n; b += chunk)
+            f(b, std::min(n, b + chunk));
+        return;
+    }
     cv::parallel_for_(
         cv::Range(0, int(count)),
         [&](const cv::Range& r) {

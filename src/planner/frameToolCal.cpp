@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "image/flatTable.h"
+#include "image/liveFrame.h"
 #include "app/ixState.h"
 #include "ui_frameToolCal.h"
 
@@ -23,12 +24,12 @@ bool readCalibrationFile(const QString& path, uint8_t* dest)
 // The live frame can be calibrated and its data fits the calibration buffers.
 // A 16-bit colour frame (6 bytes a pixel) fits neither, so it is refused here
 // before any file is read into them.
-bool liveFrameFitsCalibration()
+bool liveFrameFitsCalibration(const live::Format& f)
 {
-    if (!liveCalibrationFormat(ix.imageBpp, ix.imageChannels))
+    if (!liveCalibrationFormat(f.bpp, f.channels))
         return false;
-    const uint64_t bytes = frameBytes(ix.imageX, ix.imageY, ix.imageBpp, ix.imageChannels);
-    const uint64_t samples = frameSamples(ix.imageX, ix.imageY, ix.imageChannels);
+    const uint64_t bytes = frameBytes(f.width, f.height, f.bpp, f.channels);
+    const uint64_t samples = frameSamples(f.width, f.height, f.channels);
     return bytes > 0 && bytes <= ix.darkFrame.bytes() && samples <= ix.flatFrame.size;
 }
 }  // namespace
@@ -69,7 +70,11 @@ void FrameToolCal::switchOn()
     // the buffers while they are rewritten.
     ix.darkSubtractOn = 0;
     ix.flatCorrectOn = 0;
-    const bool fits = liveFrameFitsCalibration();
+    // The size of the frames streaming now, as the live thread published it:
+    // the calibration applies to frames of exactly this format.
+    const live::Format f = live::Format::unpack(ix.liveFrameFormat);
+    ix.calFrameFormat = f.pack();
+    const bool fits = liveFrameFitsCalibration(f);
 
     if (darkOnly) {
         if (!fits || !readCalibrationFile(darkFilePath, ix.darkFrame.get()))
@@ -84,7 +89,7 @@ void FrameToolCal::switchOn()
         return;
     }
     FrameBuffer<uint8_t> flat, bias;
-    const size_t bytes = size_t(frameBytes(ix.imageX, ix.imageY, ix.imageBpp, ix.imageChannels));
+    const size_t bytes = size_t(frameBytes(f.width, f.height, f.bpp, f.channels));
     if (!flat.allocate(bytes) || !readCalibrationFile(flatFilePath, flat.get())) {
         refuse(tr("Can not read flat FIT file"));
         return;
@@ -93,8 +98,7 @@ void FrameToolCal::switchOn()
         refuse(tr("Can not read bias FIT file"));
         return;
     }
-    buildFlatTable(flat.get(), bias.get(), ix.imageX, ix.imageY, ix.imageBpp, ix.imageChannels, ix.flatFrame.get(),
-                   ix.flatMean);
+    buildFlatTable(flat.get(), bias.get(), f.width, f.height, f.bpp, f.channels, ix.flatFrame.get(), ix.flatMean);
     ix.flatCorrectOn = 1;
     ui->pBtn_EnableCal->setText(kOffText);
 }

@@ -1,7 +1,10 @@
 #include "planner/frameToolCapCal.h"
 #include "window/tarvo.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QMessageBox>
 #include <QUrl>
@@ -46,7 +49,25 @@ void FrameToolCapCal::finishCalCapture()
 
 void FrameToolCapCal::on_btnStartDarkCap_clicked()
 {
-    // starting a capture needs the main window's averaging route and comes with it
+    if (!mainWindow)
+        return;
+    setControlsEnabled(false);
+    ix.calSumBuffer.zero();
+    ix.calFramesDone = 0;
+    mainWindow->routeFramesToCalibration();
+    if (calKind == CalBias)
+        sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, 1);
+    // A frame of the new exposure before the first one is summed. Without a
+    // stream the count never moves: give up after a few seconds.
+    const int32_t count = ix.fpsStats.frameCount.load();
+    QElapsedTimer waited;
+    waited.start();
+    while (ix.fpsStats.frameCount.load() == count && waited.elapsed() < 5000) {
+        QThread::msleep(10);
+        QCoreApplication::processEvents();
+    }
+    ix.calFramesWanted = ui->spinBoxDarkNum->value();
+    ix.saveRequest = 1;
 }
 
 void FrameToolCapCal::on_radioButton_CapCalDark_clicked()

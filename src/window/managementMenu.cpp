@@ -21,6 +21,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cmath>
+#include <ctime>
 #include <memory>
 
 #include "camera/cameraSdk.h"
@@ -1301,37 +1303,424 @@ void ManagementMenu::on_checkBox_highSpeed_toggled(bool checked)
 }
 
 // --- Image Format, Camera Setup and Image Setup -----------------------------------
-// filled in with the live section handlers
+// Every live control goes to the camera at every change; nothing keeps
+// lastApplied, and only the results named at each are looked at.
 
-void ManagementMenu::on_comBoxLiveReadMode_currentIndexChanged(int) { }
-void ManagementMenu::on_comBoxLiveBin_currentTextChanged(const QString&) { }
-void ManagementMenu::on_comBoxLiveBits_currentTextChanged(const QString&) { }
-void ManagementMenu::on_comBoxLiveColor_currentTextChanged(const QString&) { }
-void ManagementMenu::on_sliderLiveExposure_valueChanged(int) { }
-void ManagementMenu::on_comBoxLiveUnit_currentIndexChanged(int) { }
-void ManagementMenu::on_lineEditLiveExp_textChanged(const QString&) { }
-void ManagementMenu::on_sliderLiveGain_valueChanged(int) { }
-void ManagementMenu::on_sliderLiveOffset_valueChanged(int) { }
-void ManagementMenu::on_sliderLiveTraffic_valueChanged(int) { }
-void ManagementMenu::on_sliderLiveSpeed_valueChanged(int) { }
-void ManagementMenu::on_sliderLiveWBR_valueChanged(int) { }
-void ManagementMenu::on_sliderLiveWBG_valueChanged(int) { }
-void ManagementMenu::on_sliderLiveWBB_valueChanged(int) { }
-void ManagementMenu::on_sliderLiveBrightness_valueChanged(int) { }
-void ManagementMenu::on_sliderLiveContrast_valueChanged(int) { }
-void ManagementMenu::on_sliderLiveGamma_valueChanged(int) { }
-void ManagementMenu::on_lineEditLiveGain_textChanged(const QString&) { }
-void ManagementMenu::on_lineEditLiveOffset_textChanged(const QString&) { }
-void ManagementMenu::on_lineEditLiveTraffic_textChanged(const QString&) { }
-void ManagementMenu::on_lineEditLiveSpeed_textChanged(const QString&) { }
-void ManagementMenu::on_lineEditLiveWBR_textChanged(const QString&) { }
-void ManagementMenu::on_lineEditLiveWBG_textChanged(const QString&) { }
-void ManagementMenu::on_lineEditLiveWBB_textChanged(const QString&) { }
-void ManagementMenu::on_lineEditLiveBrightness_textChanged(const QString&) { }
-void ManagementMenu::on_lineEditLiveContrast_textChanged(const QString&) { }
-void ManagementMenu::on_lineEditLiveGamma_textChanged(const QString&) { }
-void ManagementMenu::on_comBoxLiveDDR_currentTextChanged(const QString&) { }
-void ManagementMenu::on_comBoxLiveAMPV_currentTextChanged(const QString&) { }
+namespace {
+
+// Exposure factor of the live unit combo: ms, s or min in microseconds.
+double liveExposureFactor(int unitIndex)
+{
+    return unitIndex == 0 ? 1000.0 : unitIndex == 1 ? 1000000.0 : 60000000.0;
+}
+
+}  // namespace
+
+LiveUnitClamp liveUnitClamp(int unitIndex, double exposureUs)
+{
+    struct Row {
+        int minimum, maximum;
+        double lowUs, highUs, factor;
+    };
+    static const Row rows[3] = {{1, 1000, 1000.0, 1000000.0, 1000.0},
+                                {1, 1200, 1000000.0, 1200000000.0, 1000000.0},
+                                {20, 60, 1200000000.0, 3600000000.0, 60000000.0}};
+    const Row& r = rows[unitIndex == 0 ? 0 : unitIndex == 1 ? 1 : 2];
+    LiveUnitClamp c {exposureUs, r.minimum, r.maximum, 0};
+    if (exposureUs < r.lowUs) {
+        c.storedUs = r.lowUs;
+        c.value = r.minimum;
+    } else if (exposureUs > r.highUs) {
+        c.storedUs = r.highUs;
+        c.value = r.maximum;
+    } else {
+        c.value = int(exposureUs / r.factor);
+    }
+    return c;
+}
+
+LiveFormatChoice liveFormatFromText(const QString& text)
+{
+    if (text == QLatin1String("RAW8") || text == QLatin1String("MONO8"))
+        return {true, 8, false, true};
+    if (text == QLatin1String("RAW16") || text == QLatin1String("MONO16"))
+        return {true, 16, false, true};
+    if (text == QLatin1String("RGB24"))
+        return {true, 8, true, false};
+    return {};
+}
+
+double liveEditClamp(const QString& text, double minimum, double maximum, QString* shown)
+{
+    double v = text.toDouble();
+    if (v > maximum) {
+        v = maximum;
+        *shown = QString::number(maximum);
+    }
+    if (v < minimum) {
+        v = minimum;
+        *shown = QString::number(minimum);
+    }
+    return v;
+}
+
+void ManagementMenu::liveSwitch(LiveSwitchKind kind, const std::function<void()>& storeWanted)
+{
+    TARVO* window = mainWindow;
+    if (!window)
+        return;
+    // The thread is joined before anything is sent; one that does not end
+    // keeps the camera as it is.
+    if (!window->stopLiveThread())
+        return;
+    if (sdk::StopKAVRINLive(camHandle) == KAVRIN_FAILURE) {
+        TRACE_WARN("StopKAVRINLive() Failed!");
+        // The camera may still stream: the view keeps running on it rather
+        // than freezing, and the user sees that the change did not happen.
+        window->startLiveThread();
+        if (window->statusEvents)
+            window->statusEvents->setText(tr("Live stream did not stop; the change was not applied"));
+        return;
+    }
+    storeWanted();
+    const auto restoreWanted = [kind] {
+        switch (kind) {
+        case LiveSwitchKind::ReadMode: ix.camReadMode = ix.appliedReadMode; break;
+        case LiveSwitchKind::Bin:
+            ix.binx = ix.appliedBinX;
+            ix.biny = ix.appliedBinY;
+            break;
+        case LiveSwitchKind::Bits:
+            ix.Bits = ix.appliedBits;
+            ix.ColorOnOff = ix.appliedColorOnOff;
+            break;
+        }
+    };
+    const auto fail = [this, window, &restoreWanted] {
+        restoreWanted();
+        resetCameraAndSave();
+        emit window->disconnect_camera();
+    };
+    if (SwitchReadmodeBinFormat() != 0) {
+        TRACE_ERROR("Switch Readmode Bin Format failed");
+        QMessageBox::critical(this, tr("Error"), tr("Camera switch read/bin/format mode failed!"));
+        fail();
+        return;
+    }
+    if (ResetParameters() != 0) {
+        TRACE_ERROR("Reset Parameters failed");
+        QMessageBox::critical(this, tr("Error"),
+                              kind == LiveSwitchKind::Bin ? tr("Camera reset parameters failed!")
+                                                          : tr("Camera switch reset parameters failed!"));
+        fail();
+        return;
+    }
+    switch (kind) {
+    case LiveSwitchKind::ReadMode: ix.appliedReadMode = ix.camReadMode; break;
+    case LiveSwitchKind::Bin:
+        ix.appliedBinX = ix.binx;
+        ix.appliedBinY = ix.biny;
+        break;
+    case LiveSwitchKind::Bits:
+        ix.appliedBits = ix.Bits;
+        ix.appliedColorOnOff = ix.ColorOnOff;
+        break;
+    }
+    if (sdk::BeginKAVRINLive(camHandle) == KAVRIN_FAILURE)
+        TRACE_WARN("BeginKAVRINLive() Failed!");
+    window->startLiveThread();
+}
+
+void ManagementMenu::on_comBoxLiveReadMode_currentIndexChanged(int index)
+{
+    liveSwitch(LiveSwitchKind::ReadMode, [index] { ix.camReadMode = index; });
+}
+
+void ManagementMenu::on_comBoxLiveBin_currentTextChanged(const QString& arg1)
+{
+    liveSwitch(LiveSwitchKind::Bin, [this, arg1] {
+        static const char* const names[4] = {"1X1", "2X2", "3X3", "4X4"};
+        for (uint32_t k = 0; k < 4; ++k) {
+            if (arg1 == QLatin1String(names[k])) {
+                ix.binx = ix.biny = k + 1;
+                break;
+            }
+        }
+        if (!ix.isColor)
+            return;
+        // The software debayer needs the full mosaic: a binned frame has none.
+        {
+            const QSignalBlocker quiet(ui->comBoxLiveColor);
+            ui->comBoxLiveColor->setCurrentText(QStringLiteral("OFF"));
+            const bool unbinned = ix.binx == 1 && ix.biny == 1;
+            setShown({ui->labelLiveColor, ui->comBoxLiveColor}, unbinned);
+            if (unbinned)
+                ui->comBoxLiveColor->setEnabled(true);
+        }
+        ix.ConvertColor = 0;
+    });
+}
+
+void ManagementMenu::on_comBoxLiveBits_currentTextChanged(const QString& arg1)
+{
+    liveSwitch(LiveSwitchKind::Bits, [this, arg1] {
+        const LiveFormatChoice c = liveFormatFromText(arg1);
+        if (!c.known)
+            return;
+        ix.Bits = c.bits;
+        ix.ColorOnOff = c.colorOnOff;
+        setShown({ui->comBoxLiveColor, ui->labelLiveColor}, c.softwareDebayer);
+    });
+}
+
+void ManagementMenu::on_comBoxLiveColor_currentTextChanged(const QString& arg1)
+{
+    // The software debayer of the display only; nothing goes to the camera.
+    if (const std::optional<singleframe::DebayerChoice> c = singleframe::debayerChoice(arg1, ix.camBayerPattern)) {
+        ix.ConvertColor = c->convert;
+        ix.bayerPattern = c->pattern;
+    }
+}
+
+void ManagementMenu::on_sliderLiveExposure_valueChanged(int value)
+{
+    {
+        const QSignalBlocker quiet(ui->lineEditLiveExp);
+        ui->lineEditLiveExp->setText(QString::number(value));
+    }
+    ix.ExpTime.value = value * liveExposureFactor(ui->comBoxLiveUnit->currentIndex());
+    sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value);
+}
+
+void ManagementMenu::on_comBoxLiveUnit_currentIndexChanged(int index)
+{
+    const LiveUnitClamp c = liveUnitClamp(index, ix.ExpTime.value);
+    {
+        const QSignalBlocker q1(ui->sliderLiveExposure), q2(ui->lineEditLiveExp);
+        ui->sliderLiveExposure->setRange(c.minimum, c.maximum);
+        ui->sliderLiveExposure->setValue(c.value);
+        ui->lineEditLiveExp->setText(QString::number(c.value));
+        ix.ExpTime.value = c.storedUs;
+    }
+    if (sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value) != 0)
+        qCritical("SetKAVRINParam CONTROL_EXPOSURE failure");
+}
+
+void ManagementMenu::on_lineEditLiveExp_textChanged(const QString& arg1)
+{
+    if (arg1.isEmpty())
+        return;
+    QSlider* slider = ui->sliderLiveExposure;
+    QString text = arg1;
+    liveEditClamp(arg1, slider->minimum(), slider->maximum(), &text);
+    if (text != arg1) {
+        const QSignalBlocker quiet(ui->lineEditLiveExp);
+        ui->lineEditLiveExp->setText(text);
+    }
+    {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(text.toInt());
+    }
+    ix.ExpTime.value = text.toDouble() * liveExposureFactor(ui->comBoxLiveUnit->currentIndex());
+    sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value);
+}
+
+void ManagementMenu::liveSliderMoved(CameraControl& control, uint32_t controlId, QLineEdit* edit, int value)
+{
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setText(QString::number(value));
+    }
+    control.value = value;
+    sdk::SetKAVRINParam(camHandle, controlId, control.value);
+}
+
+void ManagementMenu::liveEditChanged(CameraControl& control, uint32_t controlId, QSlider* slider, QLineEdit* edit,
+                                     const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QString shown = text;
+    const double v = liveEditClamp(text, slider->minimum(), slider->maximum(), &shown);
+    if (shown != text) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(shown);
+    }
+    {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(int(v));
+    }
+    control.value = int(v);
+    sdk::SetKAVRINParam(camHandle, controlId, control.value);
+}
+
+void ManagementMenu::on_sliderLiveGain_valueChanged(int value)
+{
+    liveSliderMoved(ix.Gain, CONTROL_GAIN, ui->lineEditLiveGain, value);
+}
+void ManagementMenu::on_sliderLiveOffset_valueChanged(int value)
+{
+    liveSliderMoved(ix.Offset, CONTROL_OFFSET, ui->lineEditLiveOffset, value);
+}
+void ManagementMenu::on_sliderLiveTraffic_valueChanged(int value)
+{
+    liveSliderMoved(ix.USBTraffic, CONTROL_USBTRAFFIC, ui->lineEditLiveTraffic, value);
+}
+void ManagementMenu::on_sliderLiveWBR_valueChanged(int value)
+{
+    liveSliderMoved(ix.WBR, CONTROL_WBR, ui->lineEditLiveWBR, value);
+}
+void ManagementMenu::on_sliderLiveWBG_valueChanged(int value)
+{
+    liveSliderMoved(ix.WBG, CONTROL_WBG, ui->lineEditLiveWBG, value);
+}
+void ManagementMenu::on_sliderLiveWBB_valueChanged(int value)
+{
+    liveSliderMoved(ix.WBB, CONTROL_WBB, ui->lineEditLiveWBB, value);
+}
+void ManagementMenu::on_lineEditLiveGain_textChanged(const QString& arg1)
+{
+    liveEditChanged(ix.Gain, CONTROL_GAIN, ui->sliderLiveGain, ui->lineEditLiveGain, arg1);
+}
+void ManagementMenu::on_lineEditLiveOffset_textChanged(const QString& arg1)
+{
+    liveEditChanged(ix.Offset, CONTROL_OFFSET, ui->sliderLiveOffset, ui->lineEditLiveOffset, arg1);
+}
+void ManagementMenu::on_lineEditLiveTraffic_textChanged(const QString& arg1)
+{
+    liveEditChanged(ix.USBTraffic, CONTROL_USBTRAFFIC, ui->sliderLiveTraffic, ui->lineEditLiveTraffic, arg1);
+}
+void ManagementMenu::on_lineEditLiveWBR_textChanged(const QString& arg1)
+{
+    liveEditChanged(ix.WBR, CONTROL_WBR, ui->sliderLiveWBR, ui->lineEditLiveWBR, arg1);
+}
+void ManagementMenu::on_lineEditLiveWBG_textChanged(const QString& arg1)
+{
+    liveEditChanged(ix.WBG, CONTROL_WBG, ui->sliderLiveWBG, ui->lineEditLiveWBG, arg1);
+}
+void ManagementMenu::on_lineEditLiveWBB_textChanged(const QString& arg1)
+{
+    liveEditChanged(ix.WBB, CONTROL_WBB, ui->sliderLiveWBB, ui->lineEditLiveWBB, arg1);
+}
+
+void ManagementMenu::on_sliderLiveSpeed_valueChanged(int value)
+{
+    TRACE_INFO("MID1  %d", int(std::clock()));
+    {
+        const QSignalBlocker quiet(ui->lineEditLiveSpeed);
+        ui->lineEditLiveSpeed->setText(QString::number(value));
+    }
+    TRACE_INFO("MID2 = %d", int(std::clock()));
+    ix.DownloadSpeed.value = value;
+    sdk::SetKAVRINParam(camHandle, CONTROL_SPEED, ix.DownloadSpeed.value);
+    TRACE_INFO("SetKAVRINParam() CONTROL_SPEED value = %f %d", ix.DownloadSpeed.value, int(std::clock()));
+}
+
+void ManagementMenu::on_lineEditLiveSpeed_textChanged(const QString& arg1)
+{
+    if (arg1.isEmpty())
+        return;
+    // Held to the control's own range: the edit has no validator.
+    QString shown = arg1;
+    const double v = liveEditClamp(arg1, ix.DownloadSpeed.min, ix.DownloadSpeed.max, &shown);
+    if (shown != arg1) {
+        const QSignalBlocker quiet(ui->lineEditLiveSpeed);
+        ui->lineEditLiveSpeed->setText(shown);
+    }
+    {
+        const QSignalBlocker quiet(ui->sliderLiveSpeed);
+        ui->sliderLiveSpeed->setValue(int(v));
+    }
+    ix.DownloadSpeed.value = v;
+    sdk::SetKAVRINParam(camHandle, CONTROL_SPEED, ix.DownloadSpeed.value);
+    TRACE_INFO("SetKAVRINParam() CONTROL_SPEED value = %f", ix.DownloadSpeed.value);
+}
+
+void ManagementMenu::liveSwitchCombo(uint8_t& flag, uint32_t controlId, const QString& text)
+{
+    if (text == QLatin1String("ON"))
+        flag = 1;
+    else if (text == QLatin1String("OFF"))
+        flag = 0;
+    sdk::SetKAVRINParam(camHandle, controlId, flag ? 1.0 : 0.0);
+}
+
+void ManagementMenu::on_comBoxLiveDDR_currentTextChanged(const QString& arg1)
+{
+    liveSwitchCombo(ix.DDR, CONTROL_DDR, arg1);
+}
+void ManagementMenu::on_comBoxLiveAMPV_currentTextChanged(const QString& arg1)
+{
+    liveSwitchCombo(ix.AMPV, CONTROL_AMPV, arg1);
+}
+
+uint32_t ManagementMenu::liveTenthsSliderMoved(CameraControl& control, uint32_t controlId, QLineEdit* edit, int value)
+{
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setText(QString::number(value / 10.0, 'f', 1));
+    }
+    control.value = value / 10.0;
+    if (controlId == CONTROL_GAMMA)
+        TRACE_DEBUG("SetKAVRINParam() CONTROL_GAMMA | ix.Gamma = %f", control.value);
+    return sdk::SetKAVRINParam(camHandle, controlId, control.value);
+}
+
+uint32_t ManagementMenu::liveTenthsEditChanged(CameraControl& control, uint32_t controlId, QSlider* slider,
+                                               QLineEdit* edit, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    QString shown = text;
+    const double v = text.toDouble();
+    if (v * 10 > slider->maximum())
+        shown = QString::number(slider->maximum() / 10.0, 'f', 1);
+    if (shown.toDouble() * 10 < slider->minimum())
+        shown = QString::number(slider->minimum() / 10.0, 'f', 1);
+    if (shown == QLatin1String("-1") || shown == QLatin1String("0") || shown == QLatin1String("1"))
+        shown += QLatin1String(".0");
+    if (shown != text) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(shown);
+    }
+    const double value = shown.toDouble();
+    {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(int(std::floor(value * 10 + 0.5)));
+    }
+    control.value = value;
+    if (controlId == CONTROL_GAMMA)
+        TRACE_DEBUG("SetKAVRINParam() CONTROL_GAMMA | ix.Gamma = %f", control.value);
+    return sdk::SetKAVRINParam(camHandle, controlId, control.value);
+}
+
+void ManagementMenu::on_sliderLiveBrightness_valueChanged(int value)
+{
+    liveTenthsSliderMoved(ix.Brightness, CONTROL_BRIGHTNESS, ui->lineEditLiveBrightness, value);
+}
+void ManagementMenu::on_sliderLiveContrast_valueChanged(int value)
+{
+    liveTenthsSliderMoved(ix.Contrast, CONTROL_CONTRAST, ui->lineEditLiveContrast, value);
+}
+void ManagementMenu::on_sliderLiveGamma_valueChanged(int value)
+{
+    liveTenthsSliderMoved(ix.Gamma, CONTROL_GAMMA, ui->lineEditLiveGamma, value);
+}
+void ManagementMenu::on_lineEditLiveBrightness_textChanged(const QString& arg1)
+{
+    liveTenthsEditChanged(ix.Brightness, CONTROL_BRIGHTNESS, ui->sliderLiveBrightness, ui->lineEditLiveBrightness,
+                          arg1);
+}
+void ManagementMenu::on_lineEditLiveContrast_textChanged(const QString& arg1)
+{
+    liveTenthsEditChanged(ix.Contrast, CONTROL_CONTRAST, ui->sliderLiveContrast, ui->lineEditLiveContrast, arg1);
+}
+void ManagementMenu::on_lineEditLiveGamma_textChanged(const QString& arg1)
+{
+    if (liveTenthsEditChanged(ix.Gamma, CONTROL_GAMMA, ui->sliderLiveGamma, ui->lineEditLiveGamma, arg1) ==
+        KAVRIN_FAILURE)
+        TRACE_WARN("SetKAVRINParam() CONTROL_GAMMA Failed!");
+}
 
 // --- Screen View and Histogram ------------------------------------------------
 

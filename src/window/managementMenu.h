@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include "camera/singleFrameSettings.h"
 
 class QLineEdit;
@@ -206,11 +208,49 @@ private:
     void regionFieldEdited(QLineEdit* edit, uint32_t Area::*field, const QString& text, bool horizontal);
     // Moves a stretch marker and its caption over the histogram to a point value.
     void placeStretchMarker(QWidget* line, QWidget* caption, int value);
+
+    // --- live sections: every change is sent at once, nothing keeps lastApplied ---
+    enum class LiveSwitchKind { ReadMode, Bin, Bits };
+    // Read mode, binning or transfer format: stops the live thread, stores the
+    // wanted value, re-opens and sets up the camera and restarts the stream; a
+    // failed set-up closes the camera and disconnects.
+    void liveSwitch(LiveSwitchKind kind, const std::function<void()>& storeWanted);
+    void liveSliderMoved(CameraControl& control, uint32_t controlId, QLineEdit* edit, int value);
+    void liveEditChanged(CameraControl& control, uint32_t controlId, QSlider* slider, QLineEdit* edit,
+                         const QString& text);
+    // The tenths rows (brightness, contrast, gamma); the result of the send.
+    uint32_t liveTenthsSliderMoved(CameraControl& control, uint32_t controlId, QLineEdit* edit, int value);
+    uint32_t liveTenthsEditChanged(CameraControl& control, uint32_t controlId, QSlider* slider, QLineEdit* edit,
+                                   const QString& text);
+    void liveSwitchCombo(uint8_t& flag, uint32_t controlId, const QString& text);
 };
 
 // Largest value a region field may take: the full frame at binning 1 divided
 // by the binning (a binning of 0, before any camera, counts as 1).
 uint32_t regionFieldLimit(uint32_t fullSize, uint32_t binning);
+
+// The live exposure row after a unit change: the slider range of the unit and
+// the exposure held to it (storedUs), with the slider and edit value.
+struct LiveUnitClamp {
+    double storedUs;
+    int minimum;
+    int maximum;
+    int value;
+};
+LiveUnitClamp liveUnitClamp(int unitIndex, double exposureUs);
+
+// What a text of the live format combo asks for; known false for any other text.
+struct LiveFormatChoice {
+    bool known = false;
+    int bits = 0;
+    bool colorOnOff = false;       // the camera library debayers
+    bool softwareDebayer = false;  // the colour combo is offered
+};
+LiveFormatChoice liveFormatFromText(const QString& text);
+
+// A typed number held to [minimum, maximum]: the maximum is tried first, then
+// the minimum; *shown becomes the bound's text when one applies.
+double liveEditClamp(const QString& text, double minimum, double maximum, QString* shown);
 
 // Slider and edit values of the single-frame exposure rows for an exposure
 // in microseconds (raised to 1000 first: storedUs is what the record keeps).

@@ -470,6 +470,7 @@ TARVO::~TARVO()
     for (QTimer** t : {&tempTimer, &cfwTimer, &PumpTimer, &liveDisplayTimer, &frameCountTimer, &histogramTimer})
         drop(*t);
     drop(ditherTimer);
+    drop(liveImage);
     drop(discoverySocket);
     drop(msgClient);
     drop(reconnectTimer);

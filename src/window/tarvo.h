@@ -5,9 +5,10 @@
 //   tarvo_connect.cpp  camera connect, disconnect, title, connection slots
 //   tarvo_capture.cpp  preview, focus, capture handlers and their waits
 //   tarvo_workmode.cpp the work-mode switch
-//   tarvo_display.cpp  stretch and the live display
+//   tarvo_display.cpp  stretch
 //   tarvo_render.cpp   single-frame renderers, histogram, screen-view thumbnail
 //   tarvo_view.cpp     image view: zoom, scrolling, overlays, mouse, full screen
+//   tarvo_live.cpp     live display and histogram, frame rate, live thread start and stop
 //   tarvo_palette.cpp  chart background, image wrapping, false-colour palettes
 //   tarvo_service.cpp  status-bar counters, debug menu, dialog openers, context menu
 //   tarvo_files.cpp    save-as routes, snapshots, calibration frames, video
@@ -121,6 +122,23 @@ public:
     // thread object in place. False, with everything left running, when the
     // thread did not end.
     bool stopLiveStream();
+    // Joins a running live thread (with a time-out; after it the camera's
+    // stream is stopped to end a frame read that does not return, and the
+    // thread is waited for once more) and puts a fresh, unstarted thread
+    // object in place. False, reported in the status bar, when the thread
+    // still runs: then nothing may re-open the camera or start a second
+    // thread under it.
+    bool stopLiveThread();
+    // Starts the live thread object (made first when there is none).
+    void startLiveThread();
+    // Ends a snapshot, recording or calibration series waiting for a frame of
+    // a live thread that is being replaced: the new thread has no consumer.
+    void endPendingLiveSaves();
+    // Routes the live thread's save copies to the calibration averaging (the
+    // calibration-frame dialog starts a series with it).
+    void routeFramesToCalibration();
+    // Folder of the last saved file ("Open Saved Folder").
+    QString lastSavePath;
     // Waits for a running download thread and the live thread (at most
     // timeoutMs, events processed); false when one is still alive.
     bool waitForFrameThreads(int timeoutMs);
@@ -228,6 +246,7 @@ public:
     ReadMode* readModeDlg = nullptr;
 
     QImage* captureImage = nullptr;
+    QImage* liveImage = nullptr;  // the last live picture, as shown
     QImage* previewImage = nullptr;
     QImage* focusImage = nullptr;
 
@@ -491,6 +510,9 @@ private:
     const uint8_t* bufferedDisplayFrame() const;
     // The stretched grey image of the last rendered width x height frame.
     const uint8_t* stretchedPixels(uint32_t width, uint32_t height) const;
+    bool snapshotPending_ = false;
+    void finishSnapshot();
+    void endCalibrationSeries(const QString& why);
     // Pixels of the renderers' work images when the shared work buffers are
     // too small for the frame (no camera connected yet).
     cv::Mat ownGrey_, ownBgr_;

@@ -185,15 +185,13 @@ bool TARVO::stopLiveStream()
     // The stream is stopped only once no frame read is in flight; a thread
     // still alive after the time-out keeps the camera, its stream and the
     // buffers it writes to.
-    if (!waitForFrameThreads(kThreadStopTimeoutMs))
+    if (!stopLiveThread())
         return false;
     if (sdk::StopKAVRINLive(camHandle) != 0)
         writeLog("TARVOWARNING | %s | %s | StopKAVRINLive() Failed!", __FILE__, fn);
     liveDisplayTimer->stop();
     frameCountTimer->stop();
     histogramTimer->stop();
-    // The finished thread deletes itself; the next start needs a fresh object.
-    makeLiveCapThread();
     return true;
 }
 
@@ -426,9 +424,7 @@ void TARVO::startLiveStream(bool traced)
     }
     if (traced)
         writeLog("TARVOWARNING | %s | %s | Start Live Capture Thread", __FILE__, fn);
-    if (!liveCapThread)
-        makeLiveCapThread();
-    liveCapThread->start(QThread::InheritPriority);
+    startLiveThread();
     liveDisplayTimer->start(30);
     frameCountTimer->start(300);
     histogramTimer->start(500);

@@ -5,7 +5,6 @@
 #include "window/tarvo.h"
 #include "ui_managementMenu.h"
 
-#include <QMutexLocker>
 #include <QSlider>
 
 #include <algorithm>
@@ -14,8 +13,6 @@
 #include "image/stretch.h"
 
 // Not built yet: these bodies are filled in with their features.
-void TARVO::displayLiveImage() { }
-void TARVO::displayHistogramImageLive() { }
 void TARVO::focusAssistantImageDblClick() { }
 
 void TARVO::buildStretchLut(uint16_t black, uint16_t white)
@@ -23,7 +20,7 @@ void TARVO::buildStretchLut(uint16_t black, uint16_t white)
     // The live display reads the table under displayMutex on every frame; a
     // single-frame table is read by the GUI thread only.
     if (ix.camStreamMode == StreamLive) {
-        QMutexLocker lock(&displayMutex);
+        const std::lock_guard<std::mutex> lock(displayMutex);
         stretch::buildLut(ix.stretchLut, white, black);
     } else {
         stretch::buildLut(ix.stretchLut, white, black);

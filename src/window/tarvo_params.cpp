@@ -134,6 +134,13 @@ bool allocateFrameBuffers(IxState& s, size_t sdkFrameLength)
         return false;
     }
     s.frameHeader.zero();
+    // The copies' sizes described the old buffers: until a new frame comes
+    // there is nothing in the new ones to show, save or count.
+    s.showImageX = s.showImageY = s.showImageBpp = s.showImageChannels = 0;
+    s.histImageX = s.histImageY = s.histImageBpp = s.histImageChannels = 0;
+    s.saveImageX = s.saveImageY = s.saveImageBpp = s.saveImageChannels = 0;
+    s.liveFrameFormat = 0;
+    s.calFrameFormat = 0;
     return true;
 }
 

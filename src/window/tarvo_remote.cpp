@@ -282,7 +282,7 @@ void TARVO::handleClientCommand(const QString& message)
     QString text;
     QByteArray frame;
     {
-        QMutexLocker lock(&displayMutex);
+        const std::lock_guard<std::mutex> lock(displayMutex);
         text = transferReplyText(ix.showImageX, ix.showImageY, ix.showImageBpp);
         // Never past the end of the display buffer, whatever the geometry says.
         const size_t wanted = transferFrameBytes(ix.showImageX, ix.showImageY, ix.showImageBpp);

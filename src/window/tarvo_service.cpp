@@ -57,7 +57,7 @@ double liveFrameRate(int64_t frames, int64_t intervalMs)
 
 void TARVO::showFPS()
 {
-    QMutexLocker lock(&fpsMutex);
+    const std::lock_guard<std::mutex> lock(fpsMutex);
     ix.fps = liveFrameRate(ix.fpsStats.framesInInterval, ix.fpsStats.interval);
     statusExposure->setText(QStringLiteral("FPS : ") + QString::number(ix.fps, 'f', 1));
 }

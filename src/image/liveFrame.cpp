@@ -1,0 +1,302 @@
+#include "image/liveFrame.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <vector>
+
+#include "image/parallelStripes.h"
+
+namespace live {
+
+namespace {
+
+// Samples per stripe of the parallel passes: large enough that the stripe's
+// overhead vanishes, small enough that every core gets several.
+constexpr size_t kStripeSamples = size_t(1) << 16;
+
+inline unsigned le16(const uint8_t* p)
+{
+    return unsigned(p[0]) | (unsigned(p[1]) << 8);
+}
+inline void storeLe16(uint8_t* p, unsigned v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+// max(0, raw - dark) / flat * mean, truncated toward zero and held within
+// [0, top]; the limit is applied in double, before the integer conversion,
+// so a bright sample stays bright instead of wrapping to a dark one.
+inline unsigned flatCorrected(int raw, int dark, unsigned flat, double mean, double top)
+{
+    const double v = std::max(0.0, double(raw - dark)) / double(flat) * mean;
+    return unsigned(std::min(top, v));
+}
+
+size_t rowsPerStripe(const Format& f)
+{
+    const size_t perRow = size_t(f.width) * f.channels;
+    return std::max<size_t>(1, kStripeSamples / std::max<size_t>(1, perRow));
+}
+
+}  // namespace
+
+uint64_t Format::pack() const
+{
+    return (uint64_t(width & 0xFFFFFF) << 40) | (uint64_t(height & 0xFFFFFF) << 16) | (uint64_t(bpp & 0xFF) << 8) |
+           uint64_t(channels & 0xFF);
+}
+
+Format Format::unpack(uint64_t w)
+{
+    Format f;
+    f.width = uint32_t(w >> 40) & 0xFFFFFF;
+    f.height = uint32_t(w >> 16) & 0xFFFFFF;
+    f.bpp = uint32_t(w >> 8) & 0xFF;
+    f.channels = uint32_t(w) & 0xFF;
+    return f;
+}
+
+bool usable(const Format& f, size_t bufferBytes)
+{
+    if ((f.bpp != 8 && f.bpp != 16) || (f.channels != 1 && f.channels != 3))
+        return false;
+    const uint64_t bytes = f.bytes();
+    return bytes > 0 && bytes <= bufferBytes;
+}
+
+bool calibrate(uint8_t* frame, const Format& f, bool darkOn, bool flatOn, const uint8_t* dark, const uint16_t* flat,
+               const double mean[3])
+{
+    if (darkOn == flatOn || !frame || !dark || (flatOn && !flat))
+        return false;
+    const bool mono8 = f.bpp == 8 && f.channels == 1;
+    const bool mono16 = f.bpp == 16 && f.channels == 1;
+    const bool colour8 = f.bpp == 8 && f.channels == 3;
+    if (!mono8 && !mono16 && !colour8)
+        return false;
+    const size_t n = size_t(f.samples());
+    const size_t chunk = kStripeSamples * 3;  // a multiple of 3: stripes start on a pixel
+
+    if (darkOn) {
+        if (mono16) {
+            stripes::forEach(n, chunk, [&](size_t b, size_t e) {
+                for (size_t i = b; i < e; ++i) {
+                    const int d = int(le16(frame + 2 * i)) - int(le16(dark + 2 * i));
+                    storeLe16(frame + 2 * i, unsigned(std::max(0, d)));
+                }
+            });
+        } else {
+            stripes::forEach(n, chunk, [&](size_t b, size_t e) {
+                for (size_t i = b; i < e; ++i)
+                    frame[i] = uint8_t(std::max(0, int(frame[i]) - int(dark[i])));
+            });
+        }
+        return true;
+    }
+
+    if (mono16) {
+        const double m = mean[0];
+        stripes::forEach(n, chunk, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) {
+                if (flat[i] == 0)
+                    continue;
+                storeLe16(frame + 2 * i,
+                          flatCorrected(int(le16(frame + 2 * i)), int(le16(dark + 2 * i)), flat[i], m, 65535.0));
+            }
+        });
+    } else {
+        const uint32_t cn = f.channels;
+        stripes::forEach(n, chunk, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) {
+                if (flat[i] == 0)
+                    continue;
+                frame[i] = uint8_t(flatCorrected(frame[i], dark[i], flat[i], mean[i % cn], 255.0));
+            }
+        });
+    }
+    return true;
+}
+
+double stretch(const uint8_t* frame, const Format& f, const uint8_t* lut, cv::Mat& out)
+{
+    if (!frame || !usable(f, size_t(f.bytes())) || f.width > uint32_t(INT32_MAX) || f.height > uint32_t(INT32_MAX)) {
+        out.release();
+        return 0.0;
+    }
+    const int w = int(f.width), h = int(f.height);
+    out.create(h, w, f.channels == 1 ? CV_8UC1 : CV_8UC3);
+    const size_t rows = rowsPerStripe(f);
+    const size_t stripeCount = (size_t(h) + rows - 1) / rows;
+    // One partial sum per stripe, merged in stripe order: the mean does not
+    // depend on how the stripes fall on the threads.
+    std::vector<uint64_t> sums(stripeCount, 0);
+    const size_t rowSamples = size_t(w) * f.channels;
+
+    stripes::forEach(size_t(h), rows, [&](size_t b, size_t e) {
+        uint64_t sum = 0;
+        for (size_t y = b; y < e; ++y) {
+            uint8_t* o = out.ptr<uint8_t>(int(y));
+            if (f.bpp == 8) {
+                const uint8_t* s = frame + y * rowSamples;
+                if (f.channels == 1) {
+                    for (int x = 0; x < w; ++x) {
+                        sum += s[x];
+                        o[x] = lut[size_t(s[x]) << 8];
+                    }
+                } else {
+                    for (int x = 0; x < w; ++x, s += 3, o += 3) {
+                        sum += s[0];
+                        o[0] = lut[size_t(s[2]) << 8];
+                        o[1] = lut[size_t(s[1]) << 8];
+                        o[2] = lut[size_t(s[0]) << 8];
+                    }
+                }
+            } else {
+                const uint8_t* s = frame + y * rowSamples * 2;
+                if (f.channels == 1) {
+                    for (int x = 0; x < w; ++x, s += 2) {
+                        const unsigned v = le16(s);
+                        sum += v;
+                        o[x] = lut[v];
+                    }
+                } else {
+                    for (int x = 0; x < w; ++x, s += 6, o += 3) {
+                        const unsigned v0 = le16(s);
+                        sum += v0;
+                        o[0] = lut[le16(s + 4)];
+                        o[1] = lut[le16(s + 2)];
+                        o[2] = lut[v0];
+                    }
+                }
+            }
+        }
+        sums[b / rows] = sum;
+    });
+    uint64_t total = 0;
+    for (uint64_t s : sums)
+        total += s;
+    return double(total) / (double(w) * double(h));
+}
+
+double stretchToRgb32(const uint8_t* frame, const Format& f, const uint8_t* lut, uint8_t* dst, size_t strideBytes)
+{
+    if (!frame || !dst || !usable(f, size_t(f.bytes())))
+        return 0.0;
+    const size_t w = f.width, h = f.height;
+    const size_t rows = rowsPerStripe(f);
+    const size_t stripeCount = (h + rows - 1) / rows;
+    std::vector<uint64_t> sums(stripeCount, 0);
+    const size_t rowSamples = w * f.channels;
+    const size_t sampleBytes = f.bpp / 8;
+
+    stripes::forEach(h, rows, [&](size_t b, size_t e) {
+        uint64_t sum = 0;
+        for (size_t y = b; y < e; ++y) {
+            uint32_t* o = reinterpret_cast<uint32_t*>(dst + y * strideBytes);
+            const uint8_t* s = frame + y * rowSamples * sampleBytes;
+            if (f.bpp == 8 && f.channels == 1) {
+                for (size_t x = 0; x < w; ++x) {
+                    sum += s[x];
+                    const uint32_t v = lut[size_t(s[x]) << 8];
+                    o[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
+                }
+            } else if (f.channels == 1) {
+                for (size_t x = 0; x < w; ++x, s += 2) {
+                    const unsigned k = le16(s);
+                    sum += k;
+                    const uint32_t v = lut[k];
+                    o[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
+                }
+            } else if (f.bpp == 8) {
+                for (size_t x = 0; x < w; ++x, s += 3) {
+                    sum += s[0];
+                    o[x] = 0xFF000000u | (uint32_t(lut[size_t(s[2]) << 8]) << 16) |
+                           (uint32_t(lut[size_t(s[1]) << 8]) << 8) | lut[size_t(s[0]) << 8];
+                }
+            } else {
+                for (size_t x = 0; x < w; ++x, s += 6) {
+                    const unsigned v0 = le16(s);
+                    sum += v0;
+                    o[x] =
+                        0xFF000000u | (uint32_t(lut[le16(s + 4)]) << 16) | (uint32_t(lut[le16(s + 2)]) << 8) | lut[v0];
+                }
+            }
+        }
+        sums[b / rows] = sum;
+    });
+    uint64_t total = 0;
+    for (uint64_t s : sums)
+        total += s;
+    return double(total) / (double(w) * double(h));
+}
+
+void toRgb32(const cv::Mat& image, uint8_t* dst, size_t strideBytes)
+{
+    CV_Assert(image.depth() == CV_8U && (image.channels() == 1 || image.channels() == 3));
+    const int w = image.cols, cn = image.channels();
+    const size_t rows = std::max<size_t>(1, kStripeSamples / std::max<size_t>(1, size_t(w) * cn));
+    stripes::forEach(size_t(image.rows), rows, [&](size_t b, size_t e) {
+        for (size_t y = b; y < e; ++y) {
+            const uint8_t* s = image.ptr<uint8_t>(int(y));
+            uint32_t* o = reinterpret_cast<uint32_t*>(dst + y * strideBytes);
+            if (cn == 1) {
+                for (int x = 0; x < w; ++x)
+                    o[x] = 0xFF000000u | (uint32_t(s[x]) << 16) | (uint32_t(s[x]) << 8) | s[x];
+            } else {
+                for (int x = 0; x < w; ++x, s += 3)
+                    o[x] = 0xFF000000u | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+            }
+        }
+    });
+}
+
+int displayConversion(bool isColor, uint32_t channels, bool convertColor, int bayerPattern)
+{
+    if (!isColor || channels != 1 || !convertColor)
+        return -1;
+    switch (bayerPattern) {
+    case 3: return cv::COLOR_BayerBG2BGR_VNG;
+    case 1: return cv::COLOR_BayerGB2BGR_VNG;
+    case 2: return cv::COLOR_BayerGR2BGR_VNG;
+    case 4: return cv::COLOR_BayerRG2BGR_VNG;
+    default: return cv::COLOR_GRAY2BGR;
+    }
+}
+
+void greyHistogram(const uint8_t* frame, const Format& f, uint32_t* histogram256)
+{
+    std::fill(histogram256, histogram256 + 256, 0u);
+    if (!frame || !usable(f, size_t(f.bytes())))
+        return;
+    const size_t pixels = size_t(f.width) * f.height;
+    const size_t chunk = kStripeSamples;
+    const size_t stripeCount = (pixels + chunk - 1) / chunk;
+    std::vector<uint32_t> parts(stripeCount * 256, 0);
+    stripes::forEach(pixels, chunk, [&](size_t b, size_t e) {
+        uint32_t* hist = parts.data() + (b / chunk) * 256;
+        if (f.bpp == 8 && f.channels == 1) {
+            for (size_t i = b; i < e; ++i)
+                ++hist[frame[i]];
+        } else if (f.bpp == 16 && f.channels == 1) {
+            for (size_t i = b; i < e; ++i)
+                ++hist[frame[2 * i + 1]];
+        } else if (f.bpp == 8) {
+            for (size_t i = b; i < e; ++i) {
+                const uint8_t* p = frame + 3 * i;
+                ++hist[(30u * p[0] + 150u * p[1] + 76u * p[2]) >> 8];
+            }
+        } else {
+            for (size_t i = b; i < e; ++i) {
+                const uint8_t* p = frame + 6 * i;
+                ++hist[(76u * p[1] + 150u * p[3] + 30u * p[5]) >> 8];
+            }
+        }
+    });
+    for (size_t s = 0; s < stripeCount; ++s)
+        for (int k = 0; k < 256; ++k)
+            histogram256[k] += parts[s * 256 + k];
+}
+
+}  // namespace live

@@ -1,0 +1,124 @@
+// The live display: the 30 ms display timer and the 500 ms histogram timer turn
+// the live thread's display and histogram copies into pictures, and the live
+// thread's start and stop around the panel's live switches.
+#include "window/tarvo.h"
+#include "ui_managementMenu.h"
+#include "ui_tarvo.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/logging.h"
+#include "camera/cameraSdk.h"
+#include "camera/liveCapThread.h"
+#include "image/liveFrame.h"
+#include "image/renderOps.h"
+#include "window/managementMenu.h"
+
+namespace {
+// A live thread ends within this time once its stop flag is set: the SDK's
+// frame read gives up after at most a few tens of milliseconds.
+constexpr unsigned long kLiveStopTimeoutMs = 3000;
+}  // namespace
+
+void TARVO::displayLiveImage()
+{
+    const std::lock_guard<std::mutex> lock(displayMutex);
+    const live::Format f {ix.showImageX, ix.showImageY, ix.showImageBpp, ix.showImageChannels};
+    // Nothing yet since the buffers were made, or a size they cannot hold.
+    if (!live::usable(f, ix.displayBuffer.bytes()) || f.width > 20000 || f.height > 20000)
+        return;
+    // The picture is made in the pixmap's own 32-bit format, so that handing it
+    // to the pixmap neither converts nor copies 4 bytes a pixel once more: at
+    // 26 megapixels that conversion alone takes longer than the timer period.
+    QImage picture(int(f.width), int(f.height), QImage::Format_RGB32);
+    if (picture.isNull())
+        return;
+    const int code = live::displayConversion(ix.isColor, f.channels, ix.ConvertColor, ix.bayerPattern);
+    double mean = 0;
+    try {
+        if (code < 0) {
+            mean = live::stretchToRgb32(ix.displayBuffer.get(), f, ix.stretchLut, picture.bits(),
+                                        size_t(picture.bytesPerLine()));
+        } else {
+            mean = live::stretch(ix.displayBuffer.get(), f, ix.stretchLut, greyView);
+            render::convertForDisplay(greyView, colorView, code);
+            live::toRgb32(colorView, picture.bits(), size_t(picture.bytesPerLine()));
+        }
+    } catch (const cv::Exception&) {
+        return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    const QPixmap pixmap = QPixmap::fromImage(std::move(picture));
+    if (!liveImage)
+        liveImage = new QImage;
+    *liveImage = pixmap.toImage();  // the pixmap's own pixels, shared
+    if (ix.zoomMode == ZoomFit) {
+        scrollArea_ImgShow->setWidgetResizable(true);
+        ui->label_ImgShow->setPixmap(pixmap);
+    } else {
+        ui->label_ImgShow->setMaximumSize(16777215, 16777215);
+        scrollArea_ImgShow->setWidgetResizable(false);
+        ui->label_ImgShow->setPixmap(pixmap);
+        ui->label_ImgShow->resize(int(f.width * ix.zoomFactor), int(f.height * ix.zoomFactor));
+    }
+    statusImageSize->setText(QStringLiteral("%1x%2").arg(f.width).arg(f.height));
+    statusMean->setText(QStringLiteral("AVG : ") + QString::number(mean, 'f', 1));
+}
+
+void TARVO::displayHistogramImageLive()
+{
+    const std::lock_guard<std::mutex> lock(histMutex);
+    const live::Format f {ix.histImageX, ix.histImageY, ix.histImageBpp, ix.histImageChannels};
+    uint32_t counts[256];
+    // A copy the buffer cannot hold counts nothing: an empty bar image.
+    live::greyHistogram(live::usable(f, ix.histBuffer.bytes()) ? ix.histBuffer.get() : nullptr, f, counts);
+    cv::Mat bars;
+    try {
+        render::histogramBars(counts, bars);
+    } catch (const cv::Exception&) {
+        return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    const std::unique_ptr<QImage> image(matToQImage(bars));
+    if (!image)
+        return;
+    mgrMenu->ui->img_hist->clear();
+    mgrMenu->ui->img_hist->setPixmap(QPixmap::fromImage(*image));
+}
+
+bool TARVO::stopLiveThread()
+{
+    if (!liveCapThread || !liveCapThread->isRunning())
+        return true;
+    if (!liveCapThread->stopAndWait(kLiveStopTimeoutMs)) {
+        // A frame read that does not return: stopping the camera's stream ends
+        // it, then the thread gets one more chance.
+        writeLog("TARVOWARNING | %s | %s | live thread did not end; stopping the stream", __FILE__, __func__);
+        sdk::StopKAVRINLive(camHandle);
+        if (!liveCapThread->stopAndWait(kLiveStopTimeoutMs)) {
+            writeLog("TARVOWARNING | %s | %s | live thread still runs", __FILE__, __func__);
+            if (statusEvents)
+                statusEvents->setText(tr("Live thread did not stop; reconnect after it ends"));
+            return false;
+        }
+    }
+    // The finished thread deletes itself; the next start needs a fresh object.
+    makeLiveCapThread();
+    endPendingLiveSaves();
+    return true;
+}
+
+void TARVO::startLiveThread()
+{
+    if (!liveCapThread)
+        makeLiveCapThread();
+    if (!liveCapThread->isRunning())
+        liveCapThread->start(QThread::InheritPriority);
+}
