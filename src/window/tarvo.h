@@ -166,7 +166,8 @@ public:
     SdkEvents* sdkEvents = nullptr;
 
     // Window title with the camera's identity, and the flash check of a connect.
-    void updateWindowsTitle();
+    // `checkFlash` false only rebuilds the text (after a language change).
+    void updateWindowsTitle(bool checkFlash = true);
     // Installs the translation of ix.Language and re-translates.
     void applyLanguage();
     int languageChangeCount = 0;  // translations installed so far
@@ -268,6 +269,9 @@ public:
     // How long a frame read may take beyond the exposure before the exposure is
     // cancelled as lost.
     int readoutAllowanceMs = 60000;
+    // How long a disconnect waits for a frame thread to end before it leaves
+    // the camera open under it (closed once the thread has ended).
+    int threadStopTimeoutMs = 10000;
 
 signals:
     void changeLanguage();
@@ -394,6 +398,10 @@ protected:
 private:
     void connectCamera();
     void disconnectCamera(bool ask = true);
+    void closeWhenFrameThreadsEnd(KavrinHandle handle, bool live);
+    QTimer* orphanTimer_ = nullptr;
+    KavrinHandle orphanHandle_ = nullptr;
+    bool orphanLive_ = false;
     void buildDateTexts();
     int connectionBusy_ = 0;
     // Requests made while a connection operation ran, in arrival order.
@@ -406,6 +414,8 @@ private:
     // rebuilds the table; re-renders the buffered frame when asked and allowed.
     void applyStretchSlider(bool whitePoint, bool rerender);
     void rerenderBufferedFrame();
+    // Lets the image label grow to its frame, except in the focus layout.
+    void liftImageLabelLimits();
     // Pixels of the renderers' work images when the shared work buffers are
     // too small for the frame (no camera connected yet).
     cv::Mat ownGrey_, ownBgr_;
