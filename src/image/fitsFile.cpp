@@ -712,7 +712,7 @@ FitsWriteResult FITWrite(const FitHeaderRows& rows, QString path, const uint16_t
         y0 = std::min<size_t>(a.starty, fh);
         w = std::min<size_t>(a.sizex, fw - x0);
         h = std::min<size_t>(a.sizey, fh - y0);
-        if (w == 0 || h == 0) {
+        if (a.sizex == 0 || a.sizey == 0) {
             // No area to cut to (the camera reported none): the whole frame
             // is kept rather than the frame lost.
             x0 = y0 = 0;
@@ -720,6 +720,8 @@ FitsWriteResult FITWrite(const FitHeaderRows& rows, QString path, const uint16_t
             h = fh;
             qWarning("%s: no effective area inside the frame; %s keeps the overscan", writer, qUtf8Printable(path));
             notifyUser(tr("Warn:The overscan area could not be cut, the whole frame is saved: ") + path);
+        } else if (w == 0 || h == 0) {
+            return failed(writer, path, QStringLiteral("the effective area lies outside the frame"));
         }
     }
     return write16(writer, path, rows, data, fw, x0, y0, w, h);
