@@ -770,7 +770,7 @@ TEST_F(FitsTest, RowsAPrimaryHeaderCannotHoldAreRefusedAndLongTextContinues)
     EXPECT_EQ(QString::fromLatin1(text), longText);
     fits_free_memory(text, &status);
     fits_close_file(f, &status);
-    EXPECT_TRUE(verify(r.path).contains(" 0 error")) << qPrintable(verify(r.path));
+    EXPECT_TRUE(verify(r.path).startsWith("verification OK")) << qPrintable(verify(r.path));
 }
 
 TEST(FitsDateObs, IsWrittenInUtcWhateverTheZone)

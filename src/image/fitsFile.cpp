@@ -115,6 +115,33 @@ bool isExtensionKeyword(const QString& keyword)
     return fixed.contains(k) || indexed.match(k).hasMatch();
 }
 
+// The value type the standard gives a reserved keyword, which wins over the
+// row's type cell (a file with "EPOCH = 'abc'" or "EXTVER = 2.5" fails
+// verification); empty for keywords of free type.
+QString requiredType(const QString& keyword)
+{
+    static const QStringList integers = {"BLANK", "EXTVER", "EXTLEVEL"};
+    static const QStringList reals = {"EQUINOX", "EPOCH",   "DATAMIN", "DATAMAX",  "LONPOLE",  "LATPOLE",
+                                      "MJD-OBS", "MJD-AVG", "MJDREF",  "RESTFRQ",  "RESTFREQ", "RESTWAV",
+                                      "VELOSYS", "ZSOURCE", "VELANGL", "OBSGEO-X", "OBSGEO-Y", "OBSGEO-Z"};
+    static const QStringList strings = {"AUTHOR",  "REFERENC", "ORIGIN",  "TELESCOP", "INSTRUME", "OBSERVER",
+                                        "OBJECT",  "BUNIT",    "EXTNAME", "RADESYS",  "RADECSYS", "TIMESYS",
+                                        "SPECSYS", "SSYSOBS",  "SSYSSRC", "WCSNAME",  "CNAME",    "TIMEUNIT"};
+    static const QRegularExpression realWcs(
+        QStringLiteral("^((CRPIX|CRVAL|CDELT|CROTA|CRDER|CSYER)[0-9]+[A-Z]?|(PC|CD|PV)[0-9]+_[0-9]+[A-Z]?)$"));
+    static const QRegularExpression stringWcs(QStringLiteral("^(CTYPE|CUNIT|PS[0-9]+_)[0-9]*[A-Z]?$"));
+    const QString k = keyword.trimmed().toUpper();
+    if (integers.contains(k))
+        return QStringLiteral("TINT");
+    if (reals.contains(k) || realWcs.match(k).hasMatch())
+        return QStringLiteral("TDOUBLE");
+    if (strings.contains(k) || stringWcs.match(k).hasMatch() || isDateKeyword(k))
+        return QStringLiteral("TSTRING");
+    if (k == QLatin1String("BLOCKED"))
+        return QStringLiteral("TLOGICAL");
+    return QString();
+}
+
 // cfitsio blanks what a card cannot hold; such text is refused instead.
 bool isPrintableAscii(const QString& text)
 {
@@ -140,10 +167,12 @@ constexpr int kCardStringChars = 68;
 int writeHeaderRows(fitsfile* f, const FitHeaderRows& rows, const char* writer)
 {
     int rejected = 0;
+    bool longStringsNamed = false;
     for (const FitHeaderRow& row : rows.rows()) {
         if (row.keyword.isEmpty() || FitHeaderRows::isStructuralKeyword(row.keyword))
             continue;
-        const QString type = FitHeaderRows::effectiveType(row);
+        const QString required = requiredType(row.keyword);
+        const QString type = required.isEmpty() ? FitHeaderRows::effectiveType(row) : required;
         const QByteArray key = row.keyword.toLatin1();
         QByteArray comment = row.description.toLatin1();
         auto refuse = [&](const char* why) {
@@ -171,9 +200,13 @@ int writeHeaderRows(fitsfile* f, const FitHeaderRows& rows, const char* writer)
             QByteArray value = row.value.toLatin1();
             // A value one card cannot hold goes on in CONTINUE cards rather
             // than being cut.
-            if (value.size() > kCardStringChars)
+            if (value.size() > kCardStringChars) {
+                // LONGSTRN tells readers the convention is in use.
+                if (!longStringsNamed && fits_write_key_longwarn(f, &status) == 0)
+                    longStringsNamed = true;
+                status = 0;
                 fits_update_key_longstr(f, key.constData(), value.data(), comment.data(), &status);
-            else
+            } else
                 fits_update_key(f, TSTRING, key.constData(), value.data(), comment.data(), &status);
         } else if (type == QLatin1String("TINT")) {
             bool ok = false;
