@@ -3,6 +3,8 @@
 #include "ui_tarvo.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +33,7 @@
 #include "planner/cfwSetup.h"
 #include "planner/darkFrameTool.h"
 #include "planner/executeCFWOrder.h"
+#include "planner/executePlanTable.h"
 #include "accessories/favorite.h"
 #include "image/fitHeader.h"
 #include "image/fitsFile.h"
@@ -41,6 +44,8 @@
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
 #include "accessories/phdLink.h"
+#include "remote/msgClient.h"
+#include "remote/remoteCommand.h"
 #include "planner/planner.h"
 #include "camera/readMode.h"
 #include "camera/sdkEvents.h"
@@ -169,6 +174,8 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
         ui->statusBar->addWidget(l, 0);
         *spec.member = l;
     }
+    // Texts from the network are shown as they are, never as rich text.
+    statusEvents->setTextFormat(Qt::PlainText);
 
     // 11: the border layout of the central widget.
     borderLayout = new BorderLayout(-1);
@@ -391,11 +398,30 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     connect(webSocketServer, SIGNAL(closed()), this, SLOT(wss_closed()));
     connect(webSocketServer, SIGNAL(serverError(QWebSocketProtocol::CloseCode)), this,
             SLOT(wss_serverError(QWebSocketProtocol::CloseCode)));
+    reconnectTimer = new QTimer;
+    reconnectTimer->setInterval(300);
+    (void)localIPv4Address();
     TRACE_CTOR("MID21");
 }
 
 TARVO::~TARVO()
 {
+    // The plan executor hands work to this thread: it is let run out with
+    // events served, then deleted (left alone, not destroyed, if it hangs).
+    if (planExecutor) {
+        if (planExecutor->isRunning()) {
+            ix.planState = PlanStopRequested;
+            QElapsedTimer clock;
+            clock.start();
+            while (planExecutor->isRunning() && clock.elapsed() < 10000) {
+                QCoreApplication::processEvents();
+                QThread::msleep(1);
+            }
+        }
+        if (!planExecutor->isRunning())
+            delete planExecutor;
+        planExecutor = nullptr;
+    }
     // A download thread is a child of the window: it must not be destroyed
     // while it still reads a frame.
     for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread}) {
@@ -422,6 +448,10 @@ TARVO::~TARVO()
         delete videoShowThread;
         videoShowThread = nullptr;
     }
+    // A filter-wheel order still with the SDK ends before the SDK goes; one
+    // that never returns is left to run rather than destroyed under its call.
+    if (cfwOrderThread && cfwOrderThread->isRunning() && !cfwOrderThread->wait(10000))
+        cfwOrderThread = nullptr;
     // Then the SDK: nothing may call into it while the window dies.
     releaseCameraSdk();
     // Events posted before the SDK went are dropped with their relay.
@@ -455,8 +485,13 @@ TARVO::~TARVO()
         drop(*t);
     drop(ditherTimer);
     drop(discoverySocket);
+    drop(msgClient);
+    drop(reconnectTimer);
     drop(panelLayout);
     drop(borderLayout);
+    // The shown images may wrap the frame buffers: they go first.
+    drop(captureImage);
+    drop(previewImage);
     ix.displayBuffer.release();
     ix.rawBuffer.release();
     ix.frameHeader.release();

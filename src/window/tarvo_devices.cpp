@@ -17,6 +17,8 @@
 #include "app/logging.h"
 #include "camera/cameraSdk.h"
 #include "camera/sdkEvents.h"
+#include "planner/cfwControl.h"
+#include "planner/executeCFWOrder.h"
 #include "ui_favorite.h"
 #include "ui_managementMenu.h"
 #include "ui_tarvo.h"
@@ -83,17 +85,41 @@ void TARVO::sdkCameraUnplugged(const QString& id)
     }
 }
 
+void TARVO::cfwPositionChanged()
+{
+    if (!ix.camConnected)
+        return;
+    // The one order thread cannot start again while an earlier order is still
+    // with the SDK: this move is not made, and the control reports it failed.
+    if (cfwOrderThread->isRunning()) {
+        writeLog("TARVOWARNING | %s | %s | the previous filter-wheel order has not returned", __FILE__, __func__);
+        return;
+    }
+    ix.cfwMoving = 1;
+    cfwOrderThread->start(QThread::InheritPriority);
+    cfwTimer->start();
+    // The control steps the progress and waits for the order thread, events served.
+    cfwControl->runMoveProgress();
+}
+
 void TARVO::cfwTimer_timeout()
 {
-    if (ix.camConnected) {
-        std::memset(ix.cfwStatus, 0, sizeof ix.cfwStatus);
-        ix.cfwStatus[0] = 'R';
-        if (sdk::GetKAVRINCFWStatus(camHandle, ix.cfwStatus) == 0 && uint8_t(ix.cfwStatus[0]) == ix.cfwTargetPos) {
-            ix.cfwMoving = 0;
-            cfwTimer->stop();
-        }
+    if (!ix.camConnected)
+        return;
+    std::memset(ix.cfwStatus, 0, sizeof ix.cfwStatus);
+    ix.cfwStatus[0] = 'R';
+    const uint32_t result = sdk::GetKAVRINCFWStatus(camHandle, ix.cfwStatus);
+    writeLog("KAVRINTARVO | %s | %s | GetCFWStatus GetKAVRINCFWStatus()", "tarvo", "cfwTimer");
+    if (result == 0 && uint8_t(ix.cfwStatus[0]) == ix.cfwTargetPos) {
+        ix.cfwMoving = 0;
+        cfwTimer->stop();
     }
     QCoreApplication::processEvents();
+}
+
+void TARVO::startCfwTimer()
+{
+    cfwTimer->start();
 }
 
 void TARVO::stopCfwTimer()
@@ -137,7 +163,6 @@ void TARVO::stopSensorChamberPump()
     pumpOn = 0;
 }
 
-void TARVO::cfwPositionChanged() { }   // filled in with the filter-wheel control
 void TARVO::tempTimer_timeout() { }    // filled in with the temperature control
 void TARVO::ditherTimer_timeout() { }  // filled in with the guiding link
 void TARVO::favorite_pBtn_calibrateFrame_clicked() { }

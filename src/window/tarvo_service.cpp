@@ -1,15 +1,15 @@
 // Status-bar counters, languages, the debug menu, the dialog openers and the image context menu.
 #include "window/tarvo.h"
 
+#include "planner/cfwControl.h"
+
 // Not built yet: these bodies are filled in with their features.
 void TARVO::showFPS() { }
 void TARVO::showFrameCount() { }
-void TARVO::showPlanTable() { }
 void TARVO::technicalSupport() { }
 void TARVO::showFavoriteSetting() { }
 void TARVO::showGPSTool() { }
 void TARVO::showTempControl() { }
-void TARVO::showCFWControl() { }
 void TARVO::showPHDLink() { }
 void TARVO::showCaptureDarkFrameTool() { }
 void TARVO::darkFrameCalibration() { }
@@ -22,3 +22,8 @@ void TARVO::switchDebug() { }
 void TARVO::switchTestGuid() { }
 void TARVO::on_label_ImgShow_customContextMenuRequested(QPoint) { }
 void TARVO::goFocusCenter() { }
+
+void TARVO::showCFWControl()
+{
+    cfwControl->show();
+}
