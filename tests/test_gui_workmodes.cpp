@@ -483,7 +483,7 @@ TEST_F(WorkModeTest, StretchFollowsTheModeAndAFrameOfAnotherModeLeavesPlaceholde
     p->img_screenView->clear();
     open(p->head_preview);
     open(p->head_capture);
-    EXPECT_EQ(p->img_screenView->pixmap(Qt::ReturnByValue).size(), QPixmap(":/image/screenviewblack.bmp").size());
+    EXPECT_EQ(p->img_screenView->pixmap(Qt::ReturnByValue).size(), QSize(249, 181));
 
     open(p->head_preview);
     EXPECT_FALSE(window->placeholderShown);

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -222,6 +223,8 @@ protected:
     }
 
     Ui::ManagementMenu* panel() const { return mgrMenu->ui; }
+
+    int journalCount(const QString& entry) const { return int(calls().count(entry)); }
 
     QTemporaryDir appDir;
     std::vector<QByteArray> vars;
@@ -914,4 +917,133 @@ TEST(PanelValues, LiveExposureRow)
         EXPECT_EQ(v.maximum, c.max) << c.us;
         EXPECT_EQ(v.value, c.value) << c.us;
     }
+}
+
+// --- reconnect, read-mode numbers, stored ranges, capabilities -----------------------
+
+TEST_F(Connect, ReconnectForgetsEveryAppliedControl)
+{
+    start(mono());
+    connectSingle();
+    ASSERT_TRUE(ix.camConnected);
+    for (CameraControl* c : ix.controls())
+        c->lastApplied = c->value;  // as if every control had been sent
+    disconnect();
+    for (CameraControl* c : ix.controls())
+        EXPECT_TRUE(c->needsSend()) << "a new handle runs at its own values until each is sent";
+}
+
+TEST_F(Connect, ReadModeEntriesKeepTheirNumbersWhenANameFails)
+{
+    start(mono(), "GetKAVRINReadModeName:1");
+    pilot->readModeChoice = 0;  // the first entry shown: "Wide", read mode 1
+    connectSingle();
+    ASSERT_TRUE(ix.camConnected);
+    ASSERT_EQ(window->readModeDlg->ui->comboBox_readmode->itemText(0), "Wide");
+    EXPECT_EQ(ix.camReadMode, 1);
+    const QString h = QString::asprintf("%p", camHandle);
+    QStringList sends;
+    for (const QString& l : readLines(journal()))
+        if (l.startsWith("SetKAVRINReadMode("))
+            sends << l;
+    ASSERT_FALSE(sends.isEmpty());
+    EXPECT_EQ(sends.last(), QString("SetKAVRINReadMode(%1, 1) = 0").arg(h));
+}
+
+TEST_F(Connect, StoredValuesOutsideTheCameraRangeAreClamped)
+{
+    start(mono());
+    connectSingle();
+    ix.Gain.value = 500;
+    ix.Offset.value = -40;
+    disconnect();  // the group now holds values the camera cannot take
+    connectSingle();
+    ASSERT_TRUE(ix.foundCam);
+    EXPECT_EQ(ix.Gain.value, ix.Gain.max);
+    EXPECT_EQ(ix.Offset.value, ix.Offset.min);
+    EXPECT_TRUE(traced("TARVOWARNING", QString("CONTROL_GAIN stored value 500.000000 outside %1..%2, set to %2")
+                                           .arg(ix.Gain.min, 0, 'f', 6)
+                                           .arg(ix.Gain.max, 0, 'f', 6)));
+}
+
+TEST_F(Connect, SwitchesOfAMissingCapabilityAreCleared)
+{
+    start(colour());
+    connectSingle();
+    ASSERT_TRUE(ix.isColor);
+    ix.ConvertColor = ix.ColorOnOff = ix.appliedColorOnOff = 1;
+    ix.gpsOn = 1;
+    disconnect();
+    replug(mono());
+    connectSingle();
+    EXPECT_FALSE(ix.isColor);
+    EXPECT_EQ(ix.ConvertColor, 0);
+    EXPECT_EQ(ix.ColorOnOff, 0);
+    EXPECT_EQ(ix.appliedColorOnOff, 0);
+    EXPECT_EQ(ix.bayerPattern, 0);
+    EXPECT_EQ(ix.gpsOn, 0);
+}
+
+TEST_F(Connect, LanguageChangeRebuildsTheTitleWithoutTheFlashCheck)
+{
+    start(mono(R"("flash":"corrupt")"));
+    connectSingle();
+    ASSERT_TRUE(pilot->boxTexts.contains(QString("Camera [%1] Flash Error").arg(ix.camId)));
+    const QString title = window->windowTitle();
+    const int flashReads = journalCount("KAVRINReadInitConfigFlash");
+    pilot->boxTexts.clear();
+    window->changeToEnglish();
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_EQ(journalCount("KAVRINReadInitConfigFlash"), flashReads);
+    EXPECT_TRUE(pilot->boxTexts.isEmpty());
+    disconnect();
+    window->changeToEnglish();
+    EXPECT_TRUE(window->windowTitle().contains("Cam-ID: [-]")) << qPrintable(window->windowTitle());
+}
+
+TEST_F(Connect, ReadModeDialogsAutoConfirmCountsFromItsOwnShowing)
+{
+    softSetting.autoConnectLive = true;
+    start(mono());
+    connectSingle();  // the pilot confirms at once; the first second runs on
+    ASSERT_TRUE(ix.camConnected);
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    disconnect();
+    {
+        // The reconnect reads the start-up switches from the file again.
+        QSettings ini(TARVO::iniPath(), QSettings::IniFormat);
+        ini.setValue("SoftSetting/autoConnectLive", true);
+    }
+    waitFor([] { return false; }, 400);
+    pilot.reset();  // nobody answers the second dialog
+    QElapsedTimer second;
+    second.start();
+    connectSingle();
+    EXPECT_GE(second.elapsed(), 900) << "confirmed by the first showing's timer after " << sinceFirst.elapsed();
+    EXPECT_TRUE(ix.camConnected);
+}
+
+TEST_F(Connect, CameraLeftOpenUnderAStuckThreadIsClosedOnceItEnds)
+{
+    start(mono(), "CancelKAVRINExposingAndReadout");
+    connectSingle();
+    ASSERT_TRUE(ix.camConnected);
+    window->threadStopTimeoutMs = 200;
+    const QByteArray id = ix.camId.toLatin1();
+    auto pause = reinterpret_cast<int (*)(const char*, int)>(sdkLibrary.resolve("kavrinSimPauseFrames"));
+    ASSERT_TRUE(pause);
+    ASSERT_EQ(pause(id.constData(), 1), 0);
+    panel()->head_preview->setCheckable(true);
+    panel()->head_preview->click();
+    pilot->answer = QMessageBox::Yes;
+    QTimer::singleShot(300, [&] { disconnect(); });
+    panel()->pBtn_preview->click();  // ends with the disconnect
+    EXPECT_FALSE(ix.camConnected);
+    EXPECT_TRUE(window->downloadThreadAlive()) << "the read-out is held";
+    EXPECT_EQ(journalCount("CloseKAVRIN"), 0);
+    ASSERT_EQ(pause(id.constData(), 0), 0);
+    ASSERT_TRUE(waitFor([&] { return journalCount("CloseKAVRIN") == 1; }));
+    connectSingle();
+    EXPECT_TRUE(ix.camConnected) << "the camera opens again";
 }

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <fitsio.h>
 #include <sys/resource.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <csignal>
@@ -360,6 +364,17 @@ TEST_F(FitsTest, OverscanCutIsClippedToTheFrame)
     EXPECT_FALSE(QFile::exists(path("outside.fit")));
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].startsWith("Error:")) << qPrintable(notices[0]);
+
+    // No area reported at all: the whole frame, and the user is told.
+    ix.effectiveArea = {0, 0, 0, 0};
+    notices.clear();
+    const FitsWriteResult whole = FITWrite(FitHeaderRows(), path("noarea.fit"), frame.data());
+    ASSERT_TRUE(whole.ok) << qPrintable(whole.error);
+    const auto cards = readCards(whole.path);
+    EXPECT_EQ(cards.at("NAXIS1").value, "200");
+    EXPECT_EQ(cards.at("NAXIS2").value, "9000");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith("Warn:")) << qPrintable(notices[0]);
 }
 
 // --- header rows ----------------------------------------------------------------
@@ -397,10 +412,8 @@ TEST_F(FitsTest, HeaderRowsAreWrittenByTheirType)
     EXPECT_EQ(cards.at("COOLED").value, "F");
     EXPECT_EQ(cards.count("ODD"), 0u);
     EXPECT_EQ(cards.count("DATE-OBS"), 0u);
-    // Text outside Latin-1 reaches cfitsio as "?" (which blanks the rest of
-    // what FITS cannot hold).
-    EXPECT_TRUE(cards.at("OBSERVER").value.endsWith(" ?")) << qPrintable(cards.at("OBSERVER").value);
-    EXPECT_TRUE(cards.at("OBSERVER").comment.startsWith("caf"));
+    // Text a card cannot hold (cfitsio would blank it) leaves the row out.
+    EXPECT_EQ(cards.count("OBSERVER"), 0u);
 }
 
 TEST_F(FitsTest, StructuralRowsNeverChangeTheImageCards)
@@ -717,3 +730,93 @@ TEST(FitHeaderCsv, HandEditedFiles)
 }
 
 }  // namespace
+
+// fitsverify's one-line verdict of a file.
+QString verify(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("fitsverify"), {QStringLiteral("-q"), file});
+    p.waitForFinished(20000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+}
+
+TEST_F(FitsTest, RowsAPrimaryHeaderCannotHoldAreRefusedAndLongTextContinues)
+{
+    const QString longText = QString("Long note: ") + QString(150, 'x') + "end";
+    FitHeaderRows rows;
+    rows.append({"XTENSION", "IMAGE", "TSTRING", ""});
+    rows.append({"PCOUNT", "0", "TINT", ""});
+    rows.append({"GCOUNT", "1", "TINT", ""});
+    rows.append({"TFIELDS", "1", "TINT", ""});
+    rows.append({"TFORM1", "1J", "TSTRING", ""});
+    rows.append({"DATE-OBS", "last night", "TSTRING", ""});
+    rows.append({"DATE-END", "5", "TINT", ""});
+    rows.append({"DATE", "2026-12-16T13:27:00", "TSTRING", ""});
+    rows.append({"OBSERVER", QString::fromUtf8("M\u00fcller"), "TSTRING", ""});
+    rows.append({"NOTES", longText, "TSTRING", "kept whole"});
+    const FitsWriteResult r = FITwrite_Live(rows, path("reserved.fit"), 8, 4, 8, 1, std::vector<uint8_t>(32, 1).data());
+    ASSERT_TRUE(r.ok) << qPrintable(r.error);
+    const auto cards = readCards(r.path);
+    for (const char* k : {"XTENSION", "PCOUNT", "GCOUNT", "TFIELDS", "TFORM1", "DATE-OBS", "DATE-END", "OBSERVER"})
+        EXPECT_EQ(cards.count(k), 0u) << k;
+    EXPECT_EQ(cards.at("DATE").value, "2026-12-16T13:27:00");
+
+    fitsfile* f = nullptr;
+    int status = 0;
+    ASSERT_EQ(fits_open_diskfile(&f, QFile::encodeName(r.path).constData(), READONLY, &status), 0);
+    char* text = nullptr;
+    fits_read_key_longstr(f, "NOTES", &text, nullptr, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(QString::fromLatin1(text), longText);
+    fits_free_memory(text, &status);
+    fits_close_file(f, &status);
+    EXPECT_TRUE(verify(r.path).startsWith("verification OK")) << qPrintable(verify(r.path));
+}
+
+TEST(FitsDateObs, IsWrittenInUtcWhateverTheZone)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    tzset();
+    const QDateTime local(QDate(2026, 12, 16), QTime(22, 27, 5), Qt::LocalTime);
+    EXPECT_EQ(fitsDateObs(local), "2026-12-16T13:27:05");
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+}
+
+TEST_F(FitsTest, CompressedFilesAreReadAndAFailedReadLeavesTheBuffer)
+{
+    const int w = 16, h = 8;
+    const auto data = ramp16(size_t(w) * h);
+    const FitsWriteResult r = FITwrite_Live(FitHeaderRows(), path("plain.fit"), w, h, 16, 1, data.data());
+    ASSERT_TRUE(r.ok);
+    QProcess gz;
+    gz.start("gzip", {"-k", "-f", r.path});
+    ASSERT_TRUE(gz.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(r.path + ".gz"));
+    std::vector<uint16_t> back(size_t(w) * h, 0);
+    QString message;
+    ASSERT_TRUE(FITRead_Ushort(nullptr, r.path + ".gz", w * h, back.data(), &message)) << qPrintable(message);
+    EXPECT_EQ(back, data);
+
+    // Signed samples below zero do not fit: the read fails and the caller's
+    // buffer is as it was.
+    {
+        fitsfile* f = nullptr;
+        int s = 0;
+        long axes[2] = {w, h};
+        std::vector<int16_t> v(size_t(w) * h, 100);
+        v[size_t(w) * h - 1] = -5;
+        fits_create_diskfile(&f, QFile::encodeName(path("signed.fit")).constData(), &s);
+        fits_create_img(f, SHORT_IMG, 2, axes, &s);
+        fits_write_img(f, TSHORT, 1, LONGLONG(v.size()), v.data(), &s);
+        fits_close_file(f, &s);
+        ASSERT_EQ(s, 0);
+    }
+    std::vector<uint16_t> keep(size_t(w) * h, 0x5A5A);
+    EXPECT_FALSE(FITRead_Ushort(nullptr, path("signed.fit"), w * h, keep.data(), &message));
+    EXPECT_EQ(keep, std::vector<uint16_t>(size_t(w) * h, 0x5A5A));
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -214,3 +215,94 @@ TEST(FitsFuzz, BrokenFilesEndInAResultOrAReportedFailure)
 }
 
 }  // namespace
+
+namespace {
+
+// Keywords of the FITS standard's reserved list, and a few of our own rows.
+const char* const kReservedKeywords[] = {
+    "SIMPLE",   "BITPIX",   "NAXIS",   "NAXIS1",  "NAXIS2",   "NAXIS3",   "EXTEND",   "END",      "BZERO",
+    "BSCALE",   "BLANK",    "BUNIT",   "DATAMIN", "DATAMAX",  "XTENSION", "PCOUNT",   "GCOUNT",   "TFIELDS",
+    "THEAP",    "TFORM1",   "TTYPE2",  "TUNIT3",  "TSCAL1",   "TZERO1",   "TNULL1",   "TDISP1",   "TDIM1",
+    "TBCOL1",   "GROUPS",   "PTYPE1",  "PSCAL1",  "PZERO1",   "EXTNAME",  "EXTVER",   "EXTLEVEL", "DATE",
+    "DATE-OBS", "DATE-END", "DATEREF", "ORIGIN",  "TELESCOP", "INSTRUME", "OBSERVER", "OBJECT",   "AUTHOR",
+    "REFERENC", "EQUINOX",  "EPOCH",   "BLOCKED", "COMMENT",  "HISTORY",  "CONTINUE", "EXPTIME",  "GAIN",
+    "CCD-TEMP", "XBINNING", "FILTER",  "CTYPE1",  "CRPIX1",   "CRVAL1",   "CDELT1",   "CROTA2",   "RADESYS",
+};
+const char* const kTypes[] = {"TSTRING", "TINT", "TDOUBLE", "TLOGICAL", "", "TCOMPLEX"};
+
+QString randomValue(std::mt19937& rng)
+{
+    static const char* const fixed[] = {"",
+                                        "T",
+                                        "F",
+                                        "0",
+                                        "-1",
+                                        "42",
+                                        "2.5",
+                                        "1e300",
+                                        "nan",
+                                        "inf",
+                                        "abc",
+                                        "2026-12-16",
+                                        "2026-12-16T13:27:05",
+                                        "2026-13-45T99:99:99",
+                                        "16/12/26",
+                                        "last night",
+                                        "O'Brien",
+                                        "a''b",
+                                        "IMAGE",
+                                        "BINTABLE",
+                                        "1J"};
+    switch (rng() % 5) {
+    case 0: return QString::number(int32_t(rng()));
+    case 1: return QString(int(rng() % 200), QChar('a' + int(rng() % 26)));  // past one card and beyond
+    case 2: return QString::fromUtf8("M\u00fcller \u6771");
+    default: return QString::fromLatin1(fixed[rng() % (sizeof fixed / sizeof *fixed)]);
+    }
+}
+
+}  // namespace
+
+// Random header tables written by the writers: whatever the table holds, the
+// file passes fitsverify.
+TEST(FitsFuzz, EveryHeaderTableGivesAFileThatVerifies)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const uint32_t seed = qEnvironmentVariableIsSet("TARVO_FUZZ_SEED")
+                              ? uint32_t(qEnvironmentVariableIntValue("TARVO_FUZZ_SEED"))
+                              : 20261216u;
+    const int iterations =
+        qEnvironmentVariableIsSet("TARVO_FUZZ_ITERATIONS") ? qEnvironmentVariableIntValue("TARVO_FUZZ_ITERATIONS") : 60;
+    std::mt19937 rng(seed);
+    const std::vector<uint16_t> pixels(size_t(16) * 8, 1000);
+    for (int i = 0; i < iterations; ++i) {
+        FitHeaderRows rows;
+        const int n = 1 + int(rng() % 12);
+        for (int k = 0; k < n; ++k) {
+            const QString key =
+                QString::fromLatin1(kReservedKeywords[rng() % (sizeof kReservedKeywords / sizeof *kReservedKeywords)]);
+            rows.append({key, randomValue(rng), QString::fromLatin1(kTypes[rng() % (sizeof kTypes / sizeof *kTypes)]),
+                         rng() % 4 == 0 ? randomValue(rng) : QString()});
+        }
+        const QString file = dir.filePath(QString("fuzz%1.fit").arg(i));
+        const bool eight = rng() % 2;
+        const FitsWriteResult r = FITwrite_Live(rows, file, 16, 8, eight ? 8 : 16, 1, pixels.data());
+        ASSERT_TRUE(r.ok) << qPrintable(r.error);
+        QProcess p;
+        p.start(QStringLiteral("fitsverify"), {QStringLiteral("-q"), r.path});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        const QString verdict = QString::fromLocal8Bit(p.readAll()).trimmed();
+        if (!verdict.startsWith(QLatin1String("verification OK")) && !verdict.contains(QLatin1String(" 0 errors"))) {
+            QString table;
+            for (const FitHeaderRow& row : rows.rows())
+                table += row.keyword + " = [" + row.value + "] " + row.type + "\n";
+            QProcess full;
+            full.setProcessChannelMode(QProcess::MergedChannels);
+            full.start(QStringLiteral("fitsverify"), {r.path});
+            full.waitForFinished(20000);
+            ADD_FAILURE() << "seed " << seed << " iteration " << i << ": " << qPrintable(verdict) << "\n"
+                          << qPrintable(table) << qPrintable(QString::fromLocal8Bit(full.readAll()));
+        }
+    }
+}

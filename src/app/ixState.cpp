@@ -34,12 +34,18 @@ void IxState::reset()
 void IxState::forgetConnection()
 {
     appliedBinX = appliedBinY = 0;
-    for (CameraControl* c : {&ExpTime, &Gain, &Offset, &DownloadSpeed})
+    // Every control: a new handle runs at its own values until each is sent.
+    for (CameraControl* c : controls())
         c->clearApplied();
     appliedShutterMode = 0;
     workMode = WorkNone;
     frameMode = 0;
     camConnected = 0;
+}
+
+std::array<CameraControl*, 11> IxState::controls()
+{
+    return {&ExpTime, &Gain, &Offset, &DownloadSpeed, &USBTraffic, &Brightness, &Contrast, &Gamma, &WBR, &WBG, &WBB};
 }
 
 void setCamIdBuf(const QByteArray& id)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -141,6 +142,8 @@ struct IxState {
     // A disconnect or panel reset: what was applied to the camera is forgotten
     // (so the next connection sends it again), no work mode, no frame, not connected.
     void forgetConnection();
+    // The eleven numeric controls, in the order of their settings keys.
+    std::array<CameraControl*, 11> controls();
 
     // --- persisted application settings (group SoftSetting) ---
     QString Language = QStringLiteral("EN");

@@ -15,12 +15,6 @@
 const char* const kMakerHomePage = "https://www.kavrin.example/";
 
 namespace {
-std::array<CameraControl*, 11> controls()
-{
-    return {&ix.ExpTime,  &ix.Gain,  &ix.Offset, &ix.DownloadSpeed, &ix.USBTraffic, &ix.Brightness,
-            &ix.Contrast, &ix.Gamma, &ix.WBR,    &ix.WBG,           &ix.WBB};
-}
-
 QString modelOf(const QString& id)
 {
     const int dash = id.lastIndexOf(QLatin1Char('-'));
@@ -57,7 +51,7 @@ void CameraChooser::keep(Restore& r) const
     r.ConvertColor = ix.ConvertColor;
     r.DDR = ix.DDR;
     r.AMPV = ix.AMPV;
-    const auto c = controls();
+    const auto c = ix.controls();
     for (size_t i = 0; i < c.size(); ++i)
         r.values[i] = c[i]->value;
 }
@@ -73,7 +67,7 @@ void CameraChooser::putBack(const Restore& r)
     ix.ConvertColor = r.ConvertColor;
     ix.DDR = r.DDR;
     ix.AMPV = r.AMPV;
-    const auto c = controls();
+    const auto c = ix.controls();
     for (size_t i = 0; i < c.size(); ++i)
         c[i]->value = r.values[i];
 }

@@ -14,6 +14,11 @@ ReadMode::ReadMode(QWidget* parent) : QDialog(parent), ui(new Ui::ReadMode)
     ui->comboBox_readmode->setView(new QListView(ui->comboBox_readmode));
     setFixedSize(size());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    autoConfirmTimer_.setSingleShot(true);
+    connect(&autoConfirmTimer_, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            on_okpBtn_readmode_clicked();
+    });
 }
 
 ReadMode::~ReadMode()
@@ -26,18 +31,24 @@ void ReadMode::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!autoConfirm)
         return;
-    // An unattended start must not stop here. A dialog the user has already
-    // confirmed or closed within the second is left alone.
-    QTimer::singleShot(1000, this, [this] {
-        if (isVisible())
-            on_okpBtn_readmode_clicked();
-    });
+    // An unattended start must not stop here.
+    autoConfirmTimer_.start(kAutoConfirmMs);
+}
+
+void ReadMode::hideEvent(QHideEvent* event)
+{
+    // The dialog serves every connect of the run: a second left over from
+    // this showing must not confirm the next one early.
+    autoConfirmTimer_.stop();
+    QDialog::hideEvent(event);
 }
 
 void ReadMode::on_comboBox_readmode_currentIndexChanged(int index)
 {
-    if (index != -1)
-        ix.camReadMode = index;
+    if (index != -1) {
+        const QVariant number = ui->comboBox_readmode->itemData(index);
+        ix.camReadMode = number.isValid() ? number.toInt() : index;
+    }
     ui->okpBtn_readmode->setEnabled(index != -1);
 }
 

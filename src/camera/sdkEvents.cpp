@@ -1,7 +1,14 @@
 #include "camera/sdkEvents.h"
 
-#include <QMetaObject>
-#include <QMutexLocker>
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "app/logging.h"
 #include "camera/cameraSdk.h"
@@ -13,58 +20,103 @@ uint32_t pnpEventCount = 0;
 uint32_t transferErrorCount = 0;
 
 namespace {
-// Guards `relay`: the callbacks take it while they post, the relay's
-// constructor and destructor while they set and clear it. Never held across
-// an SDK call or while the GUI thread waits for the SDK.
-QMutex relayMutex;
+// The hand-over from the SDK's threads: `relayMutex` guards `relay`, `queue`
+// and the use of `wakeFd`. The callbacks take it to queue an event and wake
+// the GUI thread; the GUI thread takes it to set or clear the relay and to
+// take the queued events. Held only for those few steps, never across an SDK
+// call, so a callback never waits for the GUI thread.
+std::mutex relayMutex;
 SdkEvents* relay = nullptr;
+std::deque<std::pair<SdkEvents::Kind, std::string>> queue;
+int wakeFd = -1;
 
 const QString kCountKey = QStringLiteral("connection_count");
 
-// Runs `work` on the relay's (GUI) thread, after every earlier posted event;
+// Queues an event for the relay's (GUI) thread, after every earlier one;
 // dropped when no relay exists (before the main window, or after it).
-template <typename Work>
-void postToGui(Work work)
+void postToGui(SdkEvents::Kind kind, const char* id = nullptr)
 {
-    QMutexLocker lock(&relayMutex);
-    if (relay)
-        QMetaObject::invokeMethod(
-            relay, [r = relay, work] { work(r); }, Qt::QueuedConnection);
-}
-
-QString idText(const char* id)
-{
-    return QString::fromLatin1(id ? id : "");
+    std::lock_guard<std::mutex> lock(relayMutex);
+    if (!relay)
+        return;
+    queue.emplace_back(kind, std::string(id ? id : ""));
+    const uint64_t one = 1;
+    if (::write(wakeFd, &one, sizeof one) < 0) {
+        // The counter is far from full; nothing to do when it is.
+    }
 }
 }  // namespace
 
 SdkEvents::SdkEvents(QObject* parent) : QObject(parent)
 {
-    QMutexLocker lock(&relayMutex);
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0) {
+        writeLog("TARVOERROR | %s | %s | no event descriptor: SDK events are not shown", __FILE__, __FUNCTION__);
+        return;
+    }
+    wake_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+    connect(wake_, &QSocketNotifier::activated, this, &SdkEvents::deliver);
+    std::lock_guard<std::mutex> lock(relayMutex);
     relay = this;
+    wakeFd = wakeFd_;
+    queue.clear();
 }
 
 SdkEvents::~SdkEvents()
 {
-    QMutexLocker lock(&relayMutex);
-    if (relay == this)
-        relay = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(relayMutex);
+        if (relay == this) {
+            relay = nullptr;
+            wakeFd = -1;
+            queue.clear();
+        }
+    }
+    delete wake_;
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+}
+
+void SdkEvents::deliver()
+{
+    uint64_t count = 0;
+    if (::read(wakeFd_, &count, sizeof count) < 0) {
+        // Nothing pending: another wake-up took it already.
+    }
+    // One at a time from the shared queue: a receiver may run a nested event
+    // loop (a disconnect, a message box), which delivers the next events
+    // itself, still in their order.
+    for (;;) {
+        std::pair<Kind, std::string> event;
+        {
+            std::lock_guard<std::mutex> lock(relayMutex);
+            if (queue.empty())
+                return;
+            event = std::move(queue.front());
+            queue.pop_front();
+        }
+        const QString text = QString::fromLatin1(event.second.c_str());
+        switch (event.first) {
+        case Kind::Plugged: emit cameraPlugged(text); break;
+        case Kind::Unplugged: emit cameraUnplugged(text); break;
+        case Kind::PnpEvent: emit pnpEvent(); break;
+        case Kind::TransferError: emit transferError(); break;
+        }
+    }
 }
 
 extern "C" {
 void pnp_Event_Out_Func(const char* id, unsigned int, unsigned int)
 {
     writeLog("TARVO | %s | %s | Cam -  [%s]", __FILE__, __FUNCTION__, id ? id : "");
-    const QString text = idText(id);
-    postToGui([text](SdkEvents* r) { emit r->cameraUnplugged(text); });
+    postToGui(SdkEvents::Kind::Unplugged, id);
 }
 
 void pnp_Event_In_Func(const char* id, unsigned int, unsigned int)
 {
     writeLog("TARVO | %s | %s | .....pnp_Event_In_Func......", __FILE__, __FUNCTION__);
     writeLog("TARVO | %s | %s | Cam +  [%s]", __FILE__, __FUNCTION__, id ? id : "");
-    const QString text = idText(id);
-    postToGui([text](SdkEvents* r) { emit r->cameraPlugged(text); });
+    postToGui(SdkEvents::Kind::Plugged, id);
 }
 
 void data_Event_Single_Func(const char* id, unsigned int)
@@ -80,13 +132,13 @@ void data_Event_Live_Func(const char* id, unsigned int)
 void pnpEventExFunc(unsigned int, const char*)
 {
     writeLog("TARVO | %s | %s | .....pnpEventExFunc......", __FILE__, __FUNCTION__);
-    postToGui([](SdkEvents* r) { emit r->pnpEvent(); });
+    postToGui(SdkEvents::Kind::PnpEvent);
 }
 
 void transferEventErrorFunc(unsigned int, const char*)
 {
     writeLog("TARVO | %s | %s | .....transferEventErrorFunc......", __FILE__, __FUNCTION__);
-    postToGui([](SdkEvents* r) { emit r->transferError(); });
+    postToGui(SdkEvents::Kind::TransferError);
 }
 }
 

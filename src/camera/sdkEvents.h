@@ -4,11 +4,12 @@
 // trace line there and posts the rest of its work to the GUI thread through
 // the one `SdkEvents` relay, whose signals the main window answers.
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
+
+class QSocketNotifier;
 
 class SdkEvents : public QObject {
     Q_OBJECT
@@ -19,11 +20,21 @@ public:
     // Stops the callbacks posting to this object before it goes.
     ~SdkEvents() override;
 
+    // What a callback hands over; kept as plain bytes until the GUI thread.
+    enum class Kind { Plugged, Unplugged, PnpEvent, TransferError };
+
 signals:
     void cameraPlugged(const QString& id);
     void cameraUnplugged(const QString& id);
     void pnpEvent();
     void transferError();
+
+private:
+    // Emits the signals of every event handed over so far, in their order.
+    void deliver();
+    // Wakes the GUI thread's event loop when a callback has queued an event.
+    int wakeFd_ = -1;
+    QSocketNotifier* wake_ = nullptr;
 };
 
 void registerSdkEventCallbacks();

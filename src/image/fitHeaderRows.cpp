@@ -202,6 +202,11 @@ bool FitHeaderRows::isProtectedKeyword(const QString& k)
     return list.contains(k);
 }
 
+QString fitsDateObs(const QDateTime& when)
+{
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+}
+
 bool FitHeaderRows::isStructuralKeyword(const QString& keyword)
 {
     static const QStringList fixed = {"SIMPLE", "BITPIX", "NAXIS", "EXTEND", "BZERO", "BSCALE", "END"};

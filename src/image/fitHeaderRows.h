@@ -5,6 +5,7 @@
 // file FITHEADER.csv keeps it from one run to the next.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -23,6 +24,9 @@ struct FitHeaderRow {
     }
     bool operator!=(const FitHeaderRow& o) const { return !(*this == o); }
 };
+
+// DATE-OBS text of a moment: UTC, as FITS readers take a date without a zone.
+QString fitsDateObs(const QDateTime& when);
 
 class FitHeaderRows {
 public:

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QThread>
 
 #include <fitsio.h>
@@ -101,25 +103,111 @@ bool isDateKeyword(const QString& keyword)
     return keyword.trimmed().toUpper().startsWith(QLatin1String("DATE"));
 }
 
+// Keywords that describe an extension or a table: a primary image header may
+// not carry them, and a file with one of them fails verification.
+bool isExtensionKeyword(const QString& keyword)
+{
+    static const QStringList fixed = {"XTENSION", "PCOUNT",   "GCOUNT",  "TFIELDS", "THEAP",
+                                      "GROUPS",   "CONTINUE", "COMMENT", "HISTORY"};
+    static const QRegularExpression indexed(
+        QStringLiteral("^(TFORM|TTYPE|TUNIT|TSCAL|TZERO|TNULL|TDISP|TDIM|TBCOL|PTYPE|PSCAL|PZERO)[0-9]+$"));
+    const QString k = keyword.trimmed().toUpper();
+    return fixed.contains(k) || indexed.match(k).hasMatch();
+}
+
+// The value type the standard gives a reserved keyword, which wins over the
+// row's type cell (a file with "EPOCH = 'abc'" or "EXTVER = 2.5" fails
+// verification); empty for keywords of free type.
+QString requiredType(const QString& keyword)
+{
+    static const QStringList integers = {"BLANK", "EXTVER", "EXTLEVEL"};
+    static const QStringList reals = {"EQUINOX", "EPOCH",   "DATAMIN", "DATAMAX",  "LONPOLE",  "LATPOLE",
+                                      "MJD-OBS", "MJD-AVG", "MJDREF",  "RESTFRQ",  "RESTFREQ", "RESTWAV",
+                                      "VELOSYS", "ZSOURCE", "VELANGL", "OBSGEO-X", "OBSGEO-Y", "OBSGEO-Z"};
+    static const QStringList strings = {"AUTHOR",  "REFERENC", "ORIGIN",  "TELESCOP", "INSTRUME", "OBSERVER",
+                                        "OBJECT",  "BUNIT",    "EXTNAME", "RADESYS",  "RADECSYS", "TIMESYS",
+                                        "SPECSYS", "SSYSOBS",  "SSYSSRC", "WCSNAME",  "CNAME",    "TIMEUNIT"};
+    static const QRegularExpression realWcs(
+        QStringLiteral("^((CRPIX|CRVAL|CDELT|CROTA|CRDER|CSYER)[0-9]+[A-Z]?|(PC|CD|PV)[0-9]+_[0-9]+[A-Z]?)$"));
+    static const QRegularExpression stringWcs(QStringLiteral("^(CTYPE|CUNIT|PS[0-9]+_)[0-9]*[A-Z]?$"));
+    const QString k = keyword.trimmed().toUpper();
+    if (integers.contains(k))
+        return QStringLiteral("TINT");
+    if (reals.contains(k) || realWcs.match(k).hasMatch())
+        return QStringLiteral("TDOUBLE");
+    if (strings.contains(k) || stringWcs.match(k).hasMatch() || isDateKeyword(k))
+        return QStringLiteral("TSTRING");
+    if (k == QLatin1String("BLOCKED"))
+        return QStringLiteral("TLOGICAL");
+    return QString();
+}
+
+// cfitsio blanks what a card cannot hold; such text is refused instead.
+bool isPrintableAscii(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    return true;
+}
+
+bool isFitsDate(const QByteArray& value)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, status = 0;
+    double second = 0;
+    QByteArray text = value;
+    return !text.isEmpty() && fits_str2time(text.data(), &year, &month, &day, &hour, &minute, &second, &status) == 0;
+}
+
+// Longest string value one card holds (80 columns less keyword, "= ", quotes).
+constexpr int kCardStringChars = 68;
+
 // Writes the table's rows after the image's own cards. A row cfitsio refuses
 // is traced and left out; it must not cost the image, so the status is reset.
 int writeHeaderRows(fitsfile* f, const FitHeaderRows& rows, const char* writer)
 {
     int rejected = 0;
+    bool longStringsNamed = false;
     for (const FitHeaderRow& row : rows.rows()) {
         if (row.keyword.isEmpty() || FitHeaderRows::isStructuralKeyword(row.keyword))
             continue;
-        const QString type = FitHeaderRows::effectiveType(row);
+        const QString required = requiredType(row.keyword);
+        const QString type = required.isEmpty() ? FitHeaderRows::effectiveType(row) : required;
         const QByteArray key = row.keyword.toLatin1();
         QByteArray comment = row.description.toLatin1();
+        auto refuse = [&](const char* why) {
+            ++rejected;
+            writeLog("TARVO | %s | %s | warning: header row %s left out: %s", __FILE__, writer, key.constData(), why);
+        };
+        if (isExtensionKeyword(row.keyword)) {
+            refuse("not a primary header keyword");
+            continue;
+        }
+        if (!isPrintableAscii(row.keyword) || !isPrintableAscii(row.value) || !isPrintableAscii(row.description)) {
+            refuse("characters outside printable ASCII");
+            continue;
+        }
+        // cfitsio writes an empty date, but the file then fails verification;
+        // frames without a capture date simply carry none.
+        if (isDateKeyword(row.keyword) && row.value.isEmpty())
+            continue;
+        if (isDateKeyword(row.keyword) && (type != QLatin1String("TSTRING") || !isFitsDate(row.value.toLatin1()))) {
+            refuse("not a date");
+            continue;
+        }
         int status = 0;
         if (type == QLatin1String("TSTRING")) {
-            // cfitsio writes an empty date, but the file then fails verification;
-            // frames without a capture date simply carry none.
-            if (row.value.isEmpty() && isDateKeyword(row.keyword))
-                continue;
             QByteArray value = row.value.toLatin1();
-            fits_update_key(f, TSTRING, key.constData(), value.data(), comment.data(), &status);
+            // A value one card cannot hold goes on in CONTINUE cards rather
+            // than being cut.
+            if (value.size() > kCardStringChars) {
+                // LONGSTRN tells readers the convention is in use.
+                if (!longStringsNamed && fits_write_key_longwarn(f, &status) == 0)
+                    longStringsNamed = true;
+                status = 0;
+                fits_update_key_longstr(f, key.constData(), value.data(), comment.data(), &status);
+            } else
+                fits_update_key(f, TSTRING, key.constData(), value.data(), comment.data(), &status);
         } else if (type == QLatin1String("TINT")) {
             bool ok = false;
             int value = row.value.toInt(&ok, 10);
@@ -664,8 +752,17 @@ FitsWriteResult FITWriteFrame(const FitHeaderRows& rows, QString path, const uin
         y0 = std::min<size_t>(a.starty, fh);
         w = std::min<size_t>(a.sizex, fw - x0);
         h = std::min<size_t>(a.sizey, fh - y0);
-        if (w == 0 || h == 0)
+        if (a.sizex == 0 || a.sizey == 0) {
+            // No area to cut to (the camera reported none): the whole frame
+            // is kept rather than the frame lost.
+            x0 = y0 = 0;
+            w = fw;
+            h = fh;
+            qWarning("%s: no effective area inside the frame; %s keeps the overscan", writer, qUtf8Printable(path));
+            notifyUser(tr("Warn:The overscan area could not be cut, the whole frame is saved: ") + path);
+        } else if (w == 0 || h == 0) {
             return failed(writer, path, QStringLiteral("the effective area lies outside the frame"));
+        }
     }
     return write16(writer, path, rows, data, fw, x0, y0, w, h);
 }
@@ -766,7 +863,9 @@ bool dataPresent(fitsfile* f, const QString& path, LONGLONG bytes, QString* why)
         *why = cfitsioText(status);
         return false;
     }
-    const qint64 size = QFileInfo(path).size();
+    // What cfitsio holds: a compressed file is read as its uncompressed bytes.
+    Q_UNUSED(path);
+    const LONGLONG size = f->Fptr->logfilesize;
     if (dataStart < 0 || bytes > std::numeric_limits<LONGLONG>::max() - dataStart || dataStart + bytes > size) {
         *why = QStringLiteral("truncated data");
         return false;
@@ -961,7 +1060,14 @@ bool FITRead_Ushort(FitHeader* fitHeader, const QString& path, int n, uint16_t* 
     QString why;
     if (!dataPresent(file.f, path, LONGLONG(n) * (std::abs(bitpix) / 8), &why))
         return fail(message, path, why);
-    if (fits_read_img(file.f, TUSHORT, 1, n, nullptr, dst, nullptr, &status))
+    // Into a scratch buffer first: a value that does not fit (negative
+    // samples of signed data) fails the read after cfitsio has written part
+    // of the buffer, and the caller's must stay as it was.
+    std::unique_ptr<uint16_t[]> scratch(new (std::nothrow) uint16_t[size_t(n)]);
+    if (!scratch)
+        return fail(message, path, QStringLiteral("out of memory"));
+    if (fits_read_img(file.f, TUSHORT, 1, n, nullptr, scratch.get(), nullptr, &status))
         return fail(message, path, cfitsioText(status));
+    std::copy(scratch.get(), scratch.get() + n, dst);
     return true;
 }

@@ -415,7 +415,9 @@ void ManagementMenu::singleFrameConnected()
         ui->lineEdit_exposure_preview->setText(QString::number(v.preview));
         ui->hSlider_exposure_focus->setValue(v.focus);
         ui->lineEdit_exposure_focus->setText(QString::number(v.focus));
-        ui->pBtn_expUnit_capture->setText(v.captureInSeconds ? QStringLiteral("s") : QStringLiteral("ms"));
+        // Through the one setter, so the unit the slider counts in and the
+        // button's text agree.
+        setCaptureExpUnit(v.captureInSeconds ? singleframe::ExpUnit::Seconds : singleframe::ExpUnit::Milliseconds);
         ui->hSlider_exposure_capture->setValue(v.capture);
         ui->lineEdit_exposure_capture->setText(QString::number(v.capture));
     }

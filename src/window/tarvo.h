@@ -208,7 +208,8 @@ public:
     SdkEvents* sdkEvents = nullptr;
 
     // Window title with the camera's identity, and the flash check of a connect.
-    void updateWindowsTitle();
+    // `checkFlash` false only rebuilds the text (after a language change).
+    void updateWindowsTitle(bool checkFlash = true);
     // Installs the translation of ix.Language and re-translates.
     void applyLanguage();
     // Checks the Language menu's action of ix.Language (English for any other code).
@@ -331,6 +332,9 @@ public:
     // How long a frame read may take beyond the exposure before the exposure is
     // cancelled as lost.
     int readoutAllowanceMs = 60000;
+    // How long a disconnect waits for a frame thread to end before it leaves
+    // the camera open under it (closed once the thread has ended).
+    int threadStopTimeoutMs = 10000;
     // Outcome of the capture-mode single frames, for the plan executor: every
     // capture that ran counts up the serial and says whether its frame came
     // and was shown; a refused click changes neither (and leaves the previous
@@ -486,6 +490,10 @@ protected:
 private:
     void connectCamera();
     void disconnectCamera(bool ask = true);
+    void closeWhenFrameThreadsEnd(KavrinHandle handle, bool live);
+    QTimer* orphanTimer_ = nullptr;
+    KavrinHandle orphanHandle_ = nullptr;
+    bool orphanLive_ = false;
     void buildDateTexts();
     int connectionBusy_ = 0;
     // Requests made while a connection operation ran, in arrival order.
@@ -513,6 +521,8 @@ private:
     bool snapshotPending_ = false;
     void finishSnapshot();
     void endCalibrationSeries(const QString& why);
+    // Lets the image label grow to its frame, except in the focus layout.
+    void liftImageLabelLimits();
     // Pixels of the renderers' work images when the shared work buffers are
     // too small for the frame (no camera connected yet).
     cv::Mat ownGrey_, ownBgr_;

@@ -21,6 +21,7 @@
 #include "camera/downloadFocThread.h"
 #include "camera/downloadPreThread.h"
 #include "app/logging.h"
+#include "image/fitHeaderRows.h"
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
 #include "camera/singleFrame.h"
@@ -321,7 +322,7 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
     if (ix.DownloadSpeed.available)
         pushControl(ix.DownloadSpeed, CONTROL_SPEED, "CONTROL_SPEED", spec_.speedLabel);
     applyBinningAndRegion();
-    ix.dateObs = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    ix.dateObs = fitsDateObs(QDateTime::currentDateTime());
 
     if (spec_.capture)
         setStatus(TARVO::tr("Exposuring..."));

@@ -29,7 +29,7 @@
 #include "ui_readMode.h"
 #include "app/logging.h"
 
-void TARVO::updateWindowsTitle()
+void TARVO::updateWindowsTitle(bool checkFlash)
 {
     TRACE_INFO("start");
     const uint32_t build = sdk::GetKAVRINSDKBuildVersion();
@@ -38,7 +38,9 @@ void TARVO::updateWindowsTitle()
         TRACE_INFO("GET SPEED");
         usb = QChar(ushort('2' + sdk::GetCameraIsSuperSpeedFromID(camIdBuf)));
         conn = QChar(ushort('0' + sdk::GetCameraStatusFromID(camIdBuf)));
-        if (sdk::IsKAVRINControlAvailable(camHandle, CAM_Sensor_ULVO_Status) != 0) {
+        if (!checkFlash) {
+            // The connect has checked it; its boxes are not shown again.
+        } else if (sdk::IsKAVRINControlAvailable(camHandle, CAM_Sensor_ULVO_Status) != 0) {
             TRACE_INFO("skip ULVO check");
         } else {
             uint8_t block[KAVRIN_FLASH_BLOCK_LEN] = {};
@@ -76,8 +78,8 @@ void TARVO::updateWindowsTitle()
 }
 
 namespace {
-// A download thread of a cancelled exposure ends within this time.
-constexpr int kThreadStopTimeoutMs = 10000;
+// How often a camera left open under a frame thread is looked at.
+constexpr int kOrphanPollMs = 100;
 }  // namespace
 
 TARVO::ConnectionOp::ConnectionOp(TARVO* w) : window(w)
@@ -195,6 +197,37 @@ bool TARVO::stopLiveStream()
     return true;
 }
 
+void TARVO::closeWhenFrameThreadsEnd(KavrinHandle handle, bool live)
+{
+    if (!orphanTimer_) {
+        orphanTimer_ = new QTimer(this);
+        orphanTimer_->setInterval(kOrphanPollMs);
+        connect(orphanTimer_, &QTimer::timeout, this, [this] {
+            if (frameThreadAlive())
+                return;
+            orphanTimer_->stop();
+            const char* fn = "closeWhenFrameThreadsEnd";
+            if (orphanLive_) {
+                if (sdk::StopKAVRINLive(orphanHandle_) != 0)
+                    writeLog("TARVOWARNING | %s | %s | StopKAVRINLive() Failed!", __FILE__, fn);
+                liveDisplayTimer->stop();
+                frameCountTimer->stop();
+                histogramTimer->stop();
+                makeLiveCapThread();
+            }
+            if (sdk::CloseKAVRIN(orphanHandle_) != 0)
+                writeLog("TARVOWARNING | %s | %s | CloseKAVRIN() Failed!", __FILE__, fn);
+            else
+                writeLog("TARVO | %s | %s | the camera left open under a frame thread is closed", __FILE__, fn);
+            orphanHandle_ = nullptr;
+            statusExposure->clear();
+        });
+    }
+    orphanHandle_ = handle;
+    orphanLive_ = live;
+    orphanTimer_->start();
+}
+
 void TARVO::disconnectCamera(bool ask)
 {
     const char* fn = "showCameraChooser";
@@ -221,7 +254,7 @@ void TARVO::disconnectCamera(bool ask)
             }
             // Wait for the download thread itself, not for expState: Stop clears
             // that while the thread may still be writing the buffers.
-            threadsDone = waitForFrameThreads(kThreadStopTimeoutMs);
+            threadsDone = waitForFrameThreads(threadStopTimeoutMs);
             // Overwritten only once the thread is done with it; a thread still
             // running stores its own result last.
             if (threadsDone)
@@ -237,9 +270,12 @@ void TARVO::disconnectCamera(bool ask)
                 writeLog("TARVOWARNING | %s | %s | CloseKAVRIN() Failed!", __FILE__, fn);
         } else {
             // A thread still reads from the camera: the handle stays open under
-            // it rather than being closed while a call is in flight.
-            writeLog("TARVOWARNING | %s | %s | a frame thread did not end; the camera is not closed", __FILE__, fn);
+            // it rather than being closed while a call is in flight, and is
+            // closed once the thread is done, so the camera can open again.
+            writeLog("TARVOWARNING | %s | %s | a frame thread did not end; the camera is closed once it has", __FILE__,
+                     fn);
             statusExposure->setText(tr("Camera thread did not stop; reconnect after it ends"));
+            closeWhenFrameThreadsEnd(camHandle, ix.camStreamMode == StreamLive);
         }
         camHandle = nullptr;
     }
@@ -324,11 +360,13 @@ void TARVO::connectCamera()
         } else if (r != 0) {
             writeLog("TARVOWARNING | %s | %s | GetKAVRINNumberOfReadModes() Failed!", __FILE__, fn);
         } else {
+            QList<int> readModeNumbers;
             for (uint32_t i = 0; i < ix.readModeCount; ++i) {
                 std::memset(ix.readModeNameBuf, 0, sizeof ix.readModeNameBuf);
                 if (sdk::GetKAVRINReadModeName(camHandle, i, ix.readModeNameBuf) == 0) {
                     ix.readModeNameBuf[sizeof ix.readModeNameBuf - 1] = 0;
                     ix.readModeNames.append(QString::fromLatin1(ix.readModeNameBuf));
+                    readModeNumbers.append(int(i));
                 } else {
                     writeLog("TARVOWARNING | %s | %s | GetKAVRINReadModeName() Failed!", __FILE__, fn);
                 }
@@ -342,8 +380,12 @@ void TARVO::connectCamera()
             readModeDlg->ui->okpBtn_readmode->setEnabled(true);
             readModeDlg->ui->comboBox_readmode->blockSignals(true);
             readModeDlg->ui->comboBox_readmode->clear();
-            readModeDlg->ui->comboBox_readmode->addItems(ix.readModeNames);
-            readModeDlg->ui->comboBox_readmode->setCurrentIndex(ix.camReadMode);
+            // Each entry carries its read-mode number: a name that cannot be
+            // read is left out, so entries and numbers need not line up.
+            for (int i = 0; i < ix.readModeNames.size(); ++i)
+                readModeDlg->ui->comboBox_readmode->addItem(ix.readModeNames.at(i), readModeNumbers.at(i));
+            readModeDlg->ui->comboBox_readmode->setCurrentIndex(
+                readModeDlg->ui->comboBox_readmode->findData(ix.camReadMode));
             readModeDlg->ui->comboBox_readmode->blockSignals(false);
             readModeDlg->setWindowModality(Qt::ApplicationModal);
             readModeDlg->exec();
@@ -365,7 +407,7 @@ void TARVO::connectCamera()
     }
 
     // Everything the last connection applied is forgotten, so it is sent again.
-    for (CameraControl* c : {&ix.ExpTime, &ix.Gain, &ix.Offset, &ix.DownloadSpeed})
+    for (CameraControl* c : ix.controls())
         c->clearApplied();
 
     ix.zoomMode = ZoomFixed;
@@ -391,7 +433,7 @@ void TARVO::connectCamera()
 
 void TARVO::prepareConnectedCamera()
 {
-    for (CameraControl* c : {&ix.ExpTime, &ix.Gain, &ix.Offset, &ix.DownloadSpeed})
+    for (CameraControl* c : ix.controls())
         c->clearApplied();
     // The chooser's tail leaves the zoom factor and the zoom action alone.
     ix.zoomMode = ZoomFixed;

@@ -29,6 +29,8 @@ void TARVO::applyLanguage()
     }
     QApplication::installTranslator(translator);
     ui->retranslateUi(this);
+    // The form's translation resets the title to the form's own.
+    updateWindowsTitle(false);
     ++languageChangeCount;
     emit changeLanguage();
 }

@@ -3,6 +3,7 @@
 
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cmath>
 
 #include "camera/cameraSdk.h"
@@ -79,8 +80,15 @@ void readControl(const ControlSpec& c)
         else
             TRACE_WARN("GetKAVRINParam() CONTROL_%s Failed! Wrong Value = %f", c.name, v);
     }
-    if (!ix.foundCam)
+    if (!ix.foundCam || !std::isfinite(r.value)) {
         r.value = c.defaultValue;
+    } else if (rangeRead && (r.value < r.min || r.value > r.max)) {
+        // A stored value the camera cannot take would be shown, sent (and
+        // refused) and written to the headers: it takes the nearest one.
+        const double stored = r.value;
+        r.value = std::clamp(r.value, r.min, r.max);
+        TRACE_WARN("CONTROL_%s stored value %f outside %f..%f, set to %f", c.name, stored, r.min, r.max, r.value);
+    }
     if (isGamma) {
         TRACE_INFO("foundCam = %d", int(ix.foundCam));
         TRACE_INFO("Gamma = %f", r.value);
@@ -262,6 +270,12 @@ int TARVO::getParamsFromCamera()
 
     if (sdk::IsKAVRINControlAvailable(camHandle, CAM_IS_COLOR) == KAVRIN_FAILURE) {
         ix.isColor = 0;
+        // Colour switches loaded for (or left by) a colour camera would have
+        // this mono camera's frames debayered.
+        ix.ConvertColor = 0;
+        ix.ColorOnOff = 0;
+        ix.appliedColorOnOff = 0;
+        ix.bayerPattern = 0;
     } else {
         ix.isColor = 1;
         const uint32_t p = sdk::IsKAVRINControlAvailable(camHandle, CAM_COLOR);
@@ -292,8 +306,9 @@ int TARVO::getParamsFromCamera()
             ix.AMPV = 0;
     }
     ix.canGPS = available(CAM_GPS_SWITCH);
-    if (ix.canGPS)
-        ix.gpsOn = 0;
+    // Off after every connect: a camera without GPS must not keep the switch
+    // of the one before.
+    ix.gpsOn = 0;
     ix.canCooler = available(CONTROL_TARGET_TEMPERATURE);
     ix.canHumidity = available(CAM_HUMIDITY_SENSOR);
     ix.canPressure = available(CAM_PRESSURE_SENSOR);

@@ -79,7 +79,7 @@ void TARVO::displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, i
     previewImage = rgb.empty() ? nullptr : matToQImage(rgb);
     QLabel* label = ui->label_ImgShow;
     // The preview is always shown at 100 %, whatever the zoom.
-    label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    liftImageLabelLimits();
     scrollArea_ImgShow->setWidgetResizable(false);
     if (previewImage) {
         label->setPixmap(QPixmap::fromImage(*previewImage));
@@ -88,6 +88,15 @@ void TARVO::displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, i
         label->setPixmap(QPixmap());
         label->resize(0, 0);
     }
+}
+
+void TARVO::liftImageLabelLimits()
+{
+    // A frame of another mode redrawn in focus mode stays in the focus
+    // layout's strip above the focus assistant.
+    if (ix.workMode == WorkFocus)
+        return;
+    ui->label_ImgShow->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 void TARVO::displayFocusImage(uint32_t, uint32_t, const uint8_t*)
@@ -141,7 +150,7 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         scrollArea_ImgShow->setWidgetResizable(true);
         label->setPixmap(pixmap);
     } else {
-        label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        liftImageLabelLimits();
         scrollArea_ImgShow->setWidgetResizable(false);
         label->setPixmap(pixmap);
         label->resize(pixmap.size());
