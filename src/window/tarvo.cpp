@@ -483,6 +483,7 @@ TARVO::~TARVO()
     // The shown images may wrap the frame buffers: they go first.
     drop(captureImage);
     drop(previewImage);
+    drop(focusImage);
     ix.displayBuffer.release();
     ix.rawBuffer.release();
     ix.frameHeader.release();
