@@ -24,9 +24,15 @@ namespace {
 
 // Qt drawing on the opaque pictures of the charts and the profile: SourceIn
 // paints the pen colour as it is.
-void drawOnPicture(QLabel* label, const std::function<void(QPainter&)>& draw)
+void drawOnPicture(QLabel* label, const std::function<void(QPainter&)>& draw, bool labelSized = false)
 {
     QImage picture = label->pixmap(Qt::ReturnByValue).toImage();
+    if (labelSized && (picture.width() < label->width() || picture.height() < label->height())) {
+        // The screen view may still show its small placeholder: the profile
+        // needs the label's whole width.
+        picture = QImage(label->size(), QImage::Format_RGB32);
+        picture.fill(Qt::black);
+    }
     if (picture.isNull())
         return;
     {
@@ -123,23 +129,26 @@ void TARVO::analyzeFocusStar(const cv::Mat& window)
     }
 
     // The star's horizontal profile in the screen-view label (larger values lower).
-    drawOnPicture(mgrMenu->ui->img_screenView, [&](QPainter& p) {
-        p.setPen(QPen(QColor(0, 255, 0), 1));
-        p.setBrush(QColor(0, 0, 0));
-        p.drawRect(0, 0, 248, 248);
-        QPolygon profile;
-        profile << QPoint(0, 0);
-        for (int i = 0; i < focus::kEnlargedSize; ++i)
-            profile << QPoint(i, std::min<int>(s.horizontalProfile[i], 249));
-        p.drawPolyline(profile);
-        p.setPen(QPen(QColor(255, 0, 0), 1));
-        p.drawLine(0, s.min, 249, s.min);
-        p.setPen(QPen(QColor(255, 255, 0), 1));
-        p.drawLine(s.maxX, 0, s.maxX, 249);
-        p.setPen(QPen(QColor(255, 0, 0), 1));
-        p.drawLine(s.left, 0, s.left, 249);
-        p.drawLine(s.right, 0, s.right, 249);
-    });
+    drawOnPicture(
+        mgrMenu->ui->img_screenView,
+        [&](QPainter& p) {
+            p.setPen(QPen(QColor(0, 255, 0), 1));
+            p.setBrush(QColor(0, 0, 0));
+            p.drawRect(0, 0, 248, 248);
+            QPolygon profile;
+            profile << QPoint(0, 0);
+            for (int i = 0; i < focus::kEnlargedSize; ++i)
+                profile << QPoint(i, std::min<int>(s.horizontalProfile[i], 249));
+            p.drawPolyline(profile);
+            p.setPen(QPen(QColor(255, 0, 0), 1));
+            p.drawLine(0, s.min, 249, s.min);
+            p.setPen(QPen(QColor(255, 255, 0), 1));
+            p.drawLine(s.maxX, 0, s.maxX, 249);
+            p.setPen(QPen(QColor(255, 0, 0), 1));
+            p.drawLine(s.left, 0, s.left, 249);
+            p.drawLine(s.right, 0, s.right, 249);
+        },
+        true);
 
     // The peak ringed on the false-coloured star.
     cv::circle(coloured, cv::Point(s.maxX, s.maxY), 5, cv::Scalar(255, 0, 0), 1);
