@@ -1,6 +1,8 @@
 // The focus assistant's measurement (see focusMeasure.h).
 #include "image/focusMeasure.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -95,6 +97,20 @@ StarPatch starPatch(int starX, int starY, int windowWidth, int windowHeight)
     p.patch = cv::Rect(p.starX - half, p.starY - half, kPatchSize, kPatchSize) &
               cv::Rect(0, 0, std::max(windowWidth, 0), std::max(windowHeight, 0));
     return p;
+}
+
+StarAnalysis analyseStar(const cv::Mat& windowBgr, int starX, int starY, bool nearest, FocusStats& s)
+{
+    StarAnalysis a;
+    a.star = starPatch(starX, starY, windowBgr.cols, windowBgr.rows);
+    if (a.star.patch.empty())
+        return a;
+    cv::resize(windowBgr(a.star.patch), a.enlarged, cv::Size(kEnlargedSize, kEnlargedSize), 0, 0,
+               nearest ? cv::INTER_NEAREST : cv::INTER_LINEAR);
+    cv::Mat grey;
+    cv::cvtColor(a.enlarged, grey, cv::COLOR_BGR2GRAY);
+    a.current = measureStar(grey, s);
+    return a;
 }
 
 HistoryStep advanceHistory(FocusHistory& h, const FocusStats& s, bool fwhmCurrent)

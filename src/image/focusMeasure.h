@@ -71,6 +71,16 @@ struct StarPatch {
 };
 StarPatch starPatch(int starX, int starY, int windowWidth, int windowHeight);
 
+// The star of a strip window (8-bit, three channels): the patch around the
+// chosen star enlarged to 249 x 249 (bilinear, or nearest neighbour), made grey
+// and measured into `s`. `current` is measureStar's result.
+struct StarAnalysis {
+    StarPatch star;
+    cv::Mat enlarged;  // three channels, as the window
+    bool current = false;
+};
+StarAnalysis analyseStar(const cv::Mat& windowBgr, int starX, int starY, bool nearest, FocusStats& s);
+
 // The history charts: one point per analysis at x = count; FWHM at
 // 128 - fwhm, peak at (255 - range) >> 1.
 struct FocusHistory {

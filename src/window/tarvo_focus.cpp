@@ -91,21 +91,16 @@ void TARVO::displayFocusImage(uint32_t width, uint32_t height, const uint8_t* da
 
 void TARVO::analyzeFocusStar(const cv::Mat& window)
 {
-    const focus::StarPatch star = focus::starPatch(focusStarX, focusStarY, window.cols, window.rows);
-    focusStarX = star.starX;
-    focusStarY = star.starY;
-    if (star.patch.empty())
+    const focus::StarAnalysis star = focus::analyseStar(window, focusStarX, focusStarY, starNearestZoom, focusStats);
+    focusStarX = star.star.starX;
+    focusStarY = star.star.starY;
+    if (star.enlarged.empty())
         return;
-    cv::Mat enlarged;
-    cv::resize(window(star.patch), enlarged, cv::Size(focus::kEnlargedSize, focus::kEnlargedSize), 0, 0,
-               starNearestZoom ? cv::INTER_NEAREST : cv::INTER_LINEAR);
-    cv::Mat enlargedGrey;
-    cv::cvtColor(enlarged, enlargedGrey, cv::COLOR_BGR2GRAY);
-    focusStatsCurrent = focus::measureStar(enlargedGrey, focusStats);
+    focusStatsCurrent = star.current;
     const FocusStats& s = focusStats;
 
     cv::Mat coloured;
-    applyFalseColor(enlarged, coloured);
+    applyFalseColor(star.enlarged, coloured);
 
     // History charts; a stale FWHM gets no point and its value shows a dash.
     const focus::HistoryStep step = focus::advanceHistory(focusHistory, s, focusStatsCurrent);
