@@ -562,7 +562,7 @@ TEST_F(RenderTest, AutoStretchSetsBothSlidersFromTheHistogramOrOverscan)
     std::fill(std::begin(ix.histogram), std::end(ix.histogram), 5u);
     ix.histogram[100] = 900;
     ix.histogram[255] = 100000;  // saturated pixels take no part
-    window->overscanBlackLevel = 60000;
+    window->overScanBlack = 60000;
     struct Case {
         int mode;
         int black, white;

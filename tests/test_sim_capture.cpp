@@ -287,6 +287,9 @@ TEST_P(SimCaptureCalls, FirstExposureSendsEverythingAndAnUnchangedOneOnlyExposes
         first = QStringList {"ControlKAVRINShutter"} + first + areas;
         again += areas;
     }
+    // Every good frame asks for the overscan area again for its black level.
+    first << "GetKAVRINOverScanArea";
+    again << "GetKAVRINOverScanArea";
     const bool loop = m == LivePreview || m == LiveFocus;
 
     enter(m);
@@ -324,7 +327,9 @@ TEST_F(SimCapture, OnlyChangesAreSentAndAFailedSendIsRetried)
     ix.ExpTime.value = 2000;
     int from = mark();
     run(Preview);
-    EXPECT_EQ(calls(from), QStringList({"SetKAVRINParam 8", "ExpKAVRINSingleFrame", "GetKAVRINSingleFrame"}));
+    // The overscan area is asked again for the frame's black level.
+    EXPECT_EQ(calls(from), QStringList({"SetKAVRINParam 8", "ExpKAVRINSingleFrame", "GetKAVRINSingleFrame",
+                                        "GetKAVRINOverScanArea"}));
 
     // Another work mode with the same binning: binning and the focus strip go again.
     window_->focusCentreY = 300;
@@ -334,7 +339,8 @@ TEST_F(SimCapture, OnlyChangesAreSentAndAFailedSendIsRetried)
     from = mark();
     run(Focus);
     const QStringList focus = calls(from, true);
-    ASSERT_EQ(focus.size(), 4) << focus.join("\n").toStdString();
+    ASSERT_EQ(focus.size(), 5) << focus.join("\n").toStdString();
+    EXPECT_EQ(focus[4].toStdString(), "GetKAVRINOverScanArea ");
     EXPECT_EQ(focus[0].toStdString(), "SetKAVRINBinMode 1, 1");
     // maxBinY 4: rows 1100 on, kept on the 240-row sensor: 40 to 240.
     EXPECT_EQ(focus[1].toStdString(), "SetKAVRINResolution 0, 40, 320, 200");
@@ -345,7 +351,8 @@ TEST_F(SimCapture, OnlyChangesAreSentAndAFailedSendIsRetried)
     for (int i = 0; i < 2; ++i) {
         from = mark();
         run(Focus);
-        EXPECT_EQ(calls(from), QStringList({"SetKAVRINParam 8", "ExpKAVRINSingleFrame", "GetKAVRINSingleFrame"}));
+        EXPECT_EQ(calls(from), QStringList({"SetKAVRINParam 8", "ExpKAVRINSingleFrame", "GetKAVRINSingleFrame",
+                                            "GetKAVRINOverScanArea"}));
         EXPECT_TRUE(anyContains(traces(from), "mgrMenu_pBtn_focus_clicked | SetKAVRINParam() CONTROL_EXPOSURE "
                                               "Failed! | exptime = 5.000000"));
         EXPECT_EQ(ix.ExpTime.lastApplied, applied);
@@ -458,7 +465,7 @@ TEST_F(SimCapture, StopEndsALongCaptureAtOnceAndTheNextOneRunsNormally)
     EXPECT_EQ(goodFrames_, 2);
     EXPECT_EQ(ix.frameStatus, int(FrameReady));
     EXPECT_EQ(calls(next), QStringList({"SetKAVRINParam 8", "ExpKAVRINSingleFrame", "GetKAVRINSingleFrame",
-                                        "GetKAVRINOverScanArea", "GetKAVRINEffectiveArea"}));
+                                        "GetKAVRINOverScanArea", "GetKAVRINEffectiveArea", "GetKAVRINOverScanArea"}));
 }
 
 TEST_F(SimCapture, ClicksDuringAnExposureStartNothingAndAStaleStopCancelsNothing)

@@ -479,6 +479,7 @@ TARVO::~TARVO()
     // The shown images may wrap the frame buffers: they go first.
     drop(captureImage);
     drop(previewImage);
+    drop(focusImage);
     if (workersEnded) {
         ix.displayBuffer.release();
         ix.rawBuffer.release();

@@ -10,6 +10,8 @@
 //   tarvo_view.cpp     image view: zoom, scrolling, overlays, mouse, full screen
 //   tarvo_live.cpp     live display and histogram, frame rate, live thread start and stop
 //   tarvo_palette.cpp  chart background, image wrapping, false-colour palettes
+//   tarvo_stats.cpp    region statistics, overscan black level and calibration
+//   tarvo_focus.cpp    the focus assistant
 //   tarvo_service.cpp  status-bar counters, debug menu, dialog openers, context menu
 //   tarvo_files.cpp    save-as routes, snapshots, calibration frames, video
 //   tarvo_devices.cpp  device events and row, filter wheel, cooler, pump and sensor
@@ -30,6 +32,7 @@
 #include <functional>
 
 #include "app/ixState.h"
+#include "image/focusMeasure.h"
 #include "camera/cameraChooser.h"
 
 QT_BEGIN_NAMESPACE
@@ -299,11 +302,17 @@ public:
     uint16_t focusBPos = 0, focusWPos = 65535;
     uint16_t captureBPos = 0, captureWPos = 65535;
     uint16_t liveBPos = 0, liveWPos = 65535;
-    double overscanBlackLevel = 0;
     int focusCentreX = 300, focusCentreY = 300;
     Area focusRegion {0, 200, 800, 200};
-    int focusStarX = 0, focusStarY = 0;
-    bool zoomedStarOn = false;
+    int focusStarX = 0, focusStarY = 0;  // the chosen star, in strip-window pixels
+    bool starNearestZoom = false;        // enlarge the star without smoothing
+    // Focus assistant (tarvo_focus.cpp): the history charts' points, the first
+    // strip column shown, whether the last measurement found every crossing.
+    focus::FocusHistory focusHistory;
+    int focusWindowX0 = 0;
+    bool focusStatsCurrent = false;
+    // Star patch and charts of one strip window.
+    void analyzeFocusStar(const cv::Mat& window);
     bool needCalcScrollBarValue = true;
     bool placeholderShown = true;
     int viewBoxCentreX = 98, viewBoxCentreY = 64, viewBoxWidth = 100, viewBoxHeight = 100;
@@ -318,12 +327,29 @@ public:
     bool askBeforeDisconnect = true;
     bool ditherSettled = false;
 
-    // --- single-frame capture ---
-    // Overscan black level and overscan calibration of a fetched single frame
-    // (filled in with the overscan code).
+    // --- region statistics and overscan (tarvo_stats.cpp) ---
+    // Statistics of one region of a 16-bit frame; false, with all four 0, for
+    // an empty region or one outside the frame (logged).
+    bool getImageInfo(const uint8_t* data, uint32_t width, uint32_t height, const Area& region, float& stddev,
+                      float& mean, double& max, double& min);
+    // The integer mean of the SDK's overscan area of the frame, into overScanBlack.
     void getOverScanBlack(const uint8_t* data, uint32_t width, uint32_t height);
-    void calibrateOverscan(uint8_t* data, uint32_t width, uint32_t height, uint32_t startX, uint32_t startY,
-                           uint32_t sizeX, uint32_t sizeY);
+    // Shifts the frame so that its overscan mean becomes CalConstant: 1 done,
+    // 0 empty area, -1 no data or area outside the frame.
+    int calibrateOverscan(const uint8_t* source, uint8_t* destination, uint32_t width, uint32_t height, uint32_t startx,
+                          uint32_t starty, uint32_t sizex, uint32_t sizey);
+    // The noise-analysis grid and the overscan statistics drawn on the capture
+    // image, measured on the raw frame.
+    void ImageAnalyze(cv::Mat& image, uint32_t width, uint32_t height);
+    // Overscan mean of the last frame measured; the overscan auto-stretch
+    // modes take it as their black point.
+    uint16_t overScanBlack = 0;
+    // An overscan mean below this means the offset is set too low for the
+    // calibration (said once per connect).
+    static constexpr uint16_t kLowestGoodOffset = 1000;
+    bool offsetLowReported = false;
+
+    // --- single-frame capture ---
     // A download thread of an earlier exposure still runs.
     bool downloadThreadAlive() const;
     // A preview, focus or capture handler (or one of the two loops) is running,
@@ -526,6 +552,8 @@ private:
     // Pixels of the renderers' work images when the shared work buffers are
     // too small for the frame (no camera connected yet).
     cv::Mat ownGrey_, ownBgr_;
+    // Pixels of the focus images while they are shown.
+    cv::Mat focusWindowRgb_, focusPatchRgb_;
 };
 
 // The dialog and panel singletons, valid from their step of the constructor

@@ -470,7 +470,7 @@ void SingleFrameRun::render()
     uint8_t* display = ix.displayBuffer.get();
     if (ix.OverScanCalibrate) {
         const Area& o = ix.overscanArea;
-        w_->calibrateOverscan(display, ix.showImageX, ix.showImageY, o.startx, o.starty, o.sizex, o.sizey);
+        w_->calibrateOverscan(display, display, ix.showImageX, ix.showImageY, o.startx, o.starty, o.sizex, o.sizey);
     }
     w_->renderCaptureImageData(ix.showImageX, ix.showImageY, display);
 

@@ -490,6 +490,7 @@ void TARVO::camera_connected()
     ix.frameStatus = FramePending;
     ix.loopOn = 0;
     ix.planState = PlanIdle;
+    offsetLowReported = false;
     if (ix.canCooler)
         tempTimer->start(1000);
 }

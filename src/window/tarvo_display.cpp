@@ -13,7 +13,6 @@
 #include "image/stretch.h"
 
 // Not built yet: these bodies are filled in with their features.
-void TARVO::focusAssistantImageDblClick() { }
 
 void TARVO::buildStretchLut(uint16_t black, uint16_t white)
 {
@@ -125,8 +124,7 @@ void TARVO::mgrMenu_pBtn_stretchPlusW_clicked()
 
 void TARVO::mgrMenu_pBtn_auto_histogram_clicked()
 {
-    const double level = std::clamp(overscanBlackLevel, 0.0, 65535.0);
-    const stretch::Points wanted = stretch::autoStretchPoints(ix.AutoStretchMode, ix.histogram, uint16_t(level));
+    const stretch::Points wanted = stretch::autoStretchPoints(ix.AutoStretchMode, ix.histogram, overScanBlack);
     Ui::ManagementMenu* p = mgrMenu->ui;
     p->hSlider_bPos->setValue(wanted.black);
     p->hSlider_wPos->setValue(wanted.white);
@@ -135,7 +133,3 @@ void TARVO::mgrMenu_pBtn_auto_histogram_clicked()
     applyStretchSlider(false, false);
     applyStretchSlider(true, true);
 }
-
-// Overscan black level and calibration of single frames: not built yet.
-void TARVO::getOverScanBlack(const uint8_t*, uint32_t, uint32_t) { }
-void TARVO::calibrateOverscan(uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { }

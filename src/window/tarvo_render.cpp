@@ -20,6 +20,7 @@
 #include <new>
 
 #include "app/logging.h"
+#include "window/mainMenu.h"
 #include "window/managementMenu.h"
 #include "image/renderOps.h"
 
@@ -99,11 +100,6 @@ void TARVO::liftImageLabelLimits()
     ui->label_ImgShow->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
-void TARVO::displayFocusImage(uint32_t, uint32_t, const uint8_t*)
-{
-    // Drawn by the focus assistant, which is not built yet.
-}
-
 void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_t* data)
 {
     render::CaptureJob job;
@@ -113,6 +109,8 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
     job.lut = ix.stretchLut;
     job.conversion = render::captureConversion(ix.ConvertColor != 0, ix.bayerPattern, ix.binx, ix.biny);
     job.drawEffectiveArea = ix.IgnoreOverScanArea != 0;
+    if (mainMenu && mainMenu->actionNoiseAnalyse->isChecked())
+        job.annotate = [this, width, height](cv::Mat& colour) { ImageAnalyze(colour, width, height); };
     job.effectiveArea = ix.effectiveArea;
 
     render::CaptureTargets targets;

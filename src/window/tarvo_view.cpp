@@ -257,14 +257,21 @@ void TARVO::showCursorReadout(int labelX, int labelY)
     const auto at = view::labelToFrame(ix.zoomMode, labelX, labelY, label->width(), label->height(), ix.imageX,
                                        ix.imageY, singleZoom);
     const uint8_t* grey = stretchedPixels(ix.imageX, ix.imageY);
-    if (!at || !grey) {
+    auto frameAt = at;
+    // The focus label shows a window of the strip from column focusWindowX0.
+    if (frameAt && ix.workMode == WorkFocus) {
+        frameAt->x += focusWindowX0;
+        if (frameAt->x >= int64_t(ix.imageX))
+            frameAt.reset();
+    }
+    if (!frameAt || !grey) {
         // Between the label's edge and the viewport, or past the last pixel.
         statusCursorPos->clear();
         statusPixelValue->clear();
         return;
     }
-    statusCursorPos->setText(QStringLiteral("(%1,%2)").arg(at->x).arg(at->y));
-    const QString v = QString::number(grey[size_t(at->y) * ix.imageX + size_t(at->x)]);
+    statusCursorPos->setText(QStringLiteral("(%1,%2)").arg(frameAt->x).arg(frameAt->y));
+    const QString v = QString::number(grey[size_t(frameAt->y) * ix.imageX + size_t(frameAt->x)]);
     statusPixelValue->setText(tr("i:") + v + QStringLiteral("  ") + tr("r:") + v + QStringLiteral(",") + tr("g:") + v +
                               QStringLiteral(",") + tr("b:") + v);
 }
