@@ -10,8 +10,6 @@ void TARVO::showGPSTool() { }
 void TARVO::showTempControl() { }
 void TARVO::showCFWControl() { }
 void TARVO::showPHDLink() { }
-void TARVO::showCaptureDarkFrameTool() { }
-void TARVO::darkFrameCalibration() { }
 void TARVO::showAbout() { }
 void TARVO::showFITHeaderEditor() { }
 void TARVO::calibrateOverScanClicked(bool) { }
