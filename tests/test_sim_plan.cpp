@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,12 +30,14 @@
 #include "kavrin_sim.h"
 #include "image/fitHeader.h"
 #include "image/fitsFile.h"
+#include "planner/darkFrameTool.h"
 #include "planner/executePlanTable.h"
 #include "planner/planFrames.h"
 #include "planner/planner.h"
 #include "window/managementMenu.h"
 #include "window/tarvo.h"
 #include "testSupport.h"
+#include "ui_darkFrameTool.h"
 #include "ui_managementMenu.h"
 #include "ui_planner.h"
 
@@ -143,7 +146,7 @@ protected:
     }
 
     // Starts the plan, answering every message box; returns their texts.
-    QStringList runPlan(const std::function<void()>& duringPlan = {})
+    QStringList runPlan(const std::function<void()>& duringPlan = {}, const std::function<void()>& startIt = {})
     {
         QStringList seen;
         QTimer poll;
@@ -157,7 +160,10 @@ protected:
                 duringPlan();
         });
         poll.start();
-        planner->on_pBtn_start_planner_clicked();
+        if (startIt)
+            startIt();
+        else
+            planner->on_pBtn_start_planner_clicked();
         poll.stop();
         return seen;
     }
@@ -410,6 +416,60 @@ TEST_F(SimPlan, FailuresEndThePlanWithTheirMessage)
     ix.planState = PlanIdle;
     EXPECT_EQ(runPlan(), QStringList({"Error: This folder can not be writen,Please select another folder!"}));
     EXPECT_TRUE(frames_.empty());
+}
+
+TEST_F(SimPlan, DarkLibraryToolRunsItsGeneratedRowsInDarkLibraryMode)
+{
+    start();
+    // Rows left from an earlier plan below the generated ones do not run.
+    planner->on_pBtn_addRow_clicked();
+    planner->on_pBtn_addRow_clicked();
+    table()->item(11, 0)->setCheckState(Qt::Checked);
+    Ui::DarkFrameTool* u = darkFrameTool->ui;
+    for (QCheckBox* b :
+         {u->checkBox_exp_60S, u->checkBox_exp_120S, u->checkBox_exp_180S, u->checkBox_exp_300S, u->checkBox_exp_600S})
+        b->setChecked(false);
+    u->checkBox_exp_7200S->setChecked(true);  // 10 s, 30 s and 120 min
+    u->checkBox_gain_70->setChecked(true);
+    darkFrameTool->show();
+    // A 10 s dark takes real seconds: the first exposure is stopped once the
+    // plan is seen running in dark-library mode.
+    bool sawMode = false, stopped = false;
+    const QStringList boxes = runPlan(
+        [&] {
+            if (!stopped && ix.expState == ExpExposing) {
+                sawMode = darkLibraryMode.load();
+                stopped = true;
+                ui()->pBtn_forceStop_planner->click();
+            }
+        },
+        [&] { u->pBtn_startcapture->click(); });
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(sawMode);
+    EXPECT_FALSE(darkLibraryMode.load());
+    EXPECT_FALSE(darkFrameTool->isVisible());
+    EXPECT_TRUE(frames_.empty());
+    EXPECT_TRUE(QDir("Black").entryList(QDir::Files).isEmpty());
+
+    QSettings script(QDir(folder_.path()).filePath("Script.ini"), QSettings::IniFormat);
+    EXPECT_EQ(script.value("Total/TaskNum").toInt(), 12);
+    EXPECT_EQ(script.value("CAP1/Enabled").toString(), "false");
+    const struct {
+        int task, exp, gain;
+    } want[] = {{2, 10000, 0}, {3, 10000, 70}, {4, 30000, 0}, {5, 30000, 70}, {6, 7200000, 0}, {7, 7200000, 70}};
+    for (const auto& w : want) {
+        script.beginGroup(QStringLiteral("CAP%1").arg(w.task));
+        EXPECT_EQ(script.value("Enabled").toString(), "2") << w.task;
+        EXPECT_EQ(script.value("EXP").toInt(), w.exp) << w.task;
+        EXPECT_EQ(script.value("GAIN").toInt(), w.gain) << w.task;
+        EXPECT_EQ(script.value("Repeat").toInt(), 20) << w.task;
+        EXPECT_EQ(script.value("AVGEnabled").toString(), "1") << w.task;
+        EXPECT_EQ(script.value("CFW").toInt(), 0) << w.task;
+        script.endGroup();
+    }
+    EXPECT_EQ(script.value("CAP8/Enabled").toString(), "0");
+    EXPECT_EQ(script.value("CAP12/Enabled").toString(), "0");
 }
 
 }  // namespace
