@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "scene/scene.h"
+#include "simGps.h"
 #include "simProfile.h"
+#include "simWheel.h"
 
 namespace kavrin_sim {
 
@@ -85,6 +87,9 @@ struct DeviceState {
     std::mutex flashMutex;
     std::array<uint8_t, 64> flash {};  // init-config flash block
     DeviceScene scene;
+    Wheel wheel;  // on the camera's port: keeps its position across opens
+    GpsClock gpsClock;
+    std::atomic<uint32_t> gpsSequence {0};  // GPS heads written so far
 };
 
 // Fills a flash block as the profile describes it.
@@ -185,6 +190,10 @@ private:
     bool busyLocked() const;
     bool waitWhilePaused(std::unique_lock<std::mutex>& lock, uint64_t gen);
     void exposureWorker();
+    // The GPS head (and for live frames the raw block) into a delivered frame
+    // while the GPS control is on; the lock is held.
+    void stampGpsLocked(std::vector<uint8_t>& frame, const FrameGeometry& g, bool live, GpsTime start, GpsTime end);
+    uint32_t wheelSlotsLocked() const;
     void liveProducer();
 
     std::shared_ptr<DeviceState> device_;
@@ -205,8 +214,8 @@ private:
     Roi roi_;
     bool debayer_ = false;
     uint8_t shutterMode_ = 0;
-    int coolerMode_ = 0;  // 0 off, 1 manual power, 2 target temperature
-    uint32_t cfwSlot_ = 0;
+    int coolerMode_ = 0;        // 0 off, 1 manual power, 2 target temperature
+    GpsTime gpsExposureStart_;  // when the single-frame exposure under way began
     std::map<uint16_t, uint16_t> i2c_;
     uint64_t frameCounter_ = 0;
 

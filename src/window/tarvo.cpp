@@ -122,6 +122,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     frameToolCapCal = new FrameToolCapCal(this);
     frameToolCal = new FrameToolCal(this);
     cameraChooser = new CameraChooser(this);
+    cameraChooser->setHost(this);
     mgrMenu = new ManagementMenu(this);
     mainMenu = new MainMenu;
     cfwControl = new CFWControl(this);
@@ -370,6 +371,11 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     setFitsUserNotifier([this](const QString& text) { statusExposure->setText(text); });
 
     // 20-22: SDK events, title, debug pane.
+    sdkEvents = new SdkEvents(this);
+    connect(sdkEvents, &SdkEvents::cameraPlugged, this, &TARVO::sdkCameraPlugged);
+    connect(sdkEvents, &SdkEvents::cameraUnplugged, this, &TARVO::sdkCameraUnplugged);
+    connect(sdkEvents, &SdkEvents::pnpEvent, this, &TARVO::sdkPnpEvent);
+    connect(sdkEvents, &SdkEvents::transferError, this, &TARVO::sdkTransferError);
     registerSdkEventCallbacks();
     updateWindowsTitle();
     ui->plainTextEdit_debug->hide();
@@ -435,8 +441,15 @@ TARVO::~TARVO()
         delete videoShowThread;
         videoShowThread = nullptr;
     }
+    // A filter-wheel order still with the SDK ends before the SDK goes; one
+    // that never returns is left to run rather than destroyed under its call.
+    if (cfwOrderThread && cfwOrderThread->isRunning() && !cfwOrderThread->wait(10000))
+        cfwOrderThread = nullptr;
     // Then the SDK: nothing may call into it while the window dies.
     releaseCameraSdk();
+    // Events posted before the SDK went are dropped with their relay.
+    delete sdkEvents;
+    sdkEvents = nullptr;
     setFitsUserNotifier(nullptr);
     delete mainMenu;
     mainMenu = nullptr;
@@ -467,6 +480,9 @@ TARVO::~TARVO()
     drop(discoverySocket);
     drop(panelLayout);
     drop(borderLayout);
+    // The shown images may wrap the frame buffers: they go first.
+    drop(captureImage);
+    drop(previewImage);
     ix.displayBuffer.release();
     ix.rawBuffer.release();
     ix.frameHeader.release();
