@@ -30,6 +30,7 @@
 #include "kavrin_sim.h"
 #include "image/fitHeader.h"
 #include "image/fitsFile.h"
+#include "planner/cfwControl.h"
 #include "planner/darkFrameTool.h"
 #include "planner/executePlanTable.h"
 #include "planner/planFrames.h"
@@ -470,6 +471,22 @@ TEST_F(SimPlan, DarkLibraryToolRunsItsGeneratedRowsInDarkLibraryMode)
     }
     EXPECT_EQ(script.value("CAP8/Enabled").toString(), "0");
     EXPECT_EQ(script.value("CAP12/Enabled").toString(), "0");
+}
+
+TEST_F(SimPlan, WheelMovesBeforeTheTaskAndABadSlotEndsThePlan)
+{
+    start();
+    setRow(1, {"1", "0.001", "1", "3", "0", "0", "0", "0", "0"});
+    EXPECT_TRUE(runPlan().isEmpty());
+    EXPECT_EQ(outFiles(), QStringList({"M31-2-1ms-1-CFW3.fit"}));
+    EXPECT_EQ(ix.cfwStatus[0], '2');  // slot 3 is index 2
+    EXPECT_EQ(cfwControl->lastRequestResult(), CfwMoveResult::Arrived);
+
+    frames_.clear();
+    table()->item(1, 4)->setText("9");  // the wheel has 7 slots
+    EXPECT_EQ(runPlan(), QStringList({"Forced To Stop Planner: The filter wheel has no slot 9, Planner will be "
+                                      "Forced To Stop!"}));
+    EXPECT_TRUE(frames_.empty());
 }
 
 }  // namespace

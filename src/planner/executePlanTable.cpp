@@ -23,6 +23,7 @@
 #include "app/logging.h"
 #include "image/fitHeader.h"
 #include "image/fitsFile.h"
+#include "planner/cfwControl.h"
 #include "planner/diskInfo.h"
 #include "planner/planFrames.h"
 #include "planner/planScript.h"
@@ -193,10 +194,10 @@ bool PlanRun::moveWheel(int j, const PlanTask& task)
         return false;
     }
     emitToGui([&] { emit e_->changeCurCFWPos(task.CFW - 1); });
-    // A move that timed out leaves the flag set: the frames would be labelled
+    // Frames taken after a move that timed out or failed would be labelled
     // with a filter they were not taken through.
     bool arrived = false;
-    onGui([&] { arrived = ix.cfwMoving == 0 && ix.camConnected; });
+    onGui([&] { arrived = cfwControl && cfwControl->lastRequestResult() == CfwMoveResult::Arrived; });
     if (!arrived && planRunning()) {
         endWithError(j, ExecutePlanTable::tr("The filter wheel did not reach slot %1, Planner will be Forced To Stop!")
                             .arg(task.CFW));

@@ -582,13 +582,12 @@ void Planner::on_pBtn_start_planner_clicked()
             setRowColor(row, color);
         },
         blocking);
-    // The wheel's move service; a build without it moves nothing.
-    if (cfwControl && cfwControl->metaObject()->indexOfSlot("curCFWPos_changed(int)") >= 0) {
+    if (cfwControl) {
         connect(
             executor, &ExecutePlanTable::changeCurCFWPos, cfwControl,
             [](int index) {
                 Hold hold(planHandOverLock());
-                QMetaObject::invokeMethod(cfwControl, "curCFWPos_changed", Qt::DirectConnection, Q_ARG(int, index));
+                cfwControl->curCFWPos_changed(index);
             },
             blocking);
     }
