@@ -17,11 +17,14 @@
 
 #include "app/ixState.h"
 #include "image/fitsFile.h"
+#include "image/calFrames.h"
 #include "planner/darkFrameTool.h"
+#include "planner/frameToolCapCal.h"
 #include "planner/frameToolCal.h"
 #include "planner/planFile.h"
 #include "ui_darkFrameTool.h"
 #include "ui_frameToolCal.h"
+#include "ui_frameToolCapCal.h"
 
 namespace {
 
@@ -203,4 +206,55 @@ TEST_F(LiveCalibration, FilesOfAnotherFormatAreRefused)
     button()->click();
     EXPECT_FALSE(ix.darkSubtractOn.load());
     EXPECT_EQ(ix.darkFrame.get()[0], before);
+}
+
+TEST(CalibrationAverage, SumsAndMeansInTheFramesOwnWidth)
+{
+    uint32_t sum[3] = {0, 0, 0};
+    const uint8_t a16[6] = {0xE8, 0x03, 0xFF, 0xFF, 0x01, 0x00};  // 1000, 65535, 1
+    const uint8_t b16[6] = {0xEA, 0x03, 0xFF, 0xFF, 0x02, 0x00};  // 1002, 65535, 2
+    addToCalSum(sum, a16, 3, 16);
+    addToCalSum(sum, b16, 3, 16);
+    EXPECT_EQ(sum[1], 131070u);
+    uint8_t out16[6] = {};
+    calAverage(sum, 3, 16, 2, out16);
+    EXPECT_EQ(out16[0] | (out16[1] << 8), 1001);
+    EXPECT_EQ(out16[2] | (out16[3] << 8), 65535);
+    EXPECT_EQ(out16[4] | (out16[5] << 8), 1);  // integer division: 3 / 2
+
+    uint32_t sum8[2] = {0, 0};
+    const uint8_t c8[2] = {255, 7};
+    for (int i = 0; i < 3; ++i)
+        addToCalSum(sum8, c8, 2, 8);
+    uint8_t out8[2] = {};
+    calAverage(sum8, 2, 8, 3, out8);
+    EXPECT_EQ(out8[0], 255);
+    EXPECT_EQ(out8[1], 7);
+
+    EXPECT_EQ(calFileName("KV678C", "16Bits", 1920, 1080, 20000, 100, 10.5, -9.7, 1),
+              "KV678C_16Bits_1920x1080_Exp20ms_Gain100_Offset10.5_Temp-9C_Repeat1.fit");
+    EXPECT_EQ(calFileName("a/b", "8Bits", 4, 2, 1234567, 0, 0, 20.2, 30),
+              "a_b_8Bits_4x2_Exp1234.57ms_Gain0_Offset0_Temp20C_Repeat30.fit");
+}
+
+TEST(CalibrationCapture, WithoutALiveStreamTheCaptureEndsAndUnlocks)
+{
+    ix.reset();
+    ASSERT_TRUE(ix.calSumBuffer.allocate(16));
+    FrameToolCapCal dlg;
+    dlg.ui->radioButton_CapCalBias->click();
+    EXPECT_EQ(dlg.calKind, int(FrameToolCapCal::CalBias));
+    const QStringList boxes = answerBoxes([&] { dlg.ui->btnStartDarkCap->click(); });
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Warning: No live frame arrived")) << qPrintable(boxes[0]);
+    EXPECT_FALSE(dlg.capturing());
+    EXPECT_TRUE(dlg.ui->btnStartDarkCap->isEnabled());
+    EXPECT_TRUE(dlg.ui->spinBoxDarkNum->isEnabled());
+    EXPECT_EQ(ix.calFramesWanted, 0);
+    EXPECT_EQ(ix.saveRequest.load(), 0);
+
+    // Nothing saved yet.
+    EXPECT_EQ(answerBoxes([&] { dlg.ui->pushButton_OpenCalSaveDir->click(); }),
+              QStringList({"Warning: Has no images be saved!"}));
+    ix.reset();
 }

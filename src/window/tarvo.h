@@ -172,6 +172,10 @@ public:
     void applyLanguage();
     int languageChangeCount = 0;  // translations installed so far
 
+    // The live stream's save frames go to the calibration averaging, and back.
+    void routeFramesToCalibration();
+    void releaseCalibrationRoute();
+
     // Remote control.
     void sendDiscoveryBroadcast();
 
