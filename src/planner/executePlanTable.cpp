@@ -176,8 +176,15 @@ void PlanRun::setStatus(const QString& s1, const QString* s2)
 
 void PlanRun::endWithError(int j, const QString& text)
 {
-    emitToGui([&] { emit e_->showErrorInfo(ExecutePlanTable::tr("Forced To Stop Planner"), text); });
-    emitToGui([&] { emit e_->changeRowColor(j - 1, Planner::endedColor()); });
+    const QString title = ExecutePlanTable::tr("Forced To Stop Planner");
+    onGui([&] {
+        if (planner)
+            planner->errorInfo_showed(title, text);
+    });
+    onGui([&] {
+        if (planner)
+            planner->setRowColor(j - 1, Planner::endedColor());
+    });
 }
 
 bool PlanRun::moveWheel(int j, const PlanTask& task)
@@ -337,11 +344,17 @@ PlanRun::TaskEnd PlanRun::runTask(int j, int loop, const PlanTask& task, const Q
 {
     const int expMs = std::clamp(task.EXP, 0, kPlanMaxExpMs);
     const QString darkPath = darkLibraryPath(settings_.camId, task.BIN, task.EXP, task.GAIN);
-    emitToGui([&] { emit e_->changeRowColor(j - 1, Planner::runningColor()); });
+    onGui([&] {
+        if (planner)
+            planner->setRowColor(j - 1, Planner::runningColor());
+    });
     if (task.CFW != 0 && !moveWheel(j, task))
         return TaskEnd::EndPlan;
     if (!planRunning()) {
-        emitToGui([&] { emit e_->changeRowColor(j - 1, Planner::endedColor()); });
+        onGui([&] {
+            if (planner)
+                planner->setRowColor(j - 1, Planner::endedColor());
+        });
         return TaskEnd::EndPlan;
     }
     if (!applyTaskSettings(j, task, expMs))
@@ -412,7 +425,10 @@ PlanRun::TaskEnd PlanRun::runTask(int j, int loop, const PlanTask& task, const Q
                 break;
         }
     }
-    emitToGui([&] { emit e_->changeRowColor(j - 1, Planner::endedColor()); });
+    onGui([&] {
+        if (planner)
+            planner->setRowColor(j - 1, Planner::endedColor());
+    });
     return planRunning() ? TaskEnd::Done : TaskEnd::EndPlan;
 }
 
