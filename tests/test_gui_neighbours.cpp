@@ -579,17 +579,17 @@ TEST_F(LiveCalibration, UnreadableDarkLeavesCalibrationOff)
 
 TEST(FlatTable, EntriesAreFlatMinusBiasNeverZero)
 {
-    // 8-bit mono: equal samples give 1, a bias above the flat wraps in 16 bits.
+    // 8-bit mono: equal samples give 1, and so does a bias above the flat.
     const uint8_t flat8[4] = {10, 10, 200, 0};
     const uint8_t bias8[4] = {10, 12, 50, 0};
     uint16_t table[12] = {};
     double mean[3] = {9, 9, 9};
     ASSERT_TRUE(buildFlatTable(flat8, bias8, 2, 2, 8, 1, table, mean));
     EXPECT_EQ(table[0], 1);
-    EXPECT_EQ(table[1], 65534);
+    EXPECT_EQ(table[1], 1);  // a flat below its bias: 1, not a wrapped 65534
     EXPECT_EQ(table[2], 150);
     EXPECT_EQ(table[3], 1);
-    EXPECT_DOUBLE_EQ(mean[0], (1 + 65534 + 150 + 1) / 4.0);
+    EXPECT_DOUBLE_EQ(mean[0], (1 + 1 + 150 + 1) / 4.0);
     EXPECT_EQ(mean[1], 0);
     EXPECT_EQ(mean[2], 0);
 

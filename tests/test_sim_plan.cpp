@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,12 +30,15 @@
 #include "kavrin_sim.h"
 #include "image/fitHeader.h"
 #include "image/fitsFile.h"
+#include "planner/cfwControl.h"
+#include "planner/darkFrameTool.h"
 #include "planner/executePlanTable.h"
 #include "planner/planFrames.h"
 #include "planner/planner.h"
 #include "window/managementMenu.h"
 #include "window/tarvo.h"
 #include "testSupport.h"
+#include "ui_darkFrameTool.h"
 #include "ui_managementMenu.h"
 #include "ui_planner.h"
 
@@ -143,7 +147,7 @@ protected:
     }
 
     // Starts the plan, answering every message box; returns their texts.
-    QStringList runPlan(const std::function<void()>& duringPlan = {})
+    QStringList runPlan(const std::function<void()>& duringPlan = {}, const std::function<void()>& startIt = {})
     {
         QStringList seen;
         QTimer poll;
@@ -157,7 +161,10 @@ protected:
                 duringPlan();
         });
         poll.start();
-        planner->on_pBtn_start_planner_clicked();
+        if (startIt)
+            startIt();
+        else
+            planner->on_pBtn_start_planner_clicked();
         poll.stop();
         return seen;
     }
@@ -409,6 +416,76 @@ TEST_F(SimPlan, FailuresEndThePlanWithTheirMessage)
     ui()->pBtn_folder_planner->setText(folder_.filePath("no/such"));
     ix.planState = PlanIdle;
     EXPECT_EQ(runPlan(), QStringList({"Error: This folder can not be writen,Please select another folder!"}));
+    EXPECT_TRUE(frames_.empty());
+}
+
+TEST_F(SimPlan, DarkLibraryToolRunsItsGeneratedRowsInDarkLibraryMode)
+{
+    start();
+    // Rows left from an earlier plan below the generated ones do not run.
+    planner->on_pBtn_addRow_clicked();
+    planner->on_pBtn_addRow_clicked();
+    table()->item(11, 0)->setCheckState(Qt::Checked);
+    Ui::DarkFrameTool* u = darkFrameTool->ui;
+    for (QCheckBox* b :
+         {u->checkBox_exp_60S, u->checkBox_exp_120S, u->checkBox_exp_180S, u->checkBox_exp_300S, u->checkBox_exp_600S})
+        b->setChecked(false);
+    u->checkBox_exp_7200S->setChecked(true);  // 10 s, 30 s and 120 min
+    u->checkBox_gain_70->setChecked(true);
+    darkFrameTool->show();
+    // A 10 s dark takes real seconds: the first exposure is stopped once the
+    // plan is seen running in dark-library mode.
+    bool sawMode = false, stopped = false;
+    const QStringList boxes = runPlan(
+        [&] {
+            if (!stopped && ix.expState == ExpExposing) {
+                sawMode = darkLibraryMode.load();
+                stopped = true;
+                ui()->pBtn_forceStop_planner->click();
+            }
+        },
+        [&] { u->pBtn_startcapture->click(); });
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(sawMode);
+    EXPECT_FALSE(darkLibraryMode.load());
+    EXPECT_FALSE(darkFrameTool->isVisible());
+    EXPECT_TRUE(frames_.empty());
+    EXPECT_TRUE(QDir("Black").entryList(QDir::Files).isEmpty());
+
+    QSettings script(QDir(folder_.path()).filePath("Script.ini"), QSettings::IniFormat);
+    EXPECT_EQ(script.value("Total/TaskNum").toInt(), 12);
+    EXPECT_EQ(script.value("CAP1/Enabled").toString(), "false");
+    const struct {
+        int task, exp, gain;
+    } want[] = {{2, 10000, 0}, {3, 10000, 70}, {4, 30000, 0}, {5, 30000, 70}, {6, 7200000, 0}, {7, 7200000, 70}};
+    for (const auto& w : want) {
+        script.beginGroup(QStringLiteral("CAP%1").arg(w.task));
+        EXPECT_EQ(script.value("Enabled").toString(), "2") << w.task;
+        EXPECT_EQ(script.value("EXP").toInt(), w.exp) << w.task;
+        EXPECT_EQ(script.value("GAIN").toInt(), w.gain) << w.task;
+        EXPECT_EQ(script.value("Repeat").toInt(), 20) << w.task;
+        EXPECT_EQ(script.value("AVGEnabled").toString(), "1") << w.task;
+        EXPECT_EQ(script.value("CFW").toInt(), 0) << w.task;
+        script.endGroup();
+    }
+    EXPECT_EQ(script.value("CAP8/Enabled").toString(), "0");
+    EXPECT_EQ(script.value("CAP12/Enabled").toString(), "0");
+}
+
+TEST_F(SimPlan, WheelMovesBeforeTheTaskAndABadSlotEndsThePlan)
+{
+    start();
+    setRow(1, {"1", "0.001", "1", "3", "0", "0", "0", "0", "0"});
+    EXPECT_TRUE(runPlan().isEmpty());
+    EXPECT_EQ(outFiles(), QStringList({"M31-2-1ms-1-CFW3.fit"}));
+    EXPECT_EQ(ix.cfwStatus[0], '2');  // slot 3 is index 2
+    EXPECT_EQ(cfwControl->lastRequestResult(), CfwMoveResult::Arrived);
+
+    frames_.clear();
+    table()->item(1, 4)->setText("9");  // the wheel has 7 slots
+    EXPECT_EQ(runPlan(), QStringList({"Forced To Stop Planner: The filter wheel has no slot 9, Planner will be "
+                                      "Forced To Stop!"}));
     EXPECT_TRUE(frames_.empty());
 }
 

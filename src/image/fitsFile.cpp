@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
+
+#include <mutex>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
@@ -34,6 +37,9 @@ namespace {
 QMutex g_notifierLock;
 std::function<void(const QString&)> g_notifier;
 
+std::mutex g_pendingLock;
+QStringList g_pendingNotices;  // worker notices on their way to the GUI thread
+
 void notifyUser(const QString& text)
 {
     std::function<void(const QString&)> n;
@@ -44,11 +50,34 @@ void notifyUser(const QString& text)
     if (!n)
         return;
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
+    if (!app || QThread::currentThread() == app->thread()) {
         n(text);
-    else
-        QMetaObject::invokeMethod(
-            app, [n, text] { n(text); }, Qt::QueuedConnection);
+        return;
+    }
+    // Handed over under a standard lock the thread checkers can follow; the
+    // queued call itself carries nothing.
+    {
+        std::lock_guard<std::mutex> hold(g_pendingLock);
+        g_pendingNotices.append(text);
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            QStringList texts;
+            {
+                std::lock_guard<std::mutex> hold(g_pendingLock);
+                texts.swap(g_pendingNotices);
+            }
+            std::function<void(const QString&)> notifier;
+            {
+                QMutexLocker lock(&g_notifierLock);
+                notifier = g_notifier;
+            }
+            if (notifier)
+                for (const QString& t : texts)
+                    notifier(t);
+        },
+        Qt::QueuedConnection);
 }
 
 QString tr(const char* text)

@@ -35,9 +35,10 @@ bool buildFlatTable(const uint8_t* flat, const uint8_t* bias, uint32_t width, ui
             f = flat[i];
             b = bias[i];
         }
-        uint16_t entry = uint16_t(f - b);
-        if (entry == 0)
-            entry = 1;  // the live thread divides by it
+        // The live thread divides by the entry: a flat at or below its bias
+        // gives 1, not 0 or a wrapped large value that would drown the mean.
+        const int d = f - b;
+        const uint16_t entry = d <= 0 ? uint16_t(1) : uint16_t(d);
         table[i] = entry;
         sum[channels == 3 ? i % 3 : 0] += entry;
     }

@@ -13,8 +13,8 @@ bool liveCalibrationFormat(uint32_t bpp, uint32_t channels);
 uint64_t frameSamples(uint32_t width, uint32_t height, uint32_t channels);
 uint64_t frameBytes(uint32_t width, uint32_t height, uint32_t bpp, uint32_t channels);
 
-// Fills table (frameSamples entries) with flat - bias in 16 bits (a negative
-// difference wraps), an entry of 0 stored as 1, and mean[c] with the mean of
+// Fills table (frameSamples entries) with flat - bias in 16 bits, a difference
+// of 0 or below stored as 1, and mean[c] with the mean of
 // channel c's entries (mean[0] only for mono; the others 0). 16-bit samples are
 // little-endian. For a format outside liveCalibrationFormat nothing is written
 // to table, the means are 0 and the result is false.

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <cstring>
 #include <functional>
 
@@ -21,6 +23,7 @@
 #include "app/logging.h"
 #include "image/fitHeader.h"
 #include "image/fitsFile.h"
+#include "planner/cfwControl.h"
 #include "planner/diskInfo.h"
 #include "planner/planFrames.h"
 #include "planner/planScript.h"
@@ -32,18 +35,56 @@
 
 std::atomic<bool> darkLibraryMode {false};
 
+std::mutex& planHandOverLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 namespace {
 
 constexpr int kDelaySliceMs = 50;  // a stop request ends a task delay within this
+
+void fence()
+{
+    std::lock_guard<std::mutex> hold(planHandOverLock());
+}
+
+// Emits one of the executor's blocking signals.
+template <typename F>
+void emitToGui(F&& emitIt)
+{
+    fence();
+    emitIt();
+    fence();
+}
+
+// The GUI-thread work in hand; written and read under the hand-over lock only,
+// so the queued call itself carries nothing the thread checkers cannot follow.
+const std::function<void()>* pendingWork = nullptr;
 
 // Runs f on the GUI thread and returns when it has run.
 void onGui(const std::function<void()>& f)
 {
     QObject* context = planner ? static_cast<QObject*>(planner) : QCoreApplication::instance();
-    if (QThread::currentThread() == context->thread())
+    if (QThread::currentThread() == context->thread()) {
         f();
-    else
-        QMetaObject::invokeMethod(context, f, Qt::BlockingQueuedConnection);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(planHandOverLock());
+        pendingWork = &f;
+    }
+    QMetaObject::invokeMethod(
+        context,
+        [] {
+            std::lock_guard<std::mutex> hold(planHandOverLock());
+            if (pendingWork)
+                (*pendingWork)();
+            pendingWork = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    fence();
 }
 
 bool planRunning()
@@ -135,8 +176,15 @@ void PlanRun::setStatus(const QString& s1, const QString* s2)
 
 void PlanRun::endWithError(int j, const QString& text)
 {
-    emit e_->showErrorInfo(ExecutePlanTable::tr("Forced To Stop Planner"), text);
-    emit e_->changeRowColor(j - 1, Planner::endedColor());
+    const QString title = ExecutePlanTable::tr("Forced To Stop Planner");
+    onGui([&] {
+        if (planner)
+            planner->errorInfo_showed(title, text);
+    });
+    onGui([&] {
+        if (planner)
+            planner->setRowColor(j - 1, Planner::endedColor());
+    });
 }
 
 bool PlanRun::moveWheel(int j, const PlanTask& task)
@@ -152,11 +200,11 @@ bool PlanRun::moveWheel(int j, const PlanTask& task)
             j, ExecutePlanTable::tr("The filter wheel has no slot %1, Planner will be Forced To Stop!").arg(task.CFW));
         return false;
     }
-    emit e_->changeCurCFWPos(task.CFW - 1);
-    // A move that timed out leaves the flag set: the frames would be labelled
+    emitToGui([&] { emit e_->changeCurCFWPos(task.CFW - 1); });
+    // Frames taken after a move that timed out or failed would be labelled
     // with a filter they were not taken through.
     bool arrived = false;
-    onGui([&] { arrived = ix.cfwMoving == 0 && ix.camConnected; });
+    onGui([&] { arrived = cfwControl && cfwControl->lastRequestResult() == CfwMoveResult::Arrived; });
     if (!arrived && planRunning()) {
         endWithError(j, ExecutePlanTable::tr("The filter wheel did not reach slot %1, Planner will be Forced To Stop!")
                             .arg(task.CFW));
@@ -199,7 +247,7 @@ TakenFrame PlanRun::capture()
 {
     quint64 before = 0;
     onGui([&] { before = mainWindow ? mainWindow->captureOutcome.serial : 0; });
-    emit e_->startCaptureImage();
+    emitToGui([&] { emit e_->startCaptureImage(); });
     TakenFrame f;
     onGui([&] {
         if (!mainWindow || !mgrMenu)
@@ -296,11 +344,17 @@ PlanRun::TaskEnd PlanRun::runTask(int j, int loop, const PlanTask& task, const Q
 {
     const int expMs = std::clamp(task.EXP, 0, kPlanMaxExpMs);
     const QString darkPath = darkLibraryPath(settings_.camId, task.BIN, task.EXP, task.GAIN);
-    emit e_->changeRowColor(j - 1, Planner::runningColor());
+    onGui([&] {
+        if (planner)
+            planner->setRowColor(j - 1, Planner::runningColor());
+    });
     if (task.CFW != 0 && !moveWheel(j, task))
         return TaskEnd::EndPlan;
     if (!planRunning()) {
-        emit e_->changeRowColor(j - 1, Planner::endedColor());
+        onGui([&] {
+            if (planner)
+                planner->setRowColor(j - 1, Planner::endedColor());
+        });
         return TaskEnd::EndPlan;
     }
     if (!applyTaskSettings(j, task, expMs))
@@ -371,7 +425,10 @@ PlanRun::TaskEnd PlanRun::runTask(int j, int loop, const PlanTask& task, const Q
                 break;
         }
     }
-    emit e_->changeRowColor(j - 1, Planner::endedColor());
+    onGui([&] {
+        if (planner)
+            planner->setRowColor(j - 1, Planner::endedColor());
+    });
     return planRunning() ? TaskEnd::Done : TaskEnd::EndPlan;
 }
 
@@ -406,7 +463,7 @@ void PlanRun::run()
                 break;
             }
             if (j == 1 && settings_.biasRowFixed)
-                emit e_->finish_baisImages();
+                emitToGui([&] { emit e_->finish_baisImages(); });
         }
     }
     setStatus(failed_ ? ExecutePlanTable::tr("Stopped: a file could not be written") : ExecutePlanTable::tr("Done"));

@@ -8,10 +8,17 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 // Set by the dark-frame library tool for one run: averages of tasks after the
 // first go to the dark library. The executor clears it when the run ends.
 extern std::atomic<bool> darkLibraryMode;
+
+// Held by the GUI thread while it runs a piece of the executor's work, and
+// taken by the executor around each hand-over. Qt's blocking connections
+// already order the two threads; the lock makes that order visible to the
+// thread checkers, which do not see into Qt.
+std::mutex& planHandOverLock();
 
 class ExecutePlanTable : public QThread {
     Q_OBJECT

@@ -5,13 +5,23 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 #include <QDir>
 #include <QMessageBox>
 #include <QUrl>
 
 #include "camera/cameraSdk.h"
+#include "camera/liveCapThread.h"
 #include "app/ixState.h"
 #include "ui_frameToolCapCal.h"
+
+namespace {
+constexpr int kFreshFrameMarginMs = 3000;  // beyond one frame period, for the first fresh frame
+constexpr int kCaptureMarginMs = 5000;     // beyond the frames asked for, for the whole capture
+constexpr int kWatchdogMs = 500;           // how often a running capture is checked
+}  // namespace
 
 FrameToolCapCal::FrameToolCapCal(QWidget* parent) : QDialog(parent), ui(new Ui::FrameToolCapCal)
 {
@@ -41,33 +51,91 @@ void FrameToolCapCal::disableControls()
 
 void FrameToolCapCal::finishCalCapture()
 {
+    capturing_ = false;
+    if (watchdog_)
+        watchdog_->stop();
     // A bias was taken at 1 us; the result is not examined, as at the start.
     if (calKind == CalBias)
         sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value);
     setControlsEnabled(true);
 }
 
+bool liveStreamRunning(QObject* thread)
+{
+    return ix.camConnected && mainWindow && mainWindow->liveCapThread && mainWindow->liveCapThread == thread &&
+           mainWindow->liveCapThread->isRunning();
+}
+
 void FrameToolCapCal::on_btnStartDarkCap_clicked()
 {
-    if (!mainWindow)
+    if (capturing_)
         return;
-    setControlsEnabled(false);
+    disableControls();
     ix.calSumBuffer.zero();
-    ix.calFramesDone = 0;
-    mainWindow->routeFramesToCalibration();
+    captureThread_ = mainWindow ? mainWindow->liveCapThread.data() : nullptr;
+    if (mainWindow)
+        mainWindow->routeFramesToCalibration();
+    capturing_ = true;
     if (calKind == CalBias)
-        sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, 1);
-    // A frame of the new exposure before the first one is summed. Without a
-    // stream the count never moves: give up after a few seconds.
-    const int32_t count = ix.fpsStats.frameCount.load();
-    QElapsedTimer waited;
-    waited.start();
-    while (ix.fpsStats.frameCount.load() == count && waited.elapsed() < 5000) {
+        sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, 1.0);
+
+    // A frame period, from the live exposure, bounds every wait of the capture.
+    const qint64 periodMs = qint64(std::max(ix.ExpTime.value, 0.0) / 1000.0) + 1;
+    const int32_t before = ix.fpsStats.frameCount.load();
+    QElapsedTimer clock;
+    clock.start();
+    while (ix.fpsStats.frameCount.load() == before) {
+        if (!liveStreamRunning(captureThread_) || clock.elapsed() > periodMs + kFreshFrameMarginMs) {
+            abandonCalCapture(tr("No live frame arrived; the calibration capture was not started."));
+            return;
+        }
         QThread::msleep(10);
         QCoreApplication::processEvents();
     }
+    if (!capturing_)
+        return;  // ended while the events were served
+
+    ix.calFramesDone = 0;
     ix.calFramesWanted = ui->spinBoxDarkNum->value();
     ix.saveRequest = 1;
+    captureLimitMs_ = (qint64(ix.calFramesWanted) + 1) * periodMs + kCaptureMarginMs;
+    captureClock_.start();
+    if (!watchdog_) {
+        watchdog_ = new QTimer(this);
+        watchdog_->setInterval(kWatchdogMs);
+        connect(watchdog_, &QTimer::timeout, this, &FrameToolCapCal::checkCapture);
+    }
+    watchdog_->start();
+}
+
+void FrameToolCapCal::checkCapture()
+{
+    if (!capturing_) {
+        watchdog_->stop();
+        return;
+    }
+    if (!liveStreamRunning(captureThread_))
+        abandonCalCapture(tr("The live stream stopped; the calibration capture was ended."));
+    else if (captureClock_.elapsed() > captureLimitMs_)
+        abandonCalCapture(tr("The live frames stopped coming; the calibration capture was ended."));
+}
+
+void FrameToolCapCal::abandonCalCapture(const QString& why)
+{
+    if (watchdog_)
+        watchdog_->stop();
+    if (mainWindow)
+        mainWindow->releaseCalibrationRoute();
+    ix.saveRequest = 0;
+    ix.calFramesWanted = 0;
+    ix.calFramesDone = 0;
+    const bool wasCapturing = capturing_;
+    capturing_ = false;
+    if (calKind == CalBias && camHandle)
+        sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value);
+    setControlsEnabled(true);
+    if (wasCapturing)
+        QMessageBox::warning(this, tr("Warning"), why, QMessageBox::Ok);
 }
 
 void FrameToolCapCal::on_radioButton_CapCalDark_clicked()

@@ -3,7 +3,10 @@
 // of live frames into one dark, flat or bias file. The averaging itself runs in
 // the main window's save slot, which calls finishCalCapture at the end.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
+
+class QTimer;
 
 namespace Ui {
 class FrameToolCapCal;
@@ -24,6 +27,12 @@ public:
     // unlocks the controls.
     void finishCalCapture();
 
+    // Ends a capture that cannot finish (stream stopped, camera gone, live
+    // thread replaced): releases the route, restores the exposure, unlocks the
+    // controls and tells the user.
+    void abandonCalCapture(const QString& why);
+    bool capturing() const { return capturing_; }
+
     Ui::FrameToolCapCal* ui;
     // Kind of frame to capture (CalKind); only the kind buttons change it.
     int calKind = CalDark;
@@ -39,4 +48,11 @@ private slots:
 
 private:
     void setControlsEnabled(bool enabled);
+    void checkCapture();
+
+    QTimer* watchdog_ = nullptr;
+    QElapsedTimer captureClock_;
+    qint64 captureLimitMs_ = 0;
+    QObject* captureThread_ = nullptr;  // the live thread the capture started on
+    bool capturing_ = false;
 };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "app/appPaths.h"
@@ -570,15 +571,50 @@ void Planner::on_pBtn_start_planner_clicked()
     } else {
         executor = new ExecutePlanTable(this);
     }
+    // Each piece of the executor's work runs on this thread under the
+    // hand-over lock, while the executor waits.
     const auto blocking = Qt::BlockingQueuedConnection;
-    connect(executor, &ExecutePlanTable::changeRowColor, this, &Planner::setRowColor, blocking);
-    // The wheel's move service; a build without it moves nothing.
-    if (cfwControl && cfwControl->metaObject()->indexOfSlot("curCFWPos_changed(int)") >= 0)
-        connect(executor, SIGNAL(changeCurCFWPos(int)), cfwControl, SLOT(curCFWPos_changed(int)), blocking);
-    if (panel)
-        connect(executor, &ExecutePlanTable::startCaptureImage, panel->pBtn_capture, &QPushButton::click, blocking);
-    connect(executor, &ExecutePlanTable::showErrorInfo, this, &Planner::errorInfo_showed, blocking);
-    connect(executor, &ExecutePlanTable::finish_baisImages, this, &Planner::baisImages_finished, blocking);
+    using Hold = std::lock_guard<std::mutex>;
+    connect(
+        executor, &ExecutePlanTable::changeRowColor, this,
+        [this](int row, QColor color) {
+            Hold hold(planHandOverLock());
+            setRowColor(row, color);
+        },
+        blocking);
+    if (cfwControl) {
+        connect(
+            executor, &ExecutePlanTable::changeCurCFWPos, cfwControl,
+            [](int index) {
+                Hold hold(planHandOverLock());
+                cfwControl->curCFWPos_changed(index);
+            },
+            blocking);
+    }
+    if (panel) {
+        QPushButton* capture = panel->pBtn_capture;
+        connect(
+            executor, &ExecutePlanTable::startCaptureImage, capture,
+            [capture] {
+                Hold hold(planHandOverLock());
+                capture->click();
+            },
+            blocking);
+    }
+    connect(
+        executor, &ExecutePlanTable::showErrorInfo, this,
+        [this](QString title, QString text) {
+            Hold hold(planHandOverLock());
+            errorInfo_showed(title, text);
+        },
+        blocking);
+    connect(
+        executor, &ExecutePlanTable::finish_baisImages, this,
+        [this] {
+            Hold hold(planHandOverLock());
+            baisImages_finished();
+        },
+        blocking);
 
     // The plan ends when the executor's thread does: it stops on any plan
     // state but running, and a reconnect stores idle while it still ends.

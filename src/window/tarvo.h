@@ -219,6 +219,9 @@ public:
     void checkLanguageAction();
     int languageChangeCount = 0;  // translations installed so far
 
+    // Gives the live thread's save copies back (the calibration dialog's end).
+    void releaseCalibrationRoute();
+
     // Remote control: relay discovery and the command server's interpreter.
     void sendDiscoveryBroadcast();
     void handleClientCommand(const QString& message);

@@ -17,6 +17,18 @@
 #include "planner/frameToolCapCal.h"
 #include "window/managementMenu.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
+#include <vector>
+
+#include "camera/liveCapThread.h"
+#include "image/calFrames.h"
+#include "image/fitsFile.h"
+#include "planner/frameToolCapCal.h"
+#include "window/managementMenu.h"
+#include "ui_managementMenu.h"
+
 // Not built yet: these bodies are filled in with their features.
 void TARVO::saveAsFIT() { }
 void TARVO::saveAsBMP() { }
@@ -108,6 +120,12 @@ void TARVO::routeFramesToCalibration()
     disconnect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveImage2Video()));
     disconnect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveSnapShot2Image()));
     connect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveCal2Image()), Qt::UniqueConnection);
+}
+
+void TARVO::releaseCalibrationRoute()
+{
+    if (liveCapThread)
+        disconnect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveCal2Image()));
 }
 
 void TARVO::saveCal2Image()
