@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 #include "simLibrary.h"
 
@@ -65,6 +66,26 @@ KAVRIN_EXPORT int kavrinSimSceneBuilds(const char* id)
     if (!d)
         return -1;
     return int(std::min<uint64_t>(d->scene.builds(), INT32_MAX));
+}
+
+KAVRIN_EXPORT int kavrinSimRegister(const char* id, uint16_t address)
+{
+    auto d = lib().device(id);
+    if (!d)
+        return -1;
+    std::lock_guard<std::mutex> lock(d->registerMutex);
+    auto it = d->registers.find(address);
+    return it == d->registers.end() ? 0 : int(it->second);
+}
+
+KAVRIN_EXPORT int kavrinSimFineTone(const char* id, uint32_t* values)
+{
+    auto d = lib().device(id);
+    if (!d || !values)
+        return -1;
+    std::lock_guard<std::mutex> lock(d->registerMutex);
+    std::copy(d->fineTone.begin(), d->fineTone.end(), values);
+    return 0;
 }
 
 KAVRIN_EXPORT int kavrinSimThreadCount(void)
