@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWebSocketProtocol>
@@ -146,6 +147,10 @@ public:
     void stopTempTimer();
     void stopSensorChamberPump();
     void startPumpTimer();
+    // The two halves of a temperature tick: sensors, read-outs, OLED and chart;
+    // the cooler command of the chosen mode.
+    void temperatureReadTick(QImage& chart);
+    void temperatureControlTick();
 
     // Window title with the camera's identity, and the flash check of a connect.
     void updateWindowsTitle();
@@ -230,9 +235,16 @@ public:
     int scrollPosX[4] = {0, 0, 0, 0};
     int scrollPosY[4] = {0, 0, 0, 0};
     cv::Mat screenViewImage;
-    bool tempTimerTick = false;
-    int tempPlotPos = 0;
+    // Temperature timer: read and control ticks alternate; the chart's x and
+    // the last point of each curve (the chart keeps no history).
+    uint8_t tempReadTick = 0;
+    int32_t tempPlotX = 0;
+    QPoint tempPlotLast, humidityPlotLast, pressurePlotLast;
     int pumpTicks = 0;
+    // The sensor-chamber pump runs: set only by a command the camera took, and
+    // shown by the pump button (whose text a language change resets).
+    bool pumpRunning = false;
+    void showPumpState();
     bool askBeforeDisconnect = true;
     bool ditherSettled = false;
 

@@ -184,6 +184,10 @@ void TARVO::disconnectCamera()
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
             return;
     }
+    // A pump under its auto-off is switched off while its handle is still open;
+    // the timer must never reach a closed or a new camera.
+    if (PumpTimer->isActive() || pumpOn)
+        stopSensorChamberPump();
     ix.forgetConnection();
     if (ix.cfwMoving == 1) {
         cfwTimer->stop();

@@ -1,0 +1,3 @@
+#include "image/focusStats.h"
+
+FocusStats focusStats;
