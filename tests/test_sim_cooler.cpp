@@ -236,11 +236,11 @@ TEST_F(Cooler, TargetIsReachedInSimulatedTime)
     ASSERT_EQ(sent("SetKAVRINParam", "18, -10)"), 1);
     QElapsedTimer clock;
     clock.start();
-    while (std::fabs(ix.currentTemp + 10.0) > 0.15 && clock.elapsed() < 5000) {
+    while (std::fabs(ix.currentTemp + 10.0) > 0.05 && clock.elapsed() < 5000) {
         QThread::msleep(20);
         window->tempTimer_timeout();
     }
-    EXPECT_NEAR(ix.currentTemp, -10.0, 0.15);
+    EXPECT_NEAR(ix.currentTemp, -10.0, 0.05);
     EXPECT_GT(ix.currentPWM, 150.0) << "holding -10 below a 20-degree ambient takes power";
     EXPECT_LE(ix.currentPWM, 255.0);
     const QStringList oled = lines("SendFourLine2KAVRINInterCamOled");

@@ -38,9 +38,10 @@ protected:
         setEnv("KAVRIN_SIM_JOURNAL", journal.toLocal8Bit());
         setEnv("KAVRIN_SIM_TIME_SCALE", timeScale);
         setApplicationFolderForTests(dir.path());
+        camHandle = nullptr;  // an earlier test's window may have left its (closed) handle
         window = std::make_unique<TARVO>();
         releaseCameraSdk();
-        createCameraSdk(testsupport::binDir() + "/libkavrin.so");
+        createCameraSdk(testsupport::binDir() + "/" + library);
         ASSERT_EQ(sdk::InitKAVRINResource(), KAVRIN_SUCCESS);
         if (!connectCamera)
             return;
@@ -104,6 +105,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QString library = "libkavrin.so";  // or a variant that lacks one entry
     QString journal;
     QString handle;
     int seen = 0;
