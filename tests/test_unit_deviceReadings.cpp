@@ -2,6 +2,8 @@
 // OLED lines, fine-tune packing, the chip-temperature line and the thermistor.
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -105,4 +107,86 @@ TEST(DeviceReadings, ThermistorCurveAndItsInverse)
     EXPECT_EQ(thermistorTemperature(0.01), thermistorTemperature(1.0));
     EXPECT_EQ(thermistorTemperature(1000.0), thermistorTemperature(400.0));
     EXPECT_GT(thermistorTemperature(5.0), thermistorTemperature(20.0)) << "an NTC: less resistance, warmer";
+}
+
+namespace {
+ServiceBlock blockOf(std::initializer_list<std::pair<int, uint8_t>> bytes)
+{
+    ServiceBlock b {};
+    for (const auto& [i, v] : bytes)
+        b[size_t(i)] = v;
+    return b;
+}
+}  // namespace
+
+TEST(DeviceReadings, FlashDumpLinesAndSummaries)
+{
+    const ServiceBlock zero {};
+    const QString hex = blockHexText(zero);
+    EXPECT_EQ(hex.size(), 191);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(blockHexChunk(hex, k).size(), k == 7 ? 23 : 24);
+    // Every line has the same width up to the characters: 24 + 1, or 23 + 2.
+    const QString eightZeros = "00 00 00 00 00 00 00 00";
+    EXPECT_EQ(flashDumpLine(zero, 0), eightZeros + "  " + QString(4, QChar(0)) + "0000");
+    EXPECT_EQ(flashDumpLine(zero, 7), eightZeros + "  " + QString(4, QChar(0)) + "0000");
+
+    const ServiceBlock rec =
+        blockOf({{8, 0x41}, {9, 0x42}, {10, 0x43}, {11, 0x44}, {12, 0x01}, {13, 0xFF}, {14, 0x10}, {15, 0x80}});
+    EXPECT_EQ(flashDumpLine(rec, 1), "41 42 43 44 01 ff 10 80  ABCD1-116-128");
+    EXPECT_EQ(flashSummaryLine("12:00:01", rec, 1), "12:00:01  ABC-128 ");
+    EXPECT_EQ(flashSummaryLine("12:00:01", zero, 0), "12:00:01  " + QString(3, QChar(0)) + "0 ");
+    // Bytes 4 to 7 of 255, 128, 127 and 0 as signed numbers run together.
+    EXPECT_TRUE(flashDumpLine(blockOf({{4, 255}, {5, 128}, {6, 127}, {7, 0}}), 0).endsWith("-1-1281270"));
+}
+
+TEST(DeviceReadings, DebugBlockPowerLines)
+{
+    struct Case {
+        uint8_t p;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {64, "P: 64 ", "P: 0.496063 "},
+        {127, "P: 127 ", "P: 0 "},
+        {0, "P: 0 ", "P: 1 "},
+        {0x80, "P: -128 ", "P: 2.00787 "},
+    };
+    for (const Case& c : cases) {
+        const ServiceBlock b = blockOf({{62, c.p}, {63, 0xFD}});
+        EXPECT_EQ(d3SummaryLine("t", b), QString("t   ") + c.first + ", PowerChipMonitor:-3");
+        EXPECT_EQ(d3PowerLine("t", b), QString("t   ") + c.second + ", PowerChipMonitor:-3");
+    }
+}
+
+TEST(DeviceReadings, VendorDumpColumnsAndIndex)
+{
+    const QString dump = vendorDumpText(blockOf({{0, 10}, {1, 16}, {2, 255}}));
+    const QStringList lines = dump.split('\n');
+    ASSERT_EQ(lines.size(), 10);  // nine lines, the last one ending in a line break
+    EXPECT_EQ(lines[0], "  1  2  3  4  5  6  7  8");
+    EXPECT_EQ(lines[1], "  a 10 ff  0  0  0  0  0");
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(lines[i].size(), 24);
+    EXPECT_TRUE(lines[9].isEmpty());
+
+    EXPECT_EQ(vendorIndexFromText("0"), 0);
+    EXPECT_EQ(vendorIndexFromText("1A"), 26);
+    EXPECT_EQ(vendorIndexFromText("1a"), 26);
+    EXPECT_EQ(vendorIndexFromText("FFFF"), 0xFFFF);
+    EXPECT_EQ(vendorIndexFromText("10000"), 0) << "above FFFF";
+    EXPECT_EQ(vendorIndexFromText("xyz"), 0);
+    EXPECT_EQ(vendorIndexFromText(""), 0);
+}
+
+TEST(DeviceReadings, DitherLevelsAndSettleRanges)
+{
+    EXPECT_EQ(ditherLevelOf(0), 1);
+    EXPECT_EQ(ditherLevelOf(5), 6);
+    EXPECT_EQ(ditherLevelOf(-1), 0);
+    EXPECT_EQ(ditherLevelOf(6), 0);
+    EXPECT_DOUBLE_EQ(settleRangeOf("Settle at < 0.1"), 0.1);
+    EXPECT_DOUBLE_EQ(settleRangeOf("Settle at < 1.5"), 1.5);
+    EXPECT_DOUBLE_EQ(settleRangeOf(""), 0.1);
 }

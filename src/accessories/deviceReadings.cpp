@@ -124,3 +124,86 @@ double millivoltsToTemperature(double millivolts)
 {
     return thermistorTemperature(33.0 / (millivolts / 1000.0 + 1.625) - 10.0);
 }
+
+QString blockHexText(const ServiceBlock& block)
+{
+    QString hex;
+    hex.reserve(kServiceBlockBytes * 3);
+    for (int i = 0; i < kServiceBlockBytes; ++i) {
+        if (i)
+            hex += QLatin1Char(' ');
+        hex += QStringLiteral("%1").arg(block[size_t(i)], 2, 16, QLatin1Char('0'));
+    }
+    return hex;
+}
+
+QString blockHexChunk(const QString& hex, int k)
+{
+    return hex.mid(24 * k, 24);
+}
+
+QString flashDumpLine(const ServiceBlock& block, int record)
+{
+    const size_t base = size_t(record) * 8;
+    QString line = blockHexChunk(blockHexText(block), record) + QLatin1Char(' ');
+    if (record == 7)
+        line += QLatin1Char(' ');
+    for (size_t i = 0; i < 4; ++i)
+        line += QChar(ushort(block[base + i]));
+    for (size_t i = 4; i < 8; ++i)
+        line += QString::number(int(int8_t(block[base + i])));
+    return line;
+}
+
+QString flashSummaryLine(const QString& time, const ServiceBlock& block, int record)
+{
+    const size_t base = size_t(record) * 8;
+    return time + QStringLiteral("  ") + QChar(ushort(block[base])) + QChar(ushort(block[base + 1])) +
+           QChar(ushort(block[base + 2])) + QString::number(int(int8_t(block[base + 7]))) + QLatin1Char(' ');
+}
+
+QString d3SummaryLine(const QString& time, const ServiceBlock& block)
+{
+    return time + QStringLiteral("   P: ") + QString::number(int(int8_t(block[62]))) +
+           QStringLiteral(" , PowerChipMonitor:") + QString::number(int(int8_t(block[63])));
+}
+
+QString d3PowerLine(const QString& time, const ServiceBlock& block)
+{
+    const double p = 1.0 - double(int8_t(block[62])) / 127.0;
+    return time + QStringLiteral("   P: ") + QString::number(p, 'g', 6) + QStringLiteral(" , PowerChipMonitor:") +
+           QString::number(int(int8_t(block[63])));
+}
+
+QString vendorDumpText(const ServiceBlock& block)
+{
+    QString text = QStringLiteral("  1  2  3  4  5  6  7  8\n");
+    for (int i = 0; i < kServiceBlockBytes; ++i) {
+        text += QStringLiteral("%1").arg(QString::number(block[size_t(i)], 16), 3);
+        if (i % 8 == 7)
+            text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+uint16_t vendorIndexFromText(const QString& text)
+{
+    bool ok = false;
+    const uint v = text.toUInt(&ok, 16);
+    return ok && v <= 0xFFFF ? uint16_t(v) : 0;
+}
+
+int ditherLevelOf(int index)
+{
+    return index >= 0 && index <= 5 ? index + 1 : 0;
+}
+
+double settleRangeOf(const QString& itemText)
+{
+    const int lt = itemText.lastIndexOf(QLatin1Char('<'));
+    if (lt < 0)
+        return 0.1;
+    bool ok = false;
+    const double v = itemText.mid(lt + 1).trimmed().toDouble(&ok);
+    return ok ? v : 0.1;
+}

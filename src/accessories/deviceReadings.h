@@ -47,3 +47,31 @@ double thermistorTemperature(double kiloOhms);
 double thermistorResistance(double celsius);
 double temperatureToMillivolts(double celsius);
 double millivoltsToTemperature(double millivolts);
+
+// --- service dumps (64-byte blocks of the camera) ---
+constexpr int kServiceBlockBytes = 64;
+using ServiceBlock = std::array<uint8_t, kServiceBlockBytes>;
+// The block as two lower-case hex digits per byte, single spaces between (191 characters).
+QString blockHexText(const ServiceBlock& block);
+// Chunk k (0..7) of that text: record k's 8 bytes with a trailing space (the last without).
+QString blockHexChunk(const QString& hex, int k);
+// One line of the flash dump: chunk, one space (two for the last record), bytes
+// 0-3 of the record as characters of their codes, bytes 4-7 as signed numbers run together.
+QString flashDumpLine(const ServiceBlock& block, int record);
+// A flash summary: "<time>  <c0><c1><c2><n7> " from record's bytes 0, 1, 2 and 7.
+QString flashSummaryLine(const QString& time, const ServiceBlock& block, int record);
+// The D3 summaries: byte 62 as "P" and byte 63 as "PowerChipMonitor"; the
+// second line shows P as 1 - P / 127.
+QString d3SummaryLine(const QString& time, const ServiceBlock& block);
+QString d3PowerLine(const QString& time, const ServiceBlock& block);
+// The vendor-request dump: the column header and eight lines of eight
+// three-character bytes, each line ending in "\n".
+QString vendorDumpText(const ServiceBlock& block);
+// The vendor request's index from its field: hexadecimal, 0 when it is not.
+uint16_t vendorIndexFromText(const QString& text);
+
+// --- guiding link ---
+// Dither level of the level combo's index (1..6), 0 for no item.
+int ditherLevelOf(int index);
+// Settle range of the range combo's item text ("Settle at < 0.3" gives 0.3), 0.1 when none.
+double settleRangeOf(const QString& itemText);

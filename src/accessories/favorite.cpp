@@ -4,7 +4,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
+#include <QDateTime>
 #include <QSpinBox>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QtDebug>
 
 #include <array>
@@ -15,6 +18,7 @@
 
 #include "accessories/deviceReadings.h"
 #include "app/ixState.h"
+#include "app/logging.h"
 #include "camera/cameraSdk.h"
 #include "ui_favorite.h"
 #include "window/tarvo.h"
@@ -23,6 +27,9 @@ namespace {
 
 // No camera has offered more trigger interfaces; a larger count is a broken answer.
 constexpr uint32_t kMaxTriggerInterfaces = 16;
+
+// A flash dump line's hex chunk with its spacing: 24 + 1 (23 + 2 for the last record).
+constexpr int kFlashLineHexPart = 25;
 
 // Qt's check-box state "checked".
 constexpr int kChecked = Qt::Checked;
@@ -42,6 +49,21 @@ std::optional<int> spinNumber(double v)
     if (t < std::numeric_limits<int>::min() || t > std::numeric_limits<int>::max())
         return std::nullopt;
     return int(t);
+}
+
+// One paragraph of plain text at the end: camera bytes are text, never markup.
+void appendPlain(QTextEdit* edit, const QString& text)
+{
+    QTextCursor c(edit->document());
+    c.movePosition(QTextCursor::End);
+    if (!edit->document()->isEmpty())
+        c.insertBlock();
+    c.insertText(text);
+}
+
+QString utcStamp()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("hh:mm:ss"));
 }
 
 }  // namespace
@@ -314,4 +336,88 @@ void Favorite::setFineToneTabsVisible(bool visible)
 void Favorite::setShutterHeatingVisible(bool visible)
 {
     ui->gBox_shutterMotor->setVisible(visible);
+}
+
+bool Favorite::ulvoAvailable()
+{
+    if (cameraOpen() && sdk::IsKAVRINControlAvailable(camHandle, CAM_Sensor_ULVO_Status) == 0)
+        return true;
+    appendPlain(ui->textEdit_sensor_ulvo, QStringLiteral("IsKAVRINControlAvailable  CAM_Sensor_ULVO_Status Not valid"));
+    return false;
+}
+
+void Favorite::on_pushButton_sensor_ulvo_clicked()
+{
+    if (!cameraSdk.load() || !ulvoAvailable())
+        return;
+    const double status = sdk::GetKAVRINParam(camHandle, CAM_Sensor_ULVO_Status);
+    appendPlain(ui->textEdit_sensor_ulvo, QStringLiteral("ulvo status = ") + QString::number(status, 'g', 6));
+}
+
+void Favorite::on_pushButton_retrain_clicked()
+{
+    if (!cameraSdk.load())
+        return;
+    if (!cameraOpen() || sdk::IsKAVRINControlAvailable(camHandle, CAM_SensorPhaseReTrain) != 0) {
+        appendPlain(ui->textEdit_sensor_retrain,
+                    QStringLiteral("IsKAVRINControlAvailable  CAM_SensorPhaseReTrain Not valid"));
+        return;
+    }
+    sdk::KAVRINSensorPhaseReTrain(camHandle);
+    appendPlain(ui->textEdit_sensor_retrain, QStringLiteral("Call KAVRINSensorPhaseReTrain"));
+}
+
+void Favorite::on_pushButton_sensor_ulvo_getFlash_clicked()
+{
+    if (!cameraSdk.load() || !ulvoAvailable())
+        return;
+    ServiceBlock block {};
+    sdk::KAVRINReadInitConfigFlash(camHandle, block.data());
+    QTextEdit* edit = ui->textEdit_sensor_ulvo;
+    // The dump goes where the cursor is, its lines each ending at the text's end.
+    edit->insertPlainText(QStringLiteral("\n"));
+    for (int k = 0; k < 8; ++k) {
+        edit->insertPlainText(flashDumpLine(block, k).left(kFlashLineHexPart));
+        edit->moveCursor(QTextCursor::End);
+        edit->insertPlainText(flashDumpLine(block, k).mid(kFlashLineHexPart) + QStringLiteral("\n"));
+    }
+    appendPlain(edit, flashSummaryLine(utcStamp(), block, 0));
+    appendPlain(edit, flashSummaryLine(utcStamp(), block, 1));
+}
+
+void Favorite::on_pushButton_sensor_ulvo_resetFlash_clicked()
+{
+    if (!cameraSdk.load() || !ulvoAvailable())
+        return;
+    sdk::KAVRINResetFlashULVOError(camHandle);
+}
+
+void Favorite::on_pushButton_sensor_ulvo_testError_clicked()
+{
+    if (!cameraSdk.load() || !ulvoAvailable())
+        return;
+    // It changes the camera's flash: what came of it belongs in the trace.
+    const uint32_t r = sdk::KAVRINTestFlashULVOError(camHandle);
+    TRACE_INFO("KAVRINTestFlashULVOError() = %u", r);
+}
+
+void Favorite::on_pushButton_sensor_ulvo_erase_flash_clicked()
+{
+    if (!cameraSdk.load() || !ulvoAvailable())
+        return;
+    const uint32_t r = sdk::KAVRINEraseInitConfigFlash(camHandle);
+    TRACE_INFO("KAVRINEraseInitConfigFlash() = %u", r);
+}
+
+void Favorite::on_pushButton_sensor_ulvo_debug_d3_clicked()
+{
+    if (!cameraSdk.load() || !ulvoAvailable())
+        return;
+    ServiceBlock block {};
+    sdk::KAVRINGetDebugDataD3(camHandle, block.data());
+    const QString hex = blockHexText(block);
+    for (int k = 0; k < 8; ++k)
+        appendPlain(ui->textEdit_sensor_ulvo, blockHexChunk(hex, k));
+    appendPlain(ui->textEdit_sensor_ulvo, d3SummaryLine(utcStamp(), block));
+    appendPlain(ui->textEdit_sensor_ulvo, d3PowerLine(utcStamp(), block));
 }

@@ -58,6 +58,13 @@ private slots:
     void on_spinBox_calConstant_valueChanged(int value);
     void on_cBox_GPS_clicked(bool checked);
     void on_comboBox_OSD_currentIndexChanged(int index);
+    void on_pushButton_sensor_ulvo_clicked();
+    void on_pushButton_retrain_clicked();
+    void on_pushButton_sensor_ulvo_getFlash_clicked();
+    void on_pushButton_sensor_ulvo_resetFlash_clicked();
+    void on_pushButton_sensor_ulvo_testError_clicked();
+    void on_pushButton_sensor_ulvo_erase_flash_clicked();
+    void on_pushButton_sensor_ulvo_debug_d3_clicked();
     void on_checkBox_debug_stateChanged(int state);
     void on_checkBox_Is_Test_stateChanged(int state);
     void on_checkBox_temperature_timer_stateChanged(int state);
@@ -67,4 +74,7 @@ private slots:
 
 private:
     void readTriggerInterfaces();
+    // The ULVO page's check: the camera offers its status control; the refusal
+    // line is written when it does not (or no camera is open).
+    bool ulvoAvailable();
 };

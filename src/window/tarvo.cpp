@@ -567,6 +567,8 @@ void TARVO::closeEvent(QCloseEvent* event)
         camHandle = nullptr;
         ix.camConnected = 0;
     }
+    if (::technicalSupport)
+        ::technicalSupport->closeOwnCamera();
     if (sdk::ReleaseKAVRINResource() != 0)
         writeLog("TARVOWARNING | %s | %s | ReleaseKAVRINResource() Failed!", __FILE__, fn);
     saveParasAsIni();

@@ -147,6 +147,9 @@ public:
     void stopTempTimer();
     void stopSensorChamberPump();
     void startPumpTimer();
+    // The dither-settle check's timer; nothing starts it yet.
+    void startDitherTimer();
+    void stopDitherTimer();
     // The two halves of a temperature tick: sensors, read-outs, OLED and chart;
     // the cooler command of the chosen mode.
     void temperatureReadTick(QImage& chart);

@@ -18,6 +18,7 @@
 #include "camera/cameraSdk.h"
 #include "accessories/favorite.h"
 #include "accessories/gpsTool.h"
+#include "accessories/technicalSupport.h"
 #include "camera/liveCapThread.h"
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
@@ -275,6 +276,9 @@ void TARVO::connectCamera()
         loadParasFromIni();
 
     setCamIdBuf(ix.camId.toLatin1());
+    // A camera the debugging dialog opened would refuse this open.
+    if (::technicalSupport)
+        ::technicalSupport->closeOwnCamera();
     camHandle = sdk::OpenKAVRIN(camIdBuf);
     if (!camHandle) {
         writeLog("TARVOWARNING | %s | %s | OpenKAVRIN() Failed!", __FILE__, fn);

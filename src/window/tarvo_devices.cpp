@@ -19,6 +19,7 @@
 
 #include "accessories/deviceReadings.h"
 #include "accessories/favorite.h"
+#include "accessories/phdLink.h"
 #include "accessories/tempControl.h"
 #include "app/logging.h"
 #include "camera/cameraSdk.h"
@@ -82,8 +83,32 @@ void TARVO::stopTempTimer()
     tempTimer->stop();
 }
 
-void TARVO::cfwPositionChanged() { }   // filled in with the filter-wheel control
-void TARVO::ditherTimer_timeout() { }  // filled in with the guiding link
+void TARVO::cfwPositionChanged() { }  // filled in with the filter-wheel control
+void TARVO::startDitherTimer()
+{
+    ditherTimer->start();
+}
+
+void TARVO::stopDitherTimer()
+{
+    ditherTimer->stop();
+}
+
+void TARVO::ditherTimer_timeout()
+{
+    if (phdLink && phdLink->isDitherEnabled()) {
+        char status[KAVRIN_PHD2_STATUS_LEN] = {};
+        if (sdk::CheckPHD2Status(status) == 0) {
+            // Bounded by the buffer: the guider's text need not end in a zero.
+            const QString text = QString::fromLatin1(status, int(qstrnlen(status, sizeof status)));
+            if (text == QLatin1String("SettleDone"))
+                ditherSettled = true;
+        }
+    } else {
+        ditherSettled = true;
+    }
+    QCoreApplication::processEvents();
+}
 
 void TARVO::startPumpTimer()
 {

@@ -1,19 +1,45 @@
 // Status-bar counters, languages, the debug menu, the dialog openers and the image context menu.
 #include "window/tarvo.h"
 
+#include "accessories/about.h"
+#include "accessories/favorite.h"
+#include "accessories/phdLink.h"
+#include "accessories/technicalSupport.h"
+#include "accessories/tempControl.h"
+
 // Not built yet: these bodies are filled in with their features.
 void TARVO::showFPS() { }
 void TARVO::showFrameCount() { }
 void TARVO::showPlanTable() { }
-void TARVO::technicalSupport() { }
-void TARVO::showFavoriteSetting() { }
+void TARVO::technicalSupport()
+{
+    if (::technicalSupport)
+        ::technicalSupport->show();
+}
+void TARVO::showFavoriteSetting()
+{
+    if (favorite)
+        favorite->show();
+}
 void TARVO::showGPSTool() { }
-void TARVO::showTempControl() { }
+void TARVO::showTempControl()
+{
+    if (tempControl)
+        tempControl->show();
+}
 void TARVO::showCFWControl() { }
-void TARVO::showPHDLink() { }
+void TARVO::showPHDLink()
+{
+    if (phdLink)
+        phdLink->show();
+}
 void TARVO::showCaptureDarkFrameTool() { }
 void TARVO::darkFrameCalibration() { }
-void TARVO::showAbout() { }
+void TARVO::showAbout()
+{
+    if (aboutDlg)
+        aboutDlg->show();
+}
 void TARVO::showFITHeaderEditor() { }
 void TARVO::calibrateOverScanClicked(bool) { }
 void TARVO::enableSaveTHPFile(bool) { }
