@@ -13,6 +13,7 @@ PACKAGES=(
   python3-astropy python3-numpy python3-pil
   xvfb xauth imagemagick xdotool
   fonts-dejavu-core fonts-liberation
+  clang-format-14 ccache
 )
 
 missing=()

@@ -73,6 +73,15 @@ KAVRIN_EXPORT int kavrinSimFineTone(const char* id, uint32_t* values);
  * workers that render one frame are not counted. */
 KAVRIN_EXPORT int kavrinSimThreadCount(void);
 
+/* Takes the camera's filter wheel off its port (plugged = 0) or puts it back
+ * (1): unplugged, IsKAVRINCFWPlugged, SendOrder2KAVRINCFW and
+ * GetKAVRINCFWStatus fail. */
+KAVRIN_EXPORT int kavrinSimPlugWheel(const char* id, int plugged);
+
+/* Makes the filter wheel stick (1) where it stands or is passing: orders are
+ * accepted but it never arrives. 0 frees it and it goes on to its target. */
+KAVRIN_EXPORT int kavrinSimStickWheel(const char* id, int stuck);
+
 #ifdef __cplusplus
 }
 #endif

@@ -22,3 +22,8 @@ if(NOT _kavrin_scene_standin)
     PROPERTIES LABELS sim ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endif()
+
+# The wheel test checks the wheel model directly too.
+if(TARGET test_sim_wheel)
+  target_link_libraries(test_sim_wheel PRIVATE kavrin_device)
+endif()

@@ -487,7 +487,7 @@ KAVRIN_EXPORT uint32_t IsKAVRINCFWPlugged(KavrinHandle h)
 {
     EntryCall c("IsKAVRINCFWPlugged", "%p", h);
     CAMERA_OR(FAIL);
-    return c.done(status(offers(cam, CONTROL_CFWPORT) && cam->profile().cfwPlugged));
+    return c.done(status(offers(cam, CONTROL_CFWPORT) && cam->device().wheel.plugged()));
 }
 
 KAVRIN_EXPORT uint32_t OSXInitKAVRINFirmware(void)
@@ -845,7 +845,12 @@ KAVRIN_EXPORT uint32_t SetKAVRINGPSSlaveModeParameter(KavrinHandle h, uint32_t t
                                                       uint32_t cc, uint32_t exposureUs)
 {
     EntryCall c("SetKAVRINGPSSlaveModeParameter", "%p, %u, %u, %u, %u, %u", h, targetSeconds, a, b, cc, exposureUs);
-    GPS_ENTRY_BODY();
+    CAMERA_OR(FAIL);
+    if (!offers(cam, CAM_GPS_SWITCH))
+        return c.done(FAIL);
+    // The heads' times count on from the slave-mode time.
+    cam->device().gpsClock.setSlaveTime(targetSeconds);
+    return c.done(OK);
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 #include "kavrin_sim.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -66,6 +67,24 @@ KAVRIN_EXPORT int kavrinSimSceneBuilds(const char* id)
     if (!d)
         return -1;
     return int(std::min<uint64_t>(d->scene.builds(), INT32_MAX));
+}
+
+KAVRIN_EXPORT int kavrinSimPlugWheel(const char* id, int plugged)
+{
+    auto d = lib().device(id);
+    if (!d)
+        return -1;
+    d->wheel.setPlugged(plugged != 0);
+    return 0;
+}
+
+KAVRIN_EXPORT int kavrinSimStickWheel(const char* id, int stuck)
+{
+    auto d = lib().device(id);
+    if (!d)
+        return -1;
+    d->wheel.setStuck(stuck != 0, std::chrono::steady_clock::now());
+    return 0;
 }
 
 KAVRIN_EXPORT int kavrinSimRegister(const char* id, uint16_t address)

@@ -318,7 +318,7 @@ double Camera::getParam(uint32_t id)
     switch (id) {
     case CONTROL_TEMPERATURE_READING: return std::round(sensorTemperatureLocked() * 10.0) / 10.0;
     case CONTROL_PWM_READING: return coolerPowerLocked();
-    case CONTROL_CFWPORT: return 48.0 + cfwSlot_;
+    case CONTROL_CFWPORT: return 48.0 + device_->wheel.position(Clock::now());
     default: return value(id);
     }
 }
@@ -352,9 +352,9 @@ uint32_t Camera::setParam(uint32_t id, double v)
         break;
     case CONTROL_CFWPORT: {
         const uint32_t slot = uint32_t(v) - 48;
-        if (!device_->profile.cfwPlugged || v != std::floor(v) || slot >= uint32_t(value(CONTROL_CFWSLOTSNUM)))
+        if (!device_->wheel.plugged() || v != std::floor(v) || slot >= wheelSlotsLocked())
             return KAVRIN_FAILURE;
-        cfwSlot_ = slot;
+        device_->wheel.setAt(slot, wheelSlotsLocked());
         break;
     }
     case CONTROL_TARGET_TEMPERATURE: coolerMode_ = 2; break;
@@ -580,6 +580,7 @@ uint32_t Camera::startExposure()
         pendingSensor_ = sensorLocked();
         const Clock::time_point now = Clock::now();
         expEnd_ = now + seconds(pendingSettings_.exposureUs / 1e6 / timeScale_);
+        gpsExposureStart_ = device_->gpsClock.now();
         readStart_ = readEnd_ = expEnd_;
         if (!worker_.joinable())
             worker_ = countedThread([this] { exposureWorker(); });
@@ -679,6 +680,8 @@ void Camera::exposureWorker()
         }
         singleFrame_.swap(work);
         singleGeom_ = g;
+        stampGpsLocked(singleFrame_, g, false, gpsExposureStart_,
+                       gpsTimeAdd(gpsExposureStart_, int64_t(std::llround(settings.exposureUs))));
         single_ = SingleState::Ready;
         lastProgress_ = 100;
         // Queued under the lock, so the event is raised before anything the
@@ -775,6 +778,10 @@ void Camera::liveProducer()
             continue;
         back.swap(liveFront_);
         liveGeom_ = g;
+        {
+            const GpsTime end = device_->gpsClock.now();
+            stampGpsLocked(liveFront_, g, true, gpsTimeAdd(end, -int64_t(std::llround(settings.exposureUs))), end);
+        }
         ++liveSeq_;
         if (notifier_)
             notifier_(true, uint32_t(g.bytes()));
@@ -803,26 +810,61 @@ uint32_t Camera::getLiveFrame(uint32_t* w, uint32_t* h, uint32_t* bpp, uint32_t*
 
 // --- accessories ---------------------------------------------------------------
 
+uint32_t Camera::wheelSlotsLocked() const
+{
+    // The wheel has as many slots as the slot-count control says; a camera
+    // that answers no count (or a count no order byte can reach) has none.
+    auto it = controls_.find(CONTROL_CFWSLOTSNUM);
+    if (it == controls_.end() || !(it->second.value >= 0) || it->second.value > 255 - '0')
+        return 0;
+    return uint32_t(it->second.value);
+}
+
 uint32_t Camera::cfwOrder(const char* order, uint32_t length)
 {
     std::lock_guard<std::mutex> lock(m_);
-    if (!controls_.count(CONTROL_CFWPORT) || !device_->profile.cfwPlugged || length < 1)
+    if (!controls_.count(CONTROL_CFWPORT) || length < 1)
         return KAVRIN_FAILURE;
-    const int slot = order[0] - '0';
-    if (slot < 0 || slot >= int(value(CONTROL_CFWSLOTSNUM)))
+    const int slot = int(uint8_t(order[0])) - '0';
+    if (slot < 0)
         return KAVRIN_FAILURE;
-    cfwSlot_ = uint32_t(slot);
-    return KAVRIN_SUCCESS;
+    const double perSlot = device_->profile.cfwSecondsPerSlot / timeScale_;
+    return device_->wheel.order(uint32_t(slot), wheelSlotsLocked(), perSlot, Clock::now()) ? KAVRIN_SUCCESS
+                                                                                           : KAVRIN_FAILURE;
 }
 
 uint32_t Camera::cfwStatus(char* status)
 {
     std::lock_guard<std::mutex> lock(m_);
-    if (!controls_.count(CONTROL_CFWPORT) || !device_->profile.cfwPlugged)
+    if (!controls_.count(CONTROL_CFWPORT) || !device_->wheel.plugged())
         return KAVRIN_FAILURE;
-    status[0] = char('0' + cfwSlot_);
+    status[0] = char('0' + device_->wheel.position(Clock::now()));
     status[1] = 0;
     return KAVRIN_SUCCESS;
+}
+
+void Camera::stampGpsLocked(std::vector<uint8_t>& frame, const FrameGeometry& g, bool live, GpsTime start, GpsTime end)
+{
+    if (!controls_.count(CAM_GPS_SWITCH) || value(CAM_GPS_SWITCH) < 1)
+        return;
+    const Profile& p = device_->profile;
+    GpsHead head;
+    head.sequence = device_->gpsSequence.fetch_add(1);
+    head.width = uint16_t(g.width);
+    head.height = uint16_t(g.height);
+    head.latitude = p.gpsLatitude;
+    head.longitude = p.gpsLongitude;
+    head.start = start;
+    head.end = end;
+    head.now = device_->gpsClock.now();
+    if (head.now.seconds < end.seconds || (head.now.seconds == end.seconds && head.now.microseconds < end.microseconds))
+        head.now = end;  // a time-scaled exposure ends "later" than the clock says
+    head.flag = 3;       // position and time locked
+    head.pps = head.now.seconds;
+    const size_t bytes = std::min(frame.size(), size_t(g.bytes()));
+    writeGpsHead(frame.data(), bytes, head);
+    if (live)
+        writeGpsRawBlock(frame.data(), bytes, kGpsHeadBytes, gpsRawSentence(head.now, p.gpsLatitude, p.gpsLongitude));
 }
 
 void Camera::i2cWrite(uint16_t address, uint16_t v)

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "scene/scene.h"
+#include "simGps.h"
 #include "simProfile.h"
+#include "simWheel.h"
 
 namespace kavrin_sim {
 
@@ -90,6 +92,9 @@ struct DeviceState {
     std::map<uint16_t, uint16_t> registers;
     std::array<uint32_t, 4> fineTone {};
     DeviceScene scene;
+    Wheel wheel;  // on the camera's port: keeps its position across opens
+    GpsClock gpsClock;
+    std::atomic<uint32_t> gpsSequence {0};  // GPS heads written so far
 };
 
 // Fills a flash block as the profile describes it.
@@ -195,6 +200,10 @@ private:
     bool busyLocked() const;
     bool waitWhilePaused(std::unique_lock<std::mutex>& lock, uint64_t gen);
     void exposureWorker();
+    // The GPS head (and for live frames the raw block) into a delivered frame
+    // while the GPS control is on; the lock is held.
+    void stampGpsLocked(std::vector<uint8_t>& frame, const FrameGeometry& g, bool live, GpsTime start, GpsTime end);
+    uint32_t wheelSlotsLocked() const;
     void liveProducer();
 
     std::shared_ptr<DeviceState> device_;
@@ -215,11 +224,11 @@ private:
     Roi roi_;
     bool debayer_ = false;
     uint8_t shutterMode_ = 0;
-    int coolerMode_ = 0;  // 0 off, 1 manual power, 2 target temperature
+    int coolerMode_ = 0;        // 0 off, 1 manual power, 2 target temperature
     // Cooler model state, advanced lazily by every reading (hence mutable).
     mutable double sensorC_ = 0;
     mutable Clock::time_point coolerUpdated_;
-    uint32_t cfwSlot_ = 0;
+    GpsTime gpsExposureStart_;  // when the single-frame exposure under way began
     uint64_t frameCounter_ = 0;
 
     // Single frame

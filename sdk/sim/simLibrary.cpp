@@ -141,6 +141,7 @@ void Library::readEnvironment(bool reportErrors, std::string* error)
             d->id = d->profile.id();
             d->index = uint32_t(i);
             d->flash = makeFlashBlock(d->profile.flash, d->profile.coolingLimited);
+            d->wheel.setPlugged(d->profile.cfwPlugged);
             d->registers = d->profile.registers;
             devices_.push_back(d);
         }
@@ -507,6 +508,7 @@ int Library::attach(const char* cameraJson, char* idOut)
         if (error.empty()) {
             d->index = uint32_t(place);
             d->flash = makeFlashBlock(d->profile.flash, d->profile.coolingLimited);
+            d->wheel.setPlugged(d->profile.cfwPlugged);
             d->registers = d->profile.registers;
             devices_.push_back(d);
         }

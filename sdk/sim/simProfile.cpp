@@ -1,5 +1,6 @@
 #include "simProfile.h"
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -372,6 +373,9 @@ void to_json(json& j, const Profile& p)
         {"humidity", p.humidity},
         {"pressure", p.pressure},
         {"cfwPlugged", p.cfwPlugged},
+        {"cfwSecondsPerSlot", p.cfwSecondsPerSlot},
+        {"gpsLatitude", p.gpsLatitude},
+        {"gpsLongitude", p.gpsLongitude},
         {"triggerInterfaces", p.triggerInterfaces},
         {"coolerTimeConstantS", p.coolerTimeConstantS},
         {"sensorReadFault", p.sensorReadFault},
@@ -497,6 +501,13 @@ void from_json(const json& j, Profile& p)
     j.at("humidity").get_to(p.humidity);
     j.at("pressure").get_to(p.pressure);
     j.at("cfwPlugged").get_to(p.cfwPlugged);
+    j.at("cfwSecondsPerSlot").get_to(p.cfwSecondsPerSlot);
+    if (!(p.cfwSecondsPerSlot >= 0) || p.cfwSecondsPerSlot > 60)
+        throw std::runtime_error("cfwSecondsPerSlot must lie from 0 to 60");
+    j.at("gpsLatitude").get_to(p.gpsLatitude);
+    j.at("gpsLongitude").get_to(p.gpsLongitude);
+    if (!(std::fabs(p.gpsLatitude) <= 90) || !(std::fabs(p.gpsLongitude) <= 180))
+        throw std::runtime_error("gpsLatitude lies from -90 to 90, gpsLongitude from -180 to 180");
     j.at("triggerInterfaces").get_to(p.triggerInterfaces);
     for (const std::string& name : p.triggerInterfaces)
         if (name.size() > KAVRIN_TRIGGER_NAME_LEN)

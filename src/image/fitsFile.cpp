@@ -643,16 +643,23 @@ FitsWriteResult FITWrite(FitHeader* fitHeader, QString path, const uint16_t* dat
 
 FitsWriteResult FITWrite(const FitHeaderRows& rows, QString path, const uint16_t* data)
 {
+    return FITWriteFrame(rows, std::move(path), data, ix.imageX, ix.imageY, ix.IgnoreOverScanArea != 0,
+                         ix.effectiveArea);
+}
+
+FitsWriteResult FITWriteFrame(const FitHeaderRows& rows, QString path, const uint16_t* data, uint32_t width,
+                              uint32_t height, bool cropToArea, const Area& area)
+{
     const char* writer = "FITWrite";
-    const size_t fw = ix.imageX, fh = ix.imageY;
+    const size_t fw = width, fh = height;
     if (!data || fw == 0 || fh == 0)
         return failed(writer, path, QStringLiteral("no frame"));
     path = freeName(path);
     size_t x0 = 0, y0 = 0, w = fw, h = fh;
-    if (ix.IgnoreOverScanArea) {
+    if (cropToArea) {
         // The area comes from the camera and may reach past the frame (another
         // binning, a region): cut only what lies inside.
-        const Area& a = ix.effectiveArea;
+        const Area& a = area;
         x0 = std::min<size_t>(a.startx, fw);
         y0 = std::min<size_t>(a.starty, fh);
         w = std::min<size_t>(a.sizex, fw - x0);
@@ -677,6 +684,15 @@ FitsWriteResult FITwrite_Common(const FitHeaderRows& rows, QString path, int wid
     path = freeName(path);
     writeLog("TARVO | %s | %s | filename = %s", __FILE__, writer, path.toLocal8Bit().constData());
     return write16(writer, path, rows, data, size_t(width), 0, 0, size_t(width), size_t(height));
+}
+
+FitsWriteResult FITwrite_Plain(QString path, int width, int height, const uint16_t* data)
+{
+    const char* writer = "FITwrite_Plain";
+    if (!data || !sizeOk(width, height))
+        return failed(writer, path, QStringLiteral("no frame"));
+    path = freeName(path);
+    return write16(writer, path, FitHeaderRows(), data, size_t(width), 0, 0, size_t(width), size_t(height));
 }
 
 FitsWriteResult FITwrite_Live(FitHeader* fitHeader, QString path, int width, int height, int bitsPerPixel, int channels,
@@ -875,6 +891,35 @@ int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, u
     else
         interleave(reinterpret_cast<const uint16_t*>(scratchBuf.get()), static_cast<uint16_t*>(dst));
     return 0;
+}
+
+bool FITRead_UshortFrame(const QString& path, uint32_t width, uint32_t height, uint16_t* dst, QString* message)
+{
+    {
+        FitsCloser file;
+        int status = 0;
+        const QByteArray name = QFile::encodeName(path);
+        if (fits_open_image(&file.f, name.constData(), READONLY, &status)) {
+            file.f = nullptr;
+            return fail(message, path, cfitsioText(status));
+        }
+        int bitpix = 0, naxis = 0;
+        LONGLONG naxes[3] = {0, 0, 0};
+        if (fits_get_img_paramll(file.f, 3, &bitpix, &naxis, naxes, &status))
+            return fail(message, path, cfitsioText(status));
+        if (naxis != 2 || naxes[0] != LONGLONG(width) || naxes[1] != LONGLONG(height))
+            return fail(message, path,
+                        QStringLiteral("%1 axes of %2 x %3, not the frame's %4 x %5")
+                            .arg(naxis)
+                            .arg(naxes[0])
+                            .arg(naxes[1])
+                            .arg(width)
+                            .arg(height));
+    }
+    const qint64 n = qint64(width) * qint64(height);
+    if (n <= 0 || n > std::numeric_limits<int>::max())
+        return fail(message, path, QStringLiteral("unsupported size"));
+    return FITRead_Ushort(nullptr, path, int(n), dst, message);
 }
 
 bool FITRead_Ushort(FitHeader* fitHeader, const QString& path, int n, uint16_t* dst, QString* message)

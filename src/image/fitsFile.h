@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/ixState.h"
 #include "image/fitHeaderRows.h"
 
 class FitHeader;
@@ -45,6 +46,16 @@ FitHeaderRows fitHeaderRowsOf(FitHeader* fitHeader);
 FitsWriteResult FITWrite(FitHeader* fitHeader, QString path, const uint16_t* data);
 FitsWriteResult FITWrite(const FitHeaderRows& rows, QString path, const uint16_t* data);
 
+// width x height samples, cut to `area` (clipped to the frame) when
+// cropToArea is set; renames like FITWrite. For a worker thread that took the
+// frame and its geometry on the GUI thread.
+FitsWriteResult FITWriteFrame(const FitHeaderRows& rows, QString path, const uint16_t* data, uint32_t width,
+                              uint32_t height, bool cropToArea, const Area& area);
+
+// width x height 16-bit samples with no header rows; renames like FITWrite.
+// The planner's folder test writes with it.
+FitsWriteResult FITwrite_Plain(QString path, int width, int height, const uint16_t* data);
+
 // width x height 16-bit samples; renames like FITWrite.
 FitsWriteResult FITwrite_Common(FitHeader* fitHeader, QString path, int width, int height, const uint16_t* data);
 FitsWriteResult FITwrite_Common(const FitHeaderRows& rows, QString path, int width, int height, const uint16_t* data);
@@ -70,3 +81,9 @@ int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, u
 // the image holds at least n pixels. Returns false, with *message when given,
 // when nothing usable was read.
 bool FITRead_Ushort(FitHeader* fitHeader, const QString& path, int n, uint16_t* dst, QString* message = nullptr);
+
+// Reads a library frame: a two-axis image of exactly width x height pixels, as
+// unsigned 16-bit samples. False, with dst untouched and *message when given,
+// for any other size or an unreadable file.
+bool FITRead_UshortFrame(const QString& path, uint32_t width, uint32_t height, uint16_t* dst,
+                         QString* message = nullptr);

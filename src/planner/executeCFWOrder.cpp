@@ -2,8 +2,8 @@
 
 #include <QtDebug>
 
-#include "camera/cameraSdk.h"
 #include "app/ixState.h"
+#include "camera/cameraSdk.h"
 
 ExecuteCFWOrder::ExecuteCFWOrder(QObject* parent) : QThread(parent) { }
 
@@ -11,6 +11,8 @@ void ExecuteCFWOrder::run()
 {
     // The target is set before this thread starts and not touched while it runs.
     const char order = char(ix.cfwTargetPos);
-    if (sdk::SendOrder2KAVRINCFW(camHandle, &order, 1) != 0)
+    const uint32_t result = sdk::SendOrder2KAVRINCFW(camHandle, &order, 1);
+    result_.store(result, std::memory_order_release);
+    if (result != 0)
         qCritical("SendOrder2KAVRINCFW failure");
 }

@@ -1,13 +1,30 @@
 #pragma once
-// The plan executor: runs one plan row by row on its own thread. The planner
-// makes a fresh one for each run; its body comes with the plan executor.
+// The plan executor: runs one plan from Script.ini on its own thread. Every
+// camera action goes through the control panel on the GUI thread (blocking
+// hand-overs); the executor subtracts library frames, averages and writes the
+// FITS files itself. The planner makes a fresh one for each run.
+#include <QColor>
+#include <QString>
 #include <QThread>
+
+#include <atomic>
+
+// Set by the dark-frame library tool for one run: averages of tasks after the
+// first go to the dark library. The executor clears it when the run ends.
+extern std::atomic<bool> darkLibraryMode;
 
 class ExecutePlanTable : public QThread {
     Q_OBJECT
 
 public:
     explicit ExecutePlanTable(QObject* parent = nullptr);
+
+signals:
+    void changeRowColor(int row, QColor color);
+    void startCaptureImage();
+    void showErrorInfo(QString title, QString text);
+    void finish_baisImages();
+    void changeCurCFWPos(int dstIndex);
 
 protected:
     void run() override;

@@ -3,6 +3,8 @@
 #include "ui_tarvo.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +33,7 @@
 #include "planner/cfwSetup.h"
 #include "planner/darkFrameTool.h"
 #include "planner/executeCFWOrder.h"
+#include "planner/executePlanTable.h"
 #include "accessories/favorite.h"
 #include "image/fitHeader.h"
 #include "image/fitsFile.h"
@@ -119,6 +122,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     frameToolCapCal = new FrameToolCapCal(this);
     frameToolCal = new FrameToolCal(this);
     cameraChooser = new CameraChooser(this);
+    cameraChooser->setHost(this);
     mgrMenu = new ManagementMenu(this);
     mainMenu = new MainMenu;
     cfwControl = new CFWControl(this);
@@ -369,6 +373,11 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     setFitsUserNotifier([this](const QString& text) { statusExposure->setText(text); });
 
     // 20-22: SDK events, title, debug pane.
+    sdkEvents = new SdkEvents(this);
+    connect(sdkEvents, &SdkEvents::cameraPlugged, this, &TARVO::sdkCameraPlugged);
+    connect(sdkEvents, &SdkEvents::cameraUnplugged, this, &TARVO::sdkCameraUnplugged);
+    connect(sdkEvents, &SdkEvents::pnpEvent, this, &TARVO::sdkPnpEvent);
+    connect(sdkEvents, &SdkEvents::transferError, this, &TARVO::sdkTransferError);
     registerSdkEventCallbacks();
     updateWindowsTitle();
     ui->plainTextEdit_debug->hide();
@@ -392,6 +401,22 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
 
 TARVO::~TARVO()
 {
+    // The plan executor hands work to this thread: it is let run out with
+    // events served, then deleted (left alone, not destroyed, if it hangs).
+    if (planExecutor) {
+        if (planExecutor->isRunning()) {
+            ix.planState = PlanStopRequested;
+            QElapsedTimer clock;
+            clock.start();
+            while (planExecutor->isRunning() && clock.elapsed() < 10000) {
+                QCoreApplication::processEvents();
+                QThread::msleep(1);
+            }
+        }
+        if (!planExecutor->isRunning())
+            delete planExecutor;
+        planExecutor = nullptr;
+    }
     // A download thread is a child of the window: it must not be destroyed
     // while it still reads a frame.
     for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread}) {
@@ -418,8 +443,15 @@ TARVO::~TARVO()
         delete videoShowThread;
         videoShowThread = nullptr;
     }
+    // A filter-wheel order still with the SDK ends before the SDK goes; one
+    // that never returns is left to run rather than destroyed under its call.
+    if (cfwOrderThread && cfwOrderThread->isRunning() && !cfwOrderThread->wait(10000))
+        cfwOrderThread = nullptr;
     // Then the SDK: nothing may call into it while the window dies.
     releaseCameraSdk();
+    // Events posted before the SDK went are dropped with their relay.
+    delete sdkEvents;
+    sdkEvents = nullptr;
     setFitsUserNotifier(nullptr);
     delete mainMenu;
     mainMenu = nullptr;
@@ -450,6 +482,9 @@ TARVO::~TARVO()
     drop(discoverySocket);
     drop(panelLayout);
     drop(borderLayout);
+    // The shown images may wrap the frame buffers: they go first.
+    drop(captureImage);
+    drop(previewImage);
     ix.displayBuffer.release();
     ix.rawBuffer.release();
     ix.frameHeader.release();

@@ -7,7 +7,8 @@
 //   tarvo_workmode.cpp the work-mode switch
 //   tarvo_display.cpp  stretch, rendering, zoom, overlays, histograms, live display
 //   tarvo_files.cpp    save-as routes, snapshots, calibration frames, video
-//   tarvo_devices.cpp  filter wheel, cooler, pump and sensor timers, service slots
+//   tarvo_devices.cpp  device events and row, filter wheel, cooler, pump and sensor
+//                      timers, service slots
 //   tarvo_remote.cpp   relay discovery and the WebSocket server slots
 
 #include <QHash>
@@ -21,7 +22,10 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
+
 #include "app/ixState.h"
+#include "camera/cameraChooser.h"
 
 QT_BEGIN_NAMESPACE
 namespace Ui {
@@ -40,7 +44,6 @@ QT_END_NAMESPACE
 
 class About;
 class BorderLayout;
-class CameraChooser;
 class CFWControl;
 class CFWSetup;
 class DarkFrameTool;
@@ -60,11 +63,12 @@ class ManagementMenu;
 class PHDLink;
 class Planner;
 class ReadMode;
+class SdkEvents;
 class TechnicalSupport;
 class TempControl;
 class VideoShowThread;
 
-class TARVO : public QMainWindow {
+class TARVO : public QMainWindow, public CameraChooser::Host {
     Q_OBJECT
 
 public:
@@ -72,9 +76,9 @@ public:
     ~TARVO() override;
 
     // Settings file TARVO.ini in the application folder.
-    bool loadParasFromIni();
+    bool loadParasFromIni() override;
     void saveParasAsIni();
-    bool hasIniGroup(const QString& group) const;
+    bool hasIniGroup(const QString& group) const override;
     static QString iniPath();
 
     // Capability read-out of a freshly opened camera; 1 when the frame buffers
@@ -87,6 +91,14 @@ public:
     // disconnect or re-open runs (a second click, an unplug, a nested event
     // loop) is carried out after it.
     void requestConnection(int streamMode);
+    // Disconnects the camera `id` when it is still the connected one by the
+    // time the request runs; `ask` false skips the "task is running"
+    // question for this disconnect only.
+    void requestDisconnect(const QString& id, bool ask);
+    // The camera chooser's connection work (CameraChooser::Host).
+    void runConnectionWork(std::function<void()> work) override;
+    void prepareConnectedCamera() override;
+    void startChosenLiveStream() override;
     bool connectionOpInProgress() const { return connectionBusy_ > 0; }
     // Held by every connect, disconnect and re-open for its whole run.
     struct ConnectionOp {
@@ -96,8 +108,9 @@ public:
     };
     // A fresh, unstarted live thread object with its standing connections.
     void makeLiveCapThread();
-    // Starts the live stream after a live connect.
-    void startLiveStream();
+    // Starts the live stream after a live connect; `traced` writes the
+    // start's trace line (the chooser's start writes none).
+    void startLiveStream(bool traced = true);
     // Stops a running live stream: joins the live thread (with a time-out),
     // stops the camera's stream and the three live timers and puts a fresh
     // thread object in place. False, with everything left running, when the
@@ -142,6 +155,7 @@ public:
     cv::Mat colorView;
 
     // Device timers used by the panel's re-open and reset.
+    void startCfwTimer();
     void stopCfwTimer();
     void startTempTimer();
     void stopTempTimer();
@@ -154,6 +168,11 @@ public:
     // the cooler command of the chosen mode.
     void temperatureReadTick(QImage& chart);
     void temperatureControlTick();
+
+    // SDK events, on the GUI thread: the device row, the event counters and
+    // the debug pane.
+    void update_device_status(const QString& id, int plugged);
+    SdkEvents* sdkEvents = nullptr;
 
     // Window title with the camera's identity, and the flash check of a connect.
     void updateWindowsTitle();
@@ -265,6 +284,15 @@ public:
     // How long a frame read may take beyond the exposure before the exposure is
     // cancelled as lost.
     int readoutAllowanceMs = 60000;
+    // Outcome of the capture-mode single frames, for the plan executor: every
+    // capture that ran counts up the serial and says whether its frame came
+    // and was shown; a refused click changes neither (and leaves the previous
+    // frame's status behind).
+    struct CaptureOutcome {
+        quint64 serial = 0;
+        bool frameGood = false;
+    };
+    CaptureOutcome captureOutcome;
 
 signals:
     void changeLanguage();
@@ -376,6 +404,11 @@ public slots:
     void wss_serverError(QWebSocketProtocol::CloseCode closeCode);
     void onDiscoveryReply();
     void onMsgClientSetWindow(bool maxOrNormal);
+    // SDK events (posted by the callbacks)
+    void sdkCameraPlugged(const QString& id);
+    void sdkCameraUnplugged(const QString& id);
+    void sdkPnpEvent();
+    void sdkTransferError();
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -385,10 +418,11 @@ protected:
 
 private:
     void connectCamera();
-    void disconnectCamera();
+    void disconnectCamera(bool ask = true);
     void buildDateTexts();
     int connectionBusy_ = 0;
-    QList<int> pendingConnections_;
+    // Requests made while a connection operation ran, in arrival order.
+    QList<std::function<void()>> pendingConnections_;
     void runStartupActions();
     bool startupDone_ = false;
     friend class SingleFrameRun;

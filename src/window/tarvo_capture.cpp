@@ -70,6 +70,7 @@ public:
 
     static void single(TARVO* w, int shot);
     static void loop(TARVO* w, int shot);
+    bool frameGood() const { return frameGood_; }
 
 private:
     enum class Cycle { Next, Stop };
@@ -102,6 +103,7 @@ private:
     QProgressBar* timeBar_ = nullptr;
     QProgressBar* readBar_ = nullptr;
     KavrinHandle handle_ = nullptr;
+    bool frameGood_ = false;  // the last cycle delivered and showed its frame
 };
 
 SingleFrameRun::SingleFrameRun(TARVO* window, int shot)
@@ -432,7 +434,8 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
             writeLog("TARVOWARNING | %s | %s | GetKAVRINEffectiveArea() Failed!", __FILE__, fn);
     }
 
-    if (ix.frameStatus == FrameReady && !stopped && !stuck) {
+    frameGood_ = ix.frameStatus == FrameReady && !stopped && !stuck;
+    if (frameGood_) {
         emit w_->change_fitHeaderInfo();
         render();
         w_->placeholderShown = false;
@@ -508,6 +511,10 @@ void SingleFrameRun::single(TARVO* w, int shot)
     ix.abortRequested = 0;
     run.cycle();
     run.finish();
+    if (shot == ShotCapture) {
+        w->captureOutcome.frameGood = run.frameGood();
+        ++w->captureOutcome.serial;
+    }
 }
 
 void SingleFrameRun::loop(TARVO* w, int shot)

@@ -89,10 +89,32 @@ TARVO::ConnectionOp::ConnectionOp(TARVO* w) : window(w)
 TARVO::ConnectionOp::~ConnectionOp()
 {
     if (--window->connectionBusy_ == 0 && !window->pendingConnections_.isEmpty()) {
-        const int next = window->pendingConnections_.takeFirst();
-        TARVO* w = window;
-        QTimer::singleShot(0, w, [w, next] { w->requestConnection(next); });
+        const std::function<void()> next = window->pendingConnections_.takeFirst();
+        QTimer::singleShot(0, window, next);
     }
+}
+
+void TARVO::runConnectionWork(std::function<void()> work)
+{
+    if (connectionBusy_ > 0) {
+        TRACE_INFO("connection work queued behind the running one");
+        pendingConnections_.append([this, work] { runConnectionWork(work); });
+        return;
+    }
+    ConnectionOp op(this);
+    work();
+}
+
+void TARVO::requestDisconnect(const QString& id, bool ask)
+{
+    runConnectionWork([this, id, ask] {
+        // A queued request may find the camera gone already, or another one
+        // connected in its place.
+        if (ix.camConnected && ix.camId == id)
+            disconnectCamera(ask);
+        else
+            TRACE_INFO("camera [%s] is no longer connected", qPrintable(id));
+    });
 }
 
 void TARVO::showCameraChooser()
@@ -110,7 +132,7 @@ void TARVO::requestConnection(int streamMode)
 {
     if (connectionBusy_ > 0) {
         TRACE_INFO("connection request queued behind the running one");
-        pendingConnections_.append(streamMode);
+        pendingConnections_.append([this, streamMode] { requestConnection(streamMode); });
         return;
     }
     ConnectionOp op(this);
@@ -176,10 +198,10 @@ bool TARVO::stopLiveStream()
     return true;
 }
 
-void TARVO::disconnectCamera()
+void TARVO::disconnectCamera(bool ask)
 {
     const char* fn = "showCameraChooser";
-    if ((ix.expState != ExpIdle || ix.planState != PlanIdle) && askBeforeDisconnect) {
+    if ((ix.expState != ExpIdle || ix.planState != PlanIdle) && askBeforeDisconnect && ask) {
         if (QMessageBox::question(nullptr, tr("Disconnect Camera"),
                                   tr("Warning: A task is running,Are you sure you want to disconnect?"),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
@@ -261,8 +283,9 @@ void TARVO::connectCamera()
         return;
     }
     if (cameraIdList.size() >= 2) {
-        // The chooser carries the connect on (first camera until it lands).
-        writeLog("TARVO | %s | %s | %d cameras found, connecting the first one", __FILE__, fn, cameraIdList.size());
+        // The chooser carries the connect on; this slot returns at once.
+        cameraChooser->offer(cameraIdList);
+        return;
     }
 
     ix.camId = cameraIdList.first();
@@ -376,7 +399,28 @@ void TARVO::connectCamera()
         startLiveStream();
 }
 
-void TARVO::startLiveStream()
+void TARVO::prepareConnectedCamera()
+{
+    for (CameraControl* c : {&ix.ExpTime, &ix.Gain, &ix.Offset, &ix.DownloadSpeed})
+        c->clearApplied();
+    // The chooser's tail leaves the zoom factor and the zoom action alone.
+    ix.zoomMode = ZoomFixed;
+    scrollArea_ImgShow->setWidgetResizable(true);
+    ix.osdModes =
+        QStringList {QStringLiteral("Disable OSD"), QStringLiteral("HardwareFrameCounter"), QStringLiteral("GPS Data")};
+    if (favorite) {
+        favorite->ui->comboBox_OSD->clear();
+        favorite->ui->comboBox_OSD->addItems(ix.osdModes);
+    }
+    getParamsFromCamera();
+}
+
+void TARVO::startChosenLiveStream()
+{
+    startLiveStream(false);
+}
+
+void TARVO::startLiveStream(bool traced)
 {
     const char* fn = "showCameraChooser";
     buildStretchLut(liveBPos, liveWPos);
@@ -388,7 +432,8 @@ void TARVO::startLiveStream()
         writeLog("TARVOWARNING | %s | %s | BeginKAVRINLive() Failed!", __FILE__, fn);
         return;
     }
-    writeLog("TARVOWARNING | %s | %s | Start Live Capture Thread", __FILE__, fn);
+    if (traced)
+        writeLog("TARVOWARNING | %s | %s | Start Live Capture Thread", __FILE__, fn);
     if (!liveCapThread)
         makeLiveCapThread();
     liveCapThread->start(QThread::InheritPriority);

@@ -6,11 +6,11 @@
 #include "accessories/phdLink.h"
 #include "accessories/technicalSupport.h"
 #include "accessories/tempControl.h"
+#include "planner/cfwControl.h"
 
 // Not built yet: these bodies are filled in with their features.
 void TARVO::showFPS() { }
 void TARVO::showFrameCount() { }
-void TARVO::showPlanTable() { }
 void TARVO::technicalSupport()
 {
     if (::technicalSupport)
@@ -27,7 +27,6 @@ void TARVO::showTempControl()
     if (tempControl)
         tempControl->show();
 }
-void TARVO::showCFWControl() { }
 void TARVO::showPHDLink()
 {
     if (phdLink)
@@ -48,3 +47,8 @@ void TARVO::switchDebug() { }
 void TARVO::switchTestGuid() { }
 void TARVO::on_label_ImgShow_customContextMenuRequested(QPoint) { }
 void TARVO::goFocusCenter() { }
+
+void TARVO::showCFWControl()
+{
+    cfwControl->show();
+}

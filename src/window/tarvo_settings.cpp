@@ -111,6 +111,10 @@ bool TARVO::loadParasFromIni()
             readText(ini, QStringLiteral("Slots%1").arg(i), QStringLiteral("Pos %1").arg(i)));
     }
     ini.endGroup();
+    // The names the user gave the slots last time name them again; a connect
+    // adds default names only for the slots beyond them.
+    if (ix.filterNames.isEmpty())
+        ix.filterNames = softSetting.FilterNames;
     return true;
 }
 

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the tests under the sanitizers, each configuration
+# in its own build folder:
+#   ASan+UBSan: the unit, sim and gui labels;
+#   TSan: the sim and gui labels, with OpenCV's thread pool at one thread
+#   (TSan cannot see the pool's own synchronisation).
+# Usage: bash scripts/sanitize.sh [address|thread]   (both when none is given)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$here/scripts/setup-deps.sh"
+export QT_QPA_PLATFORM=offscreen
+# Qt's offscreen platform and fontconfig keep their objects until exit; the
+# suppressions name only those libraries. The build needs them too: test
+# discovery runs every test program once.
+export LSAN_OPTIONS="suppressions=$here/tests/lsan-qt.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp"
+
+run() {
+  local kind="$1" build="$2"; shift 2
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTARVO_SANITIZE="$kind" -DTARVO_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build"
+  (cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 900 "$@")
+}
+
+kinds=("${@:-address thread}")
+for kind in ${kinds[*]}; do
+  case "$kind" in
+    address) run address "${TARVO_ASAN_BUILD_DIR:-$here/build-asan}" -L 'unit|sim|gui' ;;
+    thread) OPENCV_FOR_THREADS_NUM=1 run thread "${TARVO_TSAN_BUILD_DIR:-$here/build-tsan}" -L 'sim|gui' ;;
+    *) echo "unknown sanitizer: $kind" >&2; exit 2 ;;
+  esac
+done

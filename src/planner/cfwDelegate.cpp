@@ -1,0 +1,7 @@
+#include "planner/cfwDelegate.h"
+
+void CFWDelegate::setRange(int min, int max)
+{
+    minValue = min;
+    maxValue = max;
+}
