@@ -224,7 +224,7 @@ private:
     Roi roi_;
     bool debayer_ = false;
     uint8_t shutterMode_ = 0;
-    int coolerMode_ = 0;        // 0 off, 1 manual power, 2 target temperature
+    int coolerMode_ = 0;  // 0 off, 1 manual power, 2 target temperature
     // Cooler model state, advanced lazily by every reading (hence mutable).
     mutable double sensorC_ = 0;
     mutable Clock::time_point coolerUpdated_;

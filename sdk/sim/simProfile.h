@@ -66,14 +66,14 @@ struct Profile {
     std::vector<ReadModeSpec> readModes;
     std::map<uint32_t, ControlSpec> controls;
 
-    double ambientC = 20.0;           // sensor temperature with the cooler off
-    double coolingDeltaC = 40.0;      // how far below ambient full cooler power reaches
-    double humidity = 34.5;           // percent, when the sensor exists (id 62)
-    double pressure = 1013.2;         // millibar, when the sensor exists (id 63)
-    bool cfwPlugged = true;           // a wheel sits on the port (id 17)
-    double cfwSecondsPerSlot = 0.4;   // one slot step of the wheel (divided by the time scale)
-    double gpsLatitude = 47.376887;   // degrees, north positive: where the GPS head says the camera is
-    double gpsLongitude = -8.541694;  // degrees, east positive
+    double ambientC = 20.0;                      // sensor temperature with the cooler off
+    double coolingDeltaC = 40.0;                 // how far below ambient full cooler power reaches
+    double humidity = 34.5;                      // percent, when the sensor exists (id 62)
+    double pressure = 1013.2;                    // millibar, when the sensor exists (id 63)
+    bool cfwPlugged = true;                      // a wheel sits on the port (id 17)
+    double cfwSecondsPerSlot = 0.4;              // one slot step of the wheel (divided by the time scale)
+    double gpsLatitude = 47.376887;              // degrees, north positive: where the GPS head says the camera is
+    double gpsLongitude = -8.541694;             // degrees, east positive
     std::vector<std::string> triggerInterfaces;  // each at most 40 bytes; one of 40 comes without its zero
     // Cooler and sensors over time: the sensor follows the cooler power with
     // this time constant in simulated seconds (0: at once).
