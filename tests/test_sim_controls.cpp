@@ -128,7 +128,7 @@ TEST_F(Sim, ColourAnswerIsGivenAsItIsWhileTheCameraStaysColour)
 
 TEST_F(Sim, FilterWheelCoolerAndAccessoriesAnswerPlausibly)
 {
-    useConfig(configOf(R"({"coolerTimeConstantS": 0})"));  // the cooler settles at once here
+    useConfig(configOf(R"({"coolerTimeConstantS": 0, "cfwSecondsPerSlot": 0})"));  // cooler and wheel at once
     loadAndInit();
     KavrinHandle h = connect(0, 0);
     ASSERT_NE(h, nullptr);

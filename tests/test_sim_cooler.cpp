@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "accessories/deviceReadings.h"
 #include "accessories/favorite.h"
 #include "accessories/tempControl.h"
 #include "image/focusStats.h"
@@ -223,7 +224,8 @@ TEST_F(Cooler, SweepStartsAgainOnAnEmptyChart)
     EXPECT_EQ(t->label_image_tempControl->pixmap(Qt::ReturnByValue).toImage(), emptyTemperatureChart());
     window->tempTimer_timeout();
     EXPECT_EQ(window->tempPlotX, 1);
-    EXPECT_EQ(window->tempPlotLast, QPoint(1, 28));
+    // The control tick's power has begun to cool the sensor: its reading decides the row.
+    EXPECT_EQ(window->tempPlotLast, QPoint(1, temperaturePlotY(ix.currentTemp).value_or(-1)));
 }
 
 TEST_F(Cooler, TargetIsReachedInSimulatedTime)

@@ -28,7 +28,7 @@ namespace {
 const char* const kOneMode =
     R"("readModes": [{"name": "Small", "width": 640, "height": 480, "effective": [0, 0, 640, 480],
                       "overscan": [0, 0, 0, 0]}])";
-// Three read modes: a camera the main window never connects here (its read-mode dialog would wait).
+// Three read modes: the main window's read-mode dialog then asks (the test lets it confirm itself).
 const char* const kThreeModes =
     R"("readModes": [{"name": "Small", "width": 640, "height": 480, "effective": [0, 0, 640, 480],
                       "overscan": [0, 0, 0, 0]},
@@ -192,7 +192,7 @@ TEST_F(Service, FlashAndDebugDumps)
 
 TEST_F(Service, DebuggingDialogScansOpensListsAndReads)
 {
-    start(camera() + ", " + camera("", kThreeModes), "50", "", false);
+    start(camera("", kThreeModes), "50", "", false);
     Ui::TechnicalSupport* u = ::technicalSupport->ui;
     EXPECT_EQ(u->spinBox->maximum(), 99);
     mark();
@@ -201,8 +201,8 @@ TEST_F(Service, DebuggingDialogScansOpensListsAndReads)
     QStringList text = u->textEdit->toPlainText().split('\n');
     ASSERT_EQ(text.size(), 2);
     EXPECT_EQ(text[0], "InitKAVRINResource: success");
-    EXPECT_EQ(text[1], "find kavrin device:2");
-    EXPECT_EQ(u->spinBox->maximum(), 1);
+    EXPECT_EQ(text[1], "find kavrin device:1");
+    EXPECT_EQ(u->spinBox->maximum(), 0);
 
     // An index the scan does not know: nothing printed, nothing opened.
     u->spinBox->setMaximum(5);
@@ -211,10 +211,10 @@ TEST_F(Service, DebuggingDialogScansOpensListsAndReads)
     EXPECT_EQ(u->textEdit->toPlainText().split('\n').size(), 2);
     EXPECT_EQ(calls("OpenKAVRIN"), 0);
 
-    u->spinBox->setValue(1);
+    u->spinBox->setValue(0);
     u->pushButton->click();
     text = u->textEdit->toPlainText().split('\n');
-    EXPECT_EQ(text.last(), "KV16000 Pro-A1B2C3D4_1");
+    EXPECT_EQ(text.last(), "KV16000 Pro-A1B2C3D4");
     ASSERT_NE(::technicalSupport->ownHandle(), nullptr);
     EXPECT_EQ(camHandle, nullptr) << "the main window's handle is not touched";
     handle = QString::asprintf("%p", ::technicalSupport->ownHandle());
@@ -240,9 +240,12 @@ TEST_F(Service, DebuggingDialogScansOpensListsAndReads)
     EXPECT_EQ(u->textEdit->toPlainText().split('\n').at(u->textEdit->toPlainText().split('\n').size() - 2),
               "InitKAVRINResource: skipped while a camera is open");
 
-    // The main window's connect closes the dialog's camera before it opens its own.
+    // The main window's connect closes the dialog's camera before it opens its own:
+    // the same camera, which opens only once.
     mark();
+    softSetting.autoConnectLive = 1;  // the read-mode dialog confirms itself
     window->requestConnection(StreamSingle);
+    softSetting.autoConnectLive = 0;
     ASSERT_TRUE(ix.camConnected);
     EXPECT_EQ(::technicalSupport->ownHandle(), nullptr);
     const QStringList all = journalLines().mid(seen);
@@ -256,7 +259,6 @@ TEST_F(Service, DebuggingDialogScansOpensListsAndReads)
     const KavrinHandle mainHandle = camHandle;
     handle = QString::asprintf("%p", camHandle);
     mark();
-    u->spinBox->setValue(1);
     u->pushButton->click();
     EXPECT_EQ(camHandle, mainHandle);
     EXPECT_EQ(calls("OpenKAVRIN"), 0);

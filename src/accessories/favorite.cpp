@@ -136,6 +136,9 @@ void Favorite::on_hSlider_8_favorite_valueChanged(int value)
 void Favorite::resetUI()
 {
     ui->retranslateUi(this);
+    // The form's text of the pump button says "off"; the pump may run.
+    if (mainWindow)
+        mainWindow->showPumpState();
 }
 
 void Favorite::on_saveFineTone_favorite_clicked() { }
@@ -268,7 +271,7 @@ void Favorite::on_comboBox_OSD_currentIndexChanged(int index)
 {
     // Emptying the list before each refill reports -1: no mode is chosen then,
     // and -1 is no mode the camera knows, so nothing is sent.
-    if (index < 0 || !cameraSdk.load())
+    if (index < 0)
         return;
     if (!sdkHas(SdkEntry::EnableKAVRINImageOSD)) {
         qCritical("EnableKAVRINImageOSD: have no this function !");

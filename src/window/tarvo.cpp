@@ -246,8 +246,6 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     connect(this, SIGNAL(changeLanguage()), mgrMenu, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), planner, SLOT(resetUI()));
     connect(this, SIGNAL(changeLanguage()), tempControl, SLOT(resetUI()));
-    // The advanced settings' re-translation puts the pump button's form text back.
-    connect(this, &TARVO::changeLanguage, this, &TARVO::showPumpState);
     connect(cfwControl, SIGNAL(changeCFWPosition()), this, SLOT(cfwPositionChanged()));
     connect(cfwControl, SIGNAL(endCFWProgress()), cfwTimer, SLOT(stop()));
     connect(cfwSetup, SIGNAL(updateFilterNames()), cfwControl, SLOT(filterNames_updated()));
