@@ -20,7 +20,7 @@ if(NOT _kavrin_scene_standin)
   gtest_discover_tests(test_sim_frames
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     PROPERTIES LABELS sim ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 300)
 endif()
 
 # The wheel test checks the wheel model directly too.

@@ -20,6 +20,7 @@
 #include "app/appPaths.h"
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
+#include "remote/msgCommand.h"
 #include "window/tarvo.h"
 #include "testSupport.h"
 #include "ui_managementMenu.h"

@@ -1,5 +1,8 @@
 // Controls, accessories, events, failure injection, journal and trace of the
 // simulated SDK.
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -140,8 +143,17 @@ TEST_F(Sim, FilterWheelCoolerAndAccessoriesAnswerPlausibly)
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_CFWPORT), 48.0);
     const char order = '4';
     EXPECT_EQ(sdk::SendOrder2KAVRINCFW(h, &order, 1), KAVRIN_SUCCESS);
+    // The wheel turns in time: it reports the target once it has arrived.
     char status[KAVRIN_CFW_STATUS_LEN] = {'R'};
-    EXPECT_EQ(sdk::GetKAVRINCFWStatus(h, status), KAVRIN_SUCCESS);
+    QElapsedTimer turning;
+    turning.start();
+    do {
+        status[0] = 'R';
+        EXPECT_EQ(sdk::GetKAVRINCFWStatus(h, status), KAVRIN_SUCCESS);
+        if (status[0] == '4')
+            break;
+        QThread::msleep(20);
+    } while (turning.elapsed() < 10000);
     EXPECT_EQ(status[0], '4');
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_CFWPORT), 52.0);
     const char tooFar = '7';

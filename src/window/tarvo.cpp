@@ -44,6 +44,8 @@
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
 #include "accessories/phdLink.h"
+#include "remote/msgClient.h"
+#include "remote/remoteCommand.h"
 #include "planner/planner.h"
 #include "camera/readMode.h"
 #include "camera/sdkEvents.h"
@@ -172,6 +174,8 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
         ui->statusBar->addWidget(l, 0);
         *spec.member = l;
     }
+    // Texts from the network are shown as they are, never as rich text.
+    statusEvents->setTextFormat(Qt::PlainText);
 
     // 11: the border layout of the central widget.
     borderLayout = new BorderLayout(-1);
@@ -394,6 +398,9 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     connect(webSocketServer, SIGNAL(closed()), this, SLOT(wss_closed()));
     connect(webSocketServer, SIGNAL(serverError(QWebSocketProtocol::CloseCode)), this,
             SLOT(wss_serverError(QWebSocketProtocol::CloseCode)));
+    reconnectTimer = new QTimer;
+    reconnectTimer->setInterval(300);
+    (void)localIPv4Address();
     TRACE_CTOR("MID21");
 }
 
@@ -478,6 +485,8 @@ TARVO::~TARVO()
         drop(*t);
     drop(ditherTimer);
     drop(discoverySocket);
+    drop(msgClient);
+    drop(reconnectTimer);
     drop(panelLayout);
     drop(borderLayout);
     // The shown images may wrap the frame buffers: they go first.

@@ -12,6 +12,7 @@
 //   tarvo_remote.cpp   relay discovery and the WebSocket server slots
 
 #include <QHash>
+#include <QHostAddress>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -60,6 +61,7 @@ class gpsTool;
 class LiveCapThread;
 class MainMenu;
 class ManagementMenu;
+class MsgClient;
 class PHDLink;
 class Planner;
 class ReadMode;
@@ -180,8 +182,9 @@ public:
     void applyLanguage();
     int languageChangeCount = 0;  // translations installed so far
 
-    // Remote control.
+    // Remote control: relay discovery and the command server's interpreter.
     void sendDiscoveryBroadcast();
+    void handleClientCommand(const QString& message);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -234,11 +237,26 @@ public:
     QTimer* histogramTimer = nullptr;
 
     QMenu* imageContextMenu = nullptr;
+    // The command server never listens; its slots serve no client in the program.
+    int sslMode = 1;  // 1: plain ws
     QWebSocketServer* webSocketServer = nullptr;
-    QList<QWebSocket*> wssClients;
+    QHash<QString, QWebSocket*> wssClients;  // keyed "<peer address>-<peer port>"
+    QTimer* reconnectTimer = nullptr;        // 300 ms, never started
 
-    // Discovery of the relay server.
+    // Discovery of the relay server. Answers count only while the answer
+    // window after the broadcast is open; then the socket goes, so no host can
+    // redirect the client later.
     QUdpSocket* discoverySocket = nullptr;
+    QHostAddress discoveryHost;
+    quint16 discoveryPort = 0;
+    MsgClient* msgClient = nullptr;  // a child of the window
+    QTimer* discoveryAnswerTimer = nullptr;
+    int discoveryAnswerWindowMs = 10000;
+    // Where the broadcast goes and which port the relay client connects to; the
+    // tests point them at loopback.
+    QHostAddress discoveryTarget = QHostAddress(QHostAddress::Broadcast);
+    quint16 discoveryTargetPort = 7000;
+    quint16 relayWebSocketPort = 7003;
 
     // Start values of members other parts of the window own.
     double singleZoom = 1.0;
@@ -399,10 +417,30 @@ public slots:
     void favorite_pBtn_getRealTemp_clicked();
     void favorite_pBtn_controlSensorChamberCyclePUMP_clicked();
     // remote control
+    void wss_start(const QHostAddress& hostAddress = QHostAddress::Any, int port = 8800);
+    void wss_stop();
+    void wss_listAllConnection();
+    void wss_sendText(const QString& ip, int port, const QString& message);
+    void wss_sendByte(const QString& ip, int port, const QByteArray& message);
+    QString wss_getState(const QString& ip, int port);
+    bool wss_checkAlive(const QString& ip, int port);
     void wss_newconnection();
-    void wss_closed();
     void wss_serverError(QWebSocketProtocol::CloseCode closeCode);
+    void wss_closed();
+    void wss_disconnected();
+    void wss_error(QAbstractSocket::SocketError error);
+    void wss_textFrameReceived(const QString& frame, bool isLastFrame);
+    void wss_textMessageReceived(const QString& message);
+    void wss_binaryMessageReceived(const QByteArray& message);
+    void wss_pong(qulonglong elapsedTime, const QByteArray& payload);
+    void wss_stateChanged(QAbstractSocket::SocketState state);
+    void onDisconnected();
+    void onConnected();
+    void onTextReceived(const QString& msg);
+    void reconnect();
     void onDiscoveryReply();
+    void onMsgClientNetworkError(const QString& errorMessage);
+    void onMsgClientSetAvi(bool startOrStop);
     void onMsgClientSetWindow(bool maxOrNormal);
     // SDK events (posted by the callbacks)
     void sdkCameraPlugged(const QString& id);
@@ -480,8 +518,11 @@ bool loadPaletteTable(const QString& resourceName, uint8_t (&palette)[256][3]);
 // Resource path of the translation for a language code ("EN", "CN", "JP").
 QString translationFileFor(const QString& code);
 
-// The relay discovery datagram (indented JSON).
-QByteArray discoveryRequest();
+// The command server's most recent client and the reconnecting client's
+// socket (never made).
+extern QString wsClientAddress;
+extern quint16 wsClientPort;
+extern QWebSocket* reconnectSocket;
 
 // Frames delivered by live preview since the program started; never reset.
 extern uint32_t livePreviewCount;
