@@ -59,6 +59,13 @@ KAVRIN_EXPORT int kavrinSimSetFocus(const char* id, double focusOffset);
  * read mode used before builds nothing. */
 KAVRIN_EXPORT int kavrinSimSceneBuilds(const char* id);
 
+/* The camera's sensor register at this address (I2C), 0 when never written
+ * and not preset by the profile's "registers". */
+KAVRIN_EXPORT int kavrinSimRegister(const char* id, uint16_t address);
+
+/* The four values of the last SetKAVRINFineTone (all 0 before the first). */
+KAVRIN_EXPORT int kavrinSimFineTone(const char* id, uint32_t* values);
+
 /* Number of the library's long-lived threads running now: the event thread,
  * the exposure workers and the live producers (0 before the first
  * InitKAVRINResource and after ReleaseKAVRINResource; after a release from

@@ -353,6 +353,16 @@ TEST_F(Neighbours, OsdSwitchSendsTheChosenModeAndReportsFailure)
 {
     FakeNeighbourSdk* fake = loadFakeSdk();
     ASSERT_NE(fake, nullptr);
+    // The mode goes to an open camera only.
+    ix.camConnected = 1;
+    camHandle = reinterpret_cast<KavrinHandle>(uintptr_t(0x4b560010));
+    struct Closed {
+        ~Closed()
+        {
+            ix.camConnected = 0;
+            camHandle = nullptr;
+        }
+    } closed;
     Favorite favorite(&window);
     QComboBox* osd = child<QComboBox>(&favorite, "comboBox_OSD");
 

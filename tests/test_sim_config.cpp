@@ -315,6 +315,7 @@ TEST(SimCameraSettings, FrameSettingsFollowTheControls)
 {
     auto dev = std::make_shared<DeviceState>();
     ASSERT_TRUE(builtinProfile("cooled-mono", &dev->profile));
+    dev->profile.coolerTimeConstantS = 0;  // the cooler settles at once
     dev->id = dev->profile.id();
     Camera cam(dev, 1.0, nullptr);
     ASSERT_EQ(cam.setReadMode(2), KAVRIN_SUCCESS);

@@ -131,6 +131,7 @@ TEST_F(Sim, ColourAnswerIsGivenAsItIsWhileTheCameraStaysColour)
 
 TEST_F(Sim, FilterWheelCoolerAndAccessoriesAnswerPlausibly)
 {
+    useConfig(configOf(R"({"coolerTimeConstantS": 0, "cfwSecondsPerSlot": 0})"));  // cooler and wheel at once
     loadAndInit();
     KavrinHandle h = connect(0, 0);
     ASSERT_NE(h, nullptr);
@@ -159,7 +160,7 @@ TEST_F(Sim, FilterWheelCoolerAndAccessoriesAnswerPlausibly)
     EXPECT_EQ(sdk::SendOrder2KAVRINCFW(h, &tooFar, 1), KAVRIN_FAILURE);
     EXPECT_EQ(sdk::SendOrder2KAVRINCFW(h, &order, 0), KAVRIN_FAILURE);
 
-    // Cooler: off at ambient (20 degrees); a target is reached at once within
+    // Cooler: off at ambient (20 degrees); a target is reached within
     // what the cooler can do (40 degrees below ambient), and costs power.
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_TEMPERATURE_READING), 20.0);
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_PWM_READING), 0.0);

@@ -231,6 +231,10 @@ KAVRIN_EXPORT uint32_t GetKAVRINHumidity(KavrinHandle h, double* humidity)
     CAMERA_OR(FAIL);
     if (!humidity || !offers(cam, CAM_HUMIDITY_SENSOR))
         return c.done(FAIL);
+    if (cam->profile().sensorReadFault) {
+        *humidity = std::nan("");  // a broken read leaves garbage behind, as real cameras do
+        return c.done(FAIL);
+    }
     *humidity = cam->profile().humidity;
     return c.done(OK);
 }
@@ -241,6 +245,10 @@ KAVRIN_EXPORT uint32_t GetKAVRINPressure(KavrinHandle h, double* pressure)
     CAMERA_OR(FAIL);
     if (!pressure || !offers(cam, CAM_PRESSURE_SENSOR))
         return c.done(FAIL);
+    if (cam->profile().sensorReadFault) {
+        *pressure = -1.0e308;
+        return c.done(FAIL);
+    }
     *pressure = cam->profile().pressure;
     return c.done(OK);
 }
@@ -504,7 +512,10 @@ KAVRIN_EXPORT uint32_t SetKAVRINFineTone(KavrinHandle h, uint8_t a, uint8_t b, u
 {
     EntryCall c("SetKAVRINFineTone", "%p, %u, %u, %u, %u", h, unsigned(a), unsigned(b), unsigned(cc), d);
     CAMERA_OR(FAIL);
-    return c.done(status(offers(cam, CAM_FINE_TONE)));
+    if (!offers(cam, CAM_FINE_TONE))
+        return c.done(FAIL);
+    cam->setFineTone(a, b, cc, d);
+    return c.done(OK);
 }
 
 #ifndef KAVRIN_SIM_WITHOUT_IMAGE_OSD
@@ -528,7 +539,7 @@ KAVRIN_EXPORT uint32_t CheckPHD2Status(char* text)
     EntryCall c("CheckPHD2Status", nullptr);
     if (c.injected() || !text)
         return c.done(FAIL);
-    copyText(text, KAVRIN_PHD2_STATUS_LEN, lib().phd2Connected ? "SettleDone" : "Disconnected");
+    copyText(text, KAVRIN_PHD2_STATUS_LEN, lib().phd2Connected ? lib().phd2Status() : "Disconnected");
     return c.done(OK);
 }
 
@@ -696,6 +707,8 @@ KAVRIN_EXPORT uint32_t KAVRINGetDebugDataD3(KavrinHandle h, uint8_t* buf)
         return c.done(FAIL);
     for (int i = 0; i < KAVRIN_FLASH_BLOCK_LEN; ++i)
         buf[i] = uint8_t(0xD3 ^ i);
+    buf[62] = uint8_t(cam->profile().debugD3[0]);  // the power reading "P"
+    buf[63] = uint8_t(cam->profile().debugD3[1]);  // the power chip monitor
     return c.done(OK);
 }
 
@@ -716,7 +729,12 @@ KAVRIN_EXPORT uint32_t GetKAVRINTrigerInterfaceName(KavrinHandle h, uint32_t ind
     const auto& names = cam->profile().triggerInterfaces;
     if (!name || !offers(cam, CAM_TRIGGER) || index >= names.size())
         return c.done(FAIL);
-    copyText(name, KAVRIN_TRIGGER_NAME_LEN, names[index]);
+    // A name that fills the whole buffer comes without a terminating zero.
+    const std::string& n = names[index];
+    if (n.size() >= KAVRIN_TRIGGER_NAME_LEN)
+        std::memcpy(name, n.data(), KAVRIN_TRIGGER_NAME_LEN);
+    else
+        copyText(name, KAVRIN_TRIGGER_NAME_LEN, n);
     return c.done(OK);
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 #include "simLibrary.h"
 
@@ -83,6 +84,26 @@ KAVRIN_EXPORT int kavrinSimStickWheel(const char* id, int stuck)
     if (!d)
         return -1;
     d->wheel.setStuck(stuck != 0, std::chrono::steady_clock::now());
+    return 0;
+}
+
+KAVRIN_EXPORT int kavrinSimRegister(const char* id, uint16_t address)
+{
+    auto d = lib().device(id);
+    if (!d)
+        return -1;
+    std::lock_guard<std::mutex> lock(d->registerMutex);
+    auto it = d->registers.find(address);
+    return it == d->registers.end() ? 0 : int(it->second);
+}
+
+KAVRIN_EXPORT int kavrinSimFineTone(const char* id, uint32_t* values)
+{
+    auto d = lib().device(id);
+    if (!d || !values)
+        return -1;
+    std::lock_guard<std::mutex> lock(d->registerMutex);
+    std::copy(d->fineTone.begin(), d->fineTone.end(), values);
     return 0;
 }
 

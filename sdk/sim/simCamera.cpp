@@ -160,6 +160,8 @@ Camera::Camera(std::shared_ptr<DeviceState> device, double timeScale, FrameNotif
 {
     controls_ = device_->profile.controls;
     roi_ = binnedFullFrame(mode(), 1, 1);
+    sensorC_ = device_->profile.ambientC;
+    coolerUpdated_ = Clock::now();
 }
 
 Camera::~Camera()
@@ -223,30 +225,68 @@ uint32_t Camera::controlAvailable(uint32_t id) const
     return controls_.count(id) ? KAVRIN_SUCCESS : KAVRIN_FAILURE;
 }
 
+namespace {
+// Proportional gain of the target-temperature regulator: PWM steps per degree
+// of error, on top of the power the target needs in the steady state.
+constexpr double kRegulatorPwmPerDegree = 16.0;
+// Integration step of the cooler model, as a share of its time constant.
+constexpr double kCoolerStepShare = 0.05;
+// Beyond this many time constants the sensor has settled: no need to integrate.
+constexpr double kCoolerSettledAfter = 40.0;
+}  // namespace
+
+double Camera::coolerDriveLocked(double sensorC) const
+{
+    const Profile& p = device_->profile;
+    if (coolerMode_ == 1)
+        return std::clamp(value(CONTROL_MANULPWM), 0.0, 255.0);
+    if (coolerMode_ != 2 || !(p.coolingDeltaC > 0))
+        return 0;
+    // A cooler only cools: a target above ambient needs no power at all.
+    const double target = value(CONTROL_TARGET_TEMPERATURE);
+    const double steady = (p.ambientC - std::min(target, p.ambientC)) / p.coolingDeltaC * 255.0;
+    return std::clamp(steady + kRegulatorPwmPerDegree * (sensorC - target), 0.0, 255.0);
+}
+
+void Camera::advanceCoolerLocked() const
+{
+    const Profile& p = device_->profile;
+    const Clock::time_point now = Clock::now();
+    const double tau = p.coolerTimeConstantS;
+    double dt = std::chrono::duration<double>(now - coolerUpdated_).count() * timeScale_;
+    coolerUpdated_ = now;
+    auto equilibrium = [&](double power) { return p.ambientC - p.coolingDeltaC * power / 255.0; };
+    if (!(tau > 0) || dt >= kCoolerSettledAfter * tau) {
+        // Settled: the regulator's fixed point is the target within what the cooler reaches.
+        if (coolerMode_ == 2)
+            sensorC_ = std::clamp(value(CONTROL_TARGET_TEMPERATURE), equilibrium(255.0), p.ambientC);
+        else
+            sensorC_ = equilibrium(coolerDriveLocked(sensorC_));
+        return;
+    }
+    const double step = tau * kCoolerStepShare;
+    while (dt > 0) {
+        const double h = std::min(dt, step);
+        const double teq = equilibrium(coolerDriveLocked(sensorC_));
+        sensorC_ += (teq - sensorC_) * (1.0 - std::exp(-h / tau));
+        dt -= h;
+    }
+}
+
 double Camera::sensorTemperatureLocked() const
 {
     if (device_->hasTempOverride)
         return device_->tempOverride;
-    const Profile& p = device_->profile;
-    // A camera's cooler only cools: a target above ambient leaves the sensor
-    // at ambient, one below what full power reaches stops there.
-    if (coolerMode_ == 2)
-        return std::clamp(value(CONTROL_TARGET_TEMPERATURE), p.ambientC - p.coolingDeltaC, p.ambientC);
-    if (coolerMode_ == 1)
-        return p.ambientC - p.coolingDeltaC * value(CONTROL_MANULPWM) / 255.0;
-    return p.ambientC;
+    advanceCoolerLocked();
+    return sensorC_;
 }
 
 double Camera::coolerPowerLocked() const
 {
-    const Profile& p = device_->profile;
-    if (coolerMode_ == 1)
-        return value(CONTROL_MANULPWM);
-    if (coolerMode_ == 2) {
-        const double need = (p.ambientC - sensorTemperatureLocked()) / p.coolingDeltaC * 255.0;
-        return std::round(std::clamp(need, 0.0, 255.0));
-    }
-    return 0;
+    if (device_->hasTempOverride)
+        return std::round(coolerDriveLocked(device_->tempOverride));
+    advanceCoolerLocked();
+    return std::round(coolerDriveLocked(sensorC_));
 }
 
 double Camera::sensorTemperature()
@@ -859,15 +899,21 @@ void Camera::stampGpsLocked(std::vector<uint8_t>& frame, const FrameGeometry& g,
 
 void Camera::i2cWrite(uint16_t address, uint16_t v)
 {
-    std::lock_guard<std::mutex> lock(m_);
-    i2c_[address] = v;
+    std::lock_guard<std::mutex> lock(device_->registerMutex);
+    device_->registers[address] = v;
 }
 
 uint16_t Camera::i2cRead(uint16_t address)
 {
-    std::lock_guard<std::mutex> lock(m_);
-    auto it = i2c_.find(address);
-    return it == i2c_.end() ? 0 : it->second;
+    std::lock_guard<std::mutex> lock(device_->registerMutex);
+    auto it = device_->registers.find(address);
+    return it == device_->registers.end() ? 0 : it->second;
+}
+
+void Camera::setFineTone(uint8_t a, uint8_t b, uint8_t c, uint32_t d)
+{
+    std::lock_guard<std::mutex> lock(device_->registerMutex);
+    device_->fineTone = {{a, b, c, d}};
 }
 
 }  // namespace kavrin_sim

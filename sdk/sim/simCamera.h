@@ -86,6 +86,11 @@ struct DeviceState {
     std::atomic<int> dropFrames {0};  // frames lost to raised transfer errors
     std::mutex flashMutex;
     std::array<uint8_t, 64> flash {};  // init-config flash block
+    // The sensor's registers and the last fine-tune values: they belong to the
+    // camera, not to a handle, so they survive a re-open and tests read them by id.
+    std::mutex registerMutex;
+    std::map<uint16_t, uint16_t> registers;
+    std::array<uint32_t, 4> fineTone {};
     DeviceScene scene;
     Wheel wheel;  // on the camera's port: keeps its position across opens
     GpsClock gpsClock;
@@ -172,6 +177,7 @@ public:
     uint32_t cfwStatus(char* status);
     void i2cWrite(uint16_t address, uint16_t value);
     uint16_t i2cRead(uint16_t address);
+    void setFineTone(uint8_t a, uint8_t b, uint8_t c, uint32_t d);
 
     // The exposure settings a frame taken now would use (tests and benchmarks).
     ExposureSettings exposureSettings(bool live);
@@ -185,6 +191,10 @@ private:
     SensorDescription sensorLocked() const;
     double sensorTemperatureLocked() const;
     double coolerPowerLocked() const;
+    // Brings the cooler model up to now (simulated time) before a reading or a change.
+    void advanceCoolerLocked() const;
+    // Power the cooler applies at this sensor temperature, 0 to 255.
+    double coolerDriveLocked(double sensorC) const;
     double value(uint32_t id) const;
     uint32_t colourAnswer() const;
     const ReadModeSpec& mode() const { return device_->profile.readModes[readMode_]; }
@@ -215,9 +225,11 @@ private:
     Roi roi_;
     bool debayer_ = false;
     uint8_t shutterMode_ = 0;
-    int coolerMode_ = 0;        // 0 off, 1 manual power, 2 target temperature
+    int coolerMode_ = 0;  // 0 off, 1 manual power, 2 target temperature
+    // Cooler model state, advanced lazily by every reading (hence mutable).
+    mutable double sensorC_ = 0;
+    mutable Clock::time_point coolerUpdated_;
     GpsTime gpsExposureStart_;  // when the single-frame exposure under way began
-    std::map<uint16_t, uint16_t> i2c_;
     uint64_t frameCounter_ = 0;
 
     // Single frame

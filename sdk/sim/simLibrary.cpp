@@ -142,6 +142,7 @@ void Library::readEnvironment(bool reportErrors, std::string* error)
             d->index = uint32_t(i);
             d->flash = makeFlashBlock(d->profile.flash, d->profile.coolingLimited);
             d->wheel.setPlugged(d->profile.cfwPlugged);
+            d->registers = d->profile.registers;
             devices_.push_back(d);
         }
     }
@@ -410,6 +411,12 @@ bool Library::phd2Running()
     return config_.phd2Running;
 }
 
+std::string Library::phd2Status()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return config_.phd2Status;
+}
+
 void Library::journal(const std::string& line)
 {
     std::lock_guard<std::mutex> lock(fileMutex_);
@@ -502,6 +509,7 @@ int Library::attach(const char* cameraJson, char* idOut)
             d->index = uint32_t(place);
             d->flash = makeFlashBlock(d->profile.flash, d->profile.coolingLimited);
             d->wheel.setPlugged(d->profile.cfwPlugged);
+            d->registers = d->profile.registers;
             devices_.push_back(d);
         }
     }

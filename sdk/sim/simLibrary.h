@@ -52,6 +52,7 @@ public:
     // Identity answers that need no open camera
     Profile versionProfile();
     bool phd2Running();
+    std::string phd2Status();
 
     // Callbacks
     std::atomic<KavrinPnpEventOutFunc> onPnpOut {nullptr};

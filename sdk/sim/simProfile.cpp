@@ -95,6 +95,8 @@ Profile cooledMono()
     p.controls[CAM_TRIGGER_OUT] = cap();
     p.controls[CONTROL_GLOBAL_RESET] = flag(0);
     p.triggerInterfaces = {"Internal", "External TTL", "Software"};
+    // Chip temperature reference registers and reading (they give 62.5 degrees).
+    p.registers = {{12486, 1000}, {12488, 900}, {12466, 950}};
     p.maxFps = 5;
     p.readoutMpixPerS = {{8.0, 24.0}};
     p.readNoiseE = 5.0;
@@ -138,7 +140,8 @@ Profile colourCmos()
     p.controls[CONTROL_DDR] = flag(1);
     p.controls[CAM_TRIGGER] = flag(0);
     p.controls[CAM_CHIP_TEMP_SENSOR] = flag(0);
-    p.triggerInterfaces = {"Internal", "External TTL"};
+    // A name of the whole 40 bytes comes without a terminating zero, as on real cameras.
+    p.triggerInterfaces = {"Internal", "External TTL", "Opto-isolated external trigger input #02"};
     p.maxFps = 60;
     p.readoutMpixPerS = {{200.0, 400.0}};
     p.readNoiseE = 1.5;
@@ -201,6 +204,40 @@ Rect rectFrom(const json& j)
     if (!j.is_array() || j.size() != 4)
         throw std::runtime_error("an area is a list of four numbers [x, y, w, h]");
     return Rect {j[0].get<uint32_t>(), j[1].get<uint32_t>(), j[2].get<uint32_t>(), j[3].get<uint32_t>()};
+}
+
+// Registers are keyed by their decimal address, so that an override merges them one by one.
+json registersJson(const std::map<uint16_t, uint16_t>& registers)
+{
+    json j = json::object();
+    for (const auto& [address, value] : registers)
+        j[std::to_string(address)] = value;
+    return j;
+}
+
+std::map<uint16_t, uint16_t> registersFrom(const json& j)
+{
+    if (!j.is_object())
+        throw std::runtime_error("registers is an object of addresses and values");
+    std::map<uint16_t, uint16_t> out;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.value().is_null())
+            continue;  // removed by an override
+        size_t used = 0;
+        unsigned long address = 0;
+        try {
+            address = std::stoul(it.key(), &used, 10);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != it.key().size() || address > 0xFFFF)
+            throw std::runtime_error("register address \"" + it.key() + "\" is no number from 0 to 65535");
+        const json& v = it.value();
+        if (!v.is_number_unsigned() || v.get<uint64_t>() > 0xFFFF)
+            throw std::runtime_error("register " + it.key() + " needs a value from 0 to 65535");
+        out[uint16_t(address)] = uint16_t(v.get<uint64_t>());
+    }
+    return out;
 }
 
 struct NamedId {
@@ -347,6 +384,10 @@ void to_json(json& j, const Profile& p)
         {"gpsLatitude", p.gpsLatitude},
         {"gpsLongitude", p.gpsLongitude},
         {"triggerInterfaces", p.triggerInterfaces},
+        {"coolerTimeConstantS", p.coolerTimeConstantS},
+        {"sensorReadFault", p.sensorReadFault},
+        {"registers", registersJson(p.registers)},
+        {"debugD3", p.debugD3},
         {"maxFps", p.maxFps},
         {"readoutMpixPerS", p.readoutMpixPerS},
         {"bandwidthMBps", p.bandwidthMBps},
@@ -479,6 +520,25 @@ void from_json(const json& j, Profile& p)
     if (!(std::fabs(p.gpsLatitude) <= 90) || !(std::fabs(p.gpsLongitude) <= 180))
         throw std::runtime_error("gpsLatitude lies from -90 to 90, gpsLongitude from -180 to 180");
     j.at("triggerInterfaces").get_to(p.triggerInterfaces);
+    for (const std::string& name : p.triggerInterfaces)
+        if (name.size() > KAVRIN_TRIGGER_NAME_LEN)
+            throw std::runtime_error("trigger interface name \"" + name + "\" is longer than 40 bytes");
+    j.at("coolerTimeConstantS").get_to(p.coolerTimeConstantS);
+    if (!(p.coolerTimeConstantS >= 0))
+        throw std::runtime_error("coolerTimeConstantS must be 0 or more");
+    j.at("sensorReadFault").get_to(p.sensorReadFault);
+    p.registers = registersFrom(j.at("registers"));
+    {
+        const json& d3 = j.at("debugD3");
+        if (!d3.is_array() || d3.size() != 2)
+            throw std::runtime_error("debugD3 is a list of two numbers from -128 to 127");
+        for (size_t i = 0; i < 2; ++i) {
+            const int v = d3[i].get<int>();
+            if (v < -128 || v > 127)
+                throw std::runtime_error("debugD3 is a list of two numbers from -128 to 127");
+            p.debugD3[i] = int8_t(v);
+        }
+    }
     j.at("maxFps").get_to(p.maxFps);
     j.at("readoutMpixPerS").get_to(p.readoutMpixPerS);
     j.at("bandwidthMBps").get_to(p.bandwidthMBps);
@@ -557,12 +617,15 @@ bool parseConfig(const std::string& text, SimConfig* out, std::string* error)
             cameras = doc;
         } else if (doc.is_object()) {
             for (auto it = doc.begin(); it != doc.end(); ++it)
-                if (it.key() != "cameras" && it.key() != "seed" && it.key() != "phd2")
+                if (it.key() != "cameras" && it.key() != "seed" && it.key() != "phd2" && it.key() != "phd2Status")
                     throw std::runtime_error("unknown top-level key \"" + it.key() + "\"");
             cameras = doc.value("cameras", json::array());
             if (doc.contains("seed"))
                 cfg.seed = doc.at("seed").get<uint64_t>();
             cfg.phd2Running = doc.value("phd2", false);
+            cfg.phd2Status = doc.value("phd2Status", std::string("SettleDone"));
+            if (cfg.phd2Status.size() >= KAVRIN_PHD2_STATUS_LEN)
+                throw std::runtime_error("phd2Status is longer than 1023 characters");
         } else {
             throw std::runtime_error("expected a list of cameras or an object with \"cameras\"");
         }

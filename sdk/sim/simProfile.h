@@ -68,15 +68,24 @@ struct Profile {
     std::vector<ReadModeSpec> readModes;
     std::map<uint32_t, ControlSpec> controls;
 
-    double ambientC = 20.0;           // sensor temperature with the cooler off
-    double coolingDeltaC = 40.0;      // how far below ambient full cooler power reaches
-    double humidity = 34.5;           // percent, when the sensor exists (id 62)
-    double pressure = 1013.2;         // millibar, when the sensor exists (id 63)
-    bool cfwPlugged = true;           // a wheel sits on the port (id 17)
-    double cfwSecondsPerSlot = 0.4;   // one slot step of the wheel (divided by the time scale)
-    double gpsLatitude = 47.376887;   // degrees, north positive: where the GPS head says the camera is
-    double gpsLongitude = -8.541694;  // degrees, east positive
-    std::vector<std::string> triggerInterfaces;
+    double ambientC = 20.0;                      // sensor temperature with the cooler off
+    double coolingDeltaC = 40.0;                 // how far below ambient full cooler power reaches
+    double humidity = 34.5;                      // percent, when the sensor exists (id 62)
+    double pressure = 1013.2;                    // millibar, when the sensor exists (id 63)
+    bool cfwPlugged = true;                      // a wheel sits on the port (id 17)
+    double cfwSecondsPerSlot = 0.4;              // one slot step of the wheel (divided by the time scale)
+    double gpsLatitude = 47.376887;              // degrees, north positive: where the GPS head says the camera is
+    double gpsLongitude = -8.541694;             // degrees, east positive
+    std::vector<std::string> triggerInterfaces;  // each at most 40 bytes; one of 40 comes without its zero
+    // Cooler and sensors over time: the sensor follows the cooler power with
+    // this time constant in simulated seconds (0: at once).
+    double coolerTimeConstantS = 60.0;
+    // Humidity and pressure reads fail and leave garbage in the caller's value.
+    bool sensorReadFault = false;
+    // Sensor registers (I2C) as the camera starts: address, value.
+    std::map<uint16_t, uint16_t> registers;
+    // Bytes 62 and 63 of the D3 debug block, as signed values.
+    std::array<int8_t, 2> debugD3 {{64, -3}};
 
     // Timing
     double maxFps = 30;                                   // live frame-rate cap
@@ -122,8 +131,9 @@ int controlIdFromName(const std::string& name);
 
 struct SimConfig {
     std::vector<Profile> cameras;
-    std::optional<uint64_t> seed;  // top-level seed: camera i sees the sky of seed + i
-    bool phd2Running = false;      // a guider answers Connect2PHD2
+    std::optional<uint64_t> seed;           // top-level seed: camera i sees the sky of seed + i
+    bool phd2Running = false;               // a guider answers Connect2PHD2
+    std::string phd2Status = "SettleDone";  // CheckPHD2Status while linked
 };
 
 // Parses a configuration text: a list of cameras (or an object with "cameras")

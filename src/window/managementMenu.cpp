@@ -845,8 +845,11 @@ int ManagementMenu::ResetParameters()
 
 void ManagementMenu::resetCameraAndSave()
 {
-    ix.forgetConnection();
     TARVO* window = mainWindow;
+    // The pump's auto-off ends with the handle it would switch off.
+    if (window && (window->PumpTimer->isActive() || pumpOn))
+        window->stopSensorChamberPump();
+    ix.forgetConnection();
     if (ix.cfwMoving == 1) {
         if (window)
             window->stopCfwTimer();

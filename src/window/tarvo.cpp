@@ -606,6 +606,8 @@ void TARVO::closeEvent(QCloseEvent* event)
         workersEnded = waitForWorkerThreads(closeThreadTimeoutMs);
     }
     if (workersEnded) {
+        if (::technicalSupport)
+            ::technicalSupport->closeOwnCamera();
         if (sdk::ReleaseKAVRINResource() != 0)
             writeLog("TARVOWARNING | %s | %s | ReleaseKAVRINResource() Failed!", __FILE__, fn);
         // The live thread, the only writer of the video, has ended.

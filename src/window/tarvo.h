@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWebSocketProtocol>
@@ -204,6 +205,13 @@ public:
     void stopTempTimer();
     void stopSensorChamberPump();
     void startPumpTimer();
+    // The dither-settle check's timer; nothing starts it yet.
+    void startDitherTimer();
+    void stopDitherTimer();
+    // The two halves of a temperature tick: sensors, read-outs, OLED and chart;
+    // the cooler command of the chosen mode.
+    void temperatureReadTick(QImage& chart);
+    void temperatureControlTick();
 
     // SDK events, on the GUI thread: the device row, the event counters and
     // the debug pane.
@@ -324,9 +332,16 @@ public:
     int captureScrollX = 0, captureScrollY = 0;
     int fullScreenCount = 0;  // full-screen toggles so far; odd while full screen
     cv::Mat screenViewImage;
-    bool tempTimerTick = false;
-    int tempPlotPos = 0;
+    // Temperature timer: read and control ticks alternate; the chart's x and
+    // the last point of each curve (the chart keeps no history).
+    uint8_t tempReadTick = 0;
+    int32_t tempPlotX = 0;
+    QPoint tempPlotLast, humidityPlotLast, pressurePlotLast;
     int pumpTicks = 0;
+    // The sensor-chamber pump runs: set only by a command the camera took, and
+    // shown by the pump button (whose text a language change resets).
+    bool pumpRunning = false;
+    void showPumpState();
     bool askBeforeDisconnect = true;
     bool ditherSettled = false;
 

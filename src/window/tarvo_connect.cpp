@@ -18,6 +18,7 @@
 #include "camera/cameraSdk.h"
 #include "accessories/favorite.h"
 #include "accessories/gpsTool.h"
+#include "accessories/technicalSupport.h"
 #include "camera/liveCapThread.h"
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
@@ -237,6 +238,10 @@ void TARVO::disconnectCamera(bool ask)
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
             return;
     }
+    // A pump under its auto-off is switched off while its handle is still open;
+    // the timer must never reach a closed or a new camera.
+    if (PumpTimer->isActive() || pumpOn)
+        stopSensorChamberPump();
     ix.forgetConnection();
     if (ix.cfwMoving == 1) {
         cfwTimer->stop();
@@ -328,6 +333,9 @@ void TARVO::connectCamera()
         loadParasFromIni();
 
     setCamIdBuf(ix.camId.toLatin1());
+    // A camera the debugging dialog opened would refuse this open.
+    if (::technicalSupport)
+        ::technicalSupport->closeOwnCamera();
     camHandle = sdk::OpenKAVRIN(camIdBuf);
     if (!camHandle) {
         writeLog("TARVOWARNING | %s | %s | OpenKAVRIN() Failed!", __FILE__, fn);
