@@ -28,9 +28,15 @@
 
 namespace {
 
-// Reads the receiver count of the window's signals.
+// Reads the receiver count of the window's signals. QObject::receivers is
+// protected: a derived class may name it, and the member pointer is then
+// called on the window itself (no cast to a type the window is not).
 struct ReceiverCount : TARVO {
-    static int of(TARVO* w, const char* signal) { return static_cast<ReceiverCount*>(w)->receivers(signal); }
+    static int of(TARVO* w, const char* signal)
+    {
+        int (QObject::*receivers)(const char*) const = &ReceiverCount::receivers;
+        return (w->*receivers)(signal);
+    }
 };
 
 struct MainWindowTest : ::testing::Test {
