@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/ixState.h"
+#include "image/liveFrame.h"
 #include "image/fitsFile.h"
 #include "image/calFrames.h"
 #include "planner/darkFrameTool.h"
@@ -27,6 +28,16 @@
 #include "ui_frameToolCapCal.h"
 
 namespace {
+
+// The format of the frames streaming now, as the live thread publishes it.
+void streamFrames(uint32_t width, uint32_t height, uint32_t bpp, uint32_t channels)
+{
+    ix.imageX = width;
+    ix.imageY = height;
+    ix.imageBpp = bpp;
+    ix.imageChannels = channels;
+    ix.liveFrameFormat = live::Format {width, height, bpp, channels}.pack();
+}
 
 QStringList answerBoxes(const std::function<void()>& trigger)
 {
@@ -105,10 +116,7 @@ protected:
         ASSERT_TRUE(ix.flatFrame.allocate(8 * 4 * 3));
         ix.darkFrame.zero();
         ix.flatFrame.zero();
-        ix.imageX = 8;
-        ix.imageY = 4;
-        ix.imageBpp = 16;
-        ix.imageChannels = 1;
+        streamFrames(8, 4, 16, 1);
         dlg_ = std::make_unique<FrameToolCal>();
     }
     void TearDown() override
@@ -196,11 +204,11 @@ TEST_F(LiveCalibration, FilesOfAnotherFormatAreRefused)
         EXPECT_EQ(button()->text(), "Calibration ON");
     }
     // No live frame yet: every file mismatches.
-    ix.imageX = ix.imageY = 0;
+    streamFrames(0, 0, 16, 1);
     dlg_->darkFilePath = write16("d.fit", 100);
     EXPECT_EQ(answerBoxes([&] { button()->click(); }), QStringList({"Warning: Can not read dark FIT file"}));
     // 16-bit colour live frames are not calibrated: refused before any file is read.
-    ix.imageX = 8, ix.imageY = 4, ix.imageChannels = 3;
+    streamFrames(8, 4, 16, 3);
     dlg_->ui->rBtn_DarkCal->setChecked(true);
     uint8_t before = ix.darkFrame.get()[0];
     button()->click();

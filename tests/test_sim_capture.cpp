@@ -190,15 +190,19 @@ protected:
     }
 
     // The journal from line `from` on: entry names, the control id of each
-    // SetKAVRINParam; the read-out polls and trace lines left out.
+    // SetKAVRINParam; the read-out polls, trace lines and the temperature
+    // timer's readings (it ticks between the frames of a loop) left out.
     QStringList calls(int from, bool withArgs = false) const
     {
+        static const QStringList skipped = {"GetKAVRINReadingProgress", "OutputKAVRINDebug",
+                                            "GetKAVRINParam",           "GetKAVRINHumidity",
+                                            "GetKAVRINPressure",        "SendFourLine2KAVRINInterCamOled"};
         QStringList out;
         const QStringList lines = journalLines();
         for (int i = from; i < lines.size(); ++i) {
             const QString& l = lines[i];
             const QString name = l.left(l.indexOf('('));
-            if (name == "GetKAVRINReadingProgress" || name == "OutputKAVRINDebug")
+            if (skipped.contains(name))
                 continue;
             const QString args = l.mid(l.indexOf('(') + 1, l.lastIndexOf(')') - l.indexOf('(') - 1);
             if (withArgs)

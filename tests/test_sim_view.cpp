@@ -142,7 +142,8 @@ TEST_F(SimView, OverscanAutoStretchStartsAtTheMeasuredOverscanLevel)
 
 TEST_F(SimView, FwhmGrowsAsTheSimulatedFocuserLeavesFocus)
 {
-    start("{\"profile\": \"cooled-mono\", \"starCount\": 4000, \"readModes\": [{\"name\": \"Small\","
+    // A sensor without defects: the brightest spot must be a star, not a cosmic-ray track.
+    start("{\"profile\": \"cooled-mono\", \"defects\": null, \"starCount\": 4000, \"readModes\": [{\"name\": \"Small\","
           " \"width\": 800, \"height\": 600, \"effective\": [8, 8, 784, 584], \"overscan\": [0, 0, 8, 600]}]}");
     const auto setFocus = reinterpret_cast<int (*)(const char*, double)>(sdkLibrary.resolve("kavrinSimSetFocus"));
     ASSERT_NE(setFocus, nullptr);
