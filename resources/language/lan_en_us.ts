@@ -30,6 +30,38 @@
         <source>with KAVRIN SDK Version:%1-%2-%3-%4</source>
         <translation>with KAVRIN SDK Version:%1-%2-%3-%4</translation>
     </message>
+    <message>
+        <source>Copyright (C) KAVRIN Astro Imaging. All rights reserved.</source>
+        <translation>Copyright (C) KAVRIN Astro Imaging. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>KAVRIN WebSite: https://www.kavrin.example</source>
+        <translation>KAVRIN WebSite: https://www.kavrin.example</translation>
+    </message>
+    <message>
+        <source>KAVRIN Discuss Forum: https://forum.kavrin.example</source>
+        <translation>KAVRIN Discuss Forum: https://forum.kavrin.example</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Thanks these people who give us help:</source>
+        <translation>Thanks these people who give us help:</translation>
+    </message>
+    <message>
+        <source>Japanese translation: the TARVO user community</source>
+        <translation>Japanese translation: the TARVO user community</translation>
+    </message>
+    <message>
+        <source>KAVRIN WebSite: </source>
+        <translation>KAVRIN WebSite: </translation>
+    </message>
+    <message>
+        <source>KAVRIN Discuss Forum: </source>
+        <translation>KAVRIN Discuss Forum: </translation>
+    </message>
 </context>
 <context>
     <name>CFWControl</name>
@@ -165,12 +197,144 @@
 <context>
     <name>DarkFrameTool</name>
     <message>
-        <source>Dark Frame Tool</source>
-        <translation>Dark Frame Tool</translation>
+        <source>Capture Dark Frame Tool</source>
+        <translation>Capture Dark Frame Tool</translation>
     </message>
     <message>
-        <source>Start Capture</source>
-        <translation>Start Capture</translation>
+        <source>Filter Wheel Black Hole</source>
+        <translation>Filter Wheel Black Hole</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>Common Gain</source>
+        <translation>Common Gain</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>10%</source>
+        <translation>10%</translation>
+    </message>
+    <message>
+        <source>20%</source>
+        <translation>20%</translation>
+    </message>
+    <message>
+        <source>30%</source>
+        <translation>30%</translation>
+    </message>
+    <message>
+        <source>40%</source>
+        <translation>40%</translation>
+    </message>
+    <message>
+        <source>50%</source>
+        <translation>50%</translation>
+    </message>
+    <message>
+        <source>60%</source>
+        <translation>60%</translation>
+    </message>
+    <message>
+        <source>70%</source>
+        <translation>70%</translation>
+    </message>
+    <message>
+        <source>Common Exptime</source>
+        <translation>Common Exptime</translation>
+    </message>
+    <message>
+        <source>10S</source>
+        <translation>10S</translation>
+    </message>
+    <message>
+        <source>30S</source>
+        <translation>30S</translation>
+    </message>
+    <message>
+        <source>60S</source>
+        <translation>60S</translation>
+    </message>
+    <message>
+        <source>2min</source>
+        <translation>2min</translation>
+    </message>
+    <message>
+        <source>3min</source>
+        <translation>3min</translation>
+    </message>
+    <message>
+        <source>5min</source>
+        <translation>5min</translation>
+    </message>
+    <message>
+        <source>10min</source>
+        <translation>10min</translation>
+    </message>
+    <message>
+        <source>20min</source>
+        <translation>20min</translation>
+    </message>
+    <message>
+        <source>30min</source>
+        <translation>30min</translation>
+    </message>
+    <message>
+        <source>60min</source>
+        <translation>60min</translation>
+    </message>
+    <message>
+        <source>120min</source>
+        <translation>120min</translation>
+    </message>
+    <message>
+        <source>start capture</source>
+        <translation>start capture</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>The plan file %1 can not be written in the working folder.</source>
+        <translation>The plan file %1 can not be written in the working folder.</translation>
     </message>
 </context>
 <context>
@@ -223,16 +387,8 @@
 <context>
     <name>Favorite</name>
     <message>
-        <source>Favorite</source>
-        <translation>Favorite</translation>
-    </message>
-    <message>
         <source>OSD</source>
         <translation>OSD</translation>
-    </message>
-    <message>
-        <source>Overscan Constant</source>
-        <translation>Overscan Constant</translation>
     </message>
     <message>
         <source>Calibrate frame</source>
@@ -245,6 +401,216 @@
     <message>
         <source>SensorChamberCyclePUMP ON</source>
         <translation>SensorChamberCyclePUMP ON</translation>
+    </message>
+    <message>
+        <source>Advantage Setting</source>
+        <translation>Advantage Setting</translation>
+    </message>
+    <message>
+        <source>Advanced Setting</source>
+        <translation>Advanced Setting</translation>
+    </message>
+    <message>
+        <source>USBTraffic</source>
+        <translation>USBTraffic</translation>
+    </message>
+    <message>
+        <source>TEC Over Voltage Protect</source>
+        <translation>TEC Over Voltage Protect</translation>
+    </message>
+    <message>
+        <source>Enable GPS</source>
+        <translation>Enable GPS</translation>
+    </message>
+    <message>
+        <source>Use Slowest Download</source>
+        <translation>Use Slowest Download</translation>
+    </message>
+    <message>
+        <source>Signal Clamp</source>
+        <translation>Signal Clamp</translation>
+    </message>
+    <message>
+        <source>Oversan Calibration</source>
+        <translation>Oversan Calibration</translation>
+    </message>
+    <message>
+        <source>Corrected Constant</source>
+        <translation>Corrected Constant</translation>
+    </message>
+    <message>
+        <source>Calibrate FPN</source>
+        <translation>Calibrate FPN</translation>
+    </message>
+    <message>
+        <source>Chip Temperature</source>
+        <translation>Chip Temperature</translation>
+    </message>
+    <message>
+        <source>Shutter Motor Heating</source>
+        <translation>Shutter Motor Heating</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Disable</translation>
+    </message>
+    <message>
+        <source>50%</source>
+        <translation>50%</translation>
+    </message>
+    <message>
+        <source>100%</source>
+        <translation>100%</translation>
+    </message>
+    <message>
+        <source>Sensor Chamber Cycle PUMP</source>
+        <translation>Sensor Chamber Cycle PUMP</translation>
+    </message>
+    <message>
+        <source>Auto Turn OFF After 5 mins</source>
+        <translation>Auto Turn OFF After 5 mins</translation>
+    </message>
+    <message>
+        <source>GlobalReset</source>
+        <translation>GlobalReset</translation>
+    </message>
+    <message>
+        <source>Enable GlobalReset</source>
+        <translation>Enable GlobalReset</translation>
+    </message>
+    <message>
+        <source>FineTone</source>
+        <translation>FineTone</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>Save Fine Tone Value</source>
+        <translation>Save Fine Tone Value</translation>
+    </message>
+    <message>
+        <source>9979</source>
+        <translation>9979</translation>
+    </message>
+    <message>
+        <source>shdloc</source>
+        <translation>shdloc</translation>
+    </message>
+    <message>
+        <source>shploc</source>
+        <translation>shploc</translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation>width</translation>
+    </message>
+    <message>
+        <source>View SHP(uncheck,view SHD)</source>
+        <translation>View SHP(uncheck,view SHD)</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>Trigger</translation>
+    </message>
+    <message>
+        <source>Enable Trig-In</source>
+        <translation>Enable Trig-In</translation>
+    </message>
+    <message>
+        <source>Enable Trig-Out</source>
+        <translation>Enable Trig-Out</translation>
+    </message>
+    <message>
+        <source>Note:KVZ3 &amp; KVZ3PRO can only
+use In or Out at the same time.</source>
+        <translation>Note:KVZ3 &amp; KVZ3PRO can only
+use In or Out at the same time.</translation>
+    </message>
+    <message>
+        <source>ReTrain</source>
+        <translation>ReTrain</translation>
+    </message>
+    <message>
+        <source>Train out put</source>
+        <translation>Train out put</translation>
+    </message>
+    <message>
+        <source>ULVO</source>
+        <translation>ULVO</translation>
+    </message>
+    <message>
+        <source>Sensor ULVO Satus</source>
+        <translation>Sensor ULVO Satus</translation>
+    </message>
+    <message>
+        <source>Get Flash Code</source>
+        <translation>Get Flash Code</translation>
+    </message>
+    <message>
+        <source>Reset Flash Code</source>
+        <translation>Reset Flash Code</translation>
+    </message>
+    <message>
+        <source>Write Error To Flash</source>
+        <translation>Write Error To Flash</translation>
+    </message>
+    <message>
+        <source>Erase Flash</source>
+        <translation>Erase Flash</translation>
+    </message>
+    <message>
+        <source>Debug D3</source>
+        <translation>Debug D3</translation>
+    </message>
+    <message>
+        <source>ULVO status</source>
+        <translation>ULVO status</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>Debug</translation>
+    </message>
+    <message>
+        <source>Is Test</source>
+        <translation>Is Test</translation>
+    </message>
+    <message>
+        <source>Timer Temperature</source>
+        <translation>Timer Temperature</translation>
     </message>
 </context>
 <context>
@@ -360,6 +726,18 @@
         <source>Can not read bias FIT file</source>
         <translation>Can not read bias FIT file</translation>
     </message>
+    <message>
+        <source>Select</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>FITS Files(*.fit *.fits)</source>
+        <translation>FITS Files(*.fit *.fits)</translation>
+    </message>
 </context>
 <context>
     <name>FrameToolCapCal</name>
@@ -406,6 +784,18 @@
     <message>
         <source>Has no images be saved!</source>
         <translation>Has no images be saved!</translation>
+    </message>
+    <message>
+        <source>No live frame arrived; the calibration capture was not started.</source>
+        <translation>No live frame arrived; the calibration capture was not started.</translation>
+    </message>
+    <message>
+        <source>The live stream stopped; the calibration capture was ended.</source>
+        <translation>The live stream stopped; the calibration capture was ended.</translation>
+    </message>
+    <message>
+        <source>The live frames stopped coming; the calibration capture was ended.</source>
+        <translation>The live frames stopped coming; the calibration capture was ended.</translation>
     </message>
 </context>
 <context>
@@ -873,6 +1263,34 @@
         <source>Fine</source>
         <translation>Fine</translation>
     </message>
+    <message>
+        <source>Live stream did not stop; the change was not applied</source>
+        <translation>Live stream did not stop; the change was not applied</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Camera switch read/bin/format mode failed!</source>
+        <translation>Camera switch read/bin/format mode failed!</translation>
+    </message>
+    <message>
+        <source>Camera reset parameters failed!</source>
+        <translation>Camera reset parameters failed!</translation>
+    </message>
+    <message>
+        <source>Camera switch reset parameters failed!</source>
+        <translation>Camera switch reset parameters failed!</translation>
+    </message>
+    <message>
+        <source>&lt;</source>
+        <translation>&lt;</translation>
+    </message>
+    <message>
+        <source>&gt;</source>
+        <translation>&gt;</translation>
+    </message>
 </context>
 <context>
     <name>MsgClient</name>
@@ -940,6 +1358,134 @@
     <message>
         <source>Connect</source>
         <translation>Connect</translation>
+    </message>
+    <message>
+        <source>During Downlaod</source>
+        <translation>During Downlaod</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Connection OK</source>
+        <translation>Connection OK</translation>
+    </message>
+    <message>
+        <source>Dither Setting</source>
+        <translation>Dither Setting</translation>
+    </message>
+    <message>
+        <source>No Dither</source>
+        <translation>No Dither</translation>
+    </message>
+    <message>
+        <source>Small Dither</source>
+        <translation>Small Dither</translation>
+    </message>
+    <message>
+        <source>Medium Dither</source>
+        <translation>Medium Dither</translation>
+    </message>
+    <message>
+        <source>High Dither</source>
+        <translation>High Dither</translation>
+    </message>
+    <message>
+        <source>Very High Dither</source>
+        <translation>Very High Dither</translation>
+    </message>
+    <message>
+        <source>Extreme Dither</source>
+        <translation>Extreme Dither</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.1</source>
+        <translation>Settle at &lt; 0.1</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.2</source>
+        <translation>Settle at &lt; 0.2</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.3</source>
+        <translation>Settle at &lt; 0.3</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.4</source>
+        <translation>Settle at &lt; 0.4</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.5</source>
+        <translation>Settle at &lt; 0.5</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.6</source>
+        <translation>Settle at &lt; 0.6</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.7</source>
+        <translation>Settle at &lt; 0.7</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.8</source>
+        <translation>Settle at &lt; 0.8</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.9</source>
+        <translation>Settle at &lt; 0.9</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.0</source>
+        <translation>Settle at &lt; 1.0</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.1</source>
+        <translation>Settle at &lt; 1.1</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.2</source>
+        <translation>Settle at &lt; 1.2</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.3</source>
+        <translation>Settle at &lt; 1.3</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.4</source>
+        <translation>Settle at &lt; 1.4</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.5</source>
+        <translation>Settle at &lt; 1.5</translation>
+    </message>
+    <message>
+        <source>Dither Level</source>
+        <translation>Dither Level</translation>
+    </message>
+    <message>
+        <source>Settle Range</source>
+        <translation>Settle Range</translation>
+    </message>
+    <message>
+        <source>Test ControlDither</source>
+        <translation>Test ControlDither</translation>
+    </message>
+    <message>
+        <source>PushButton</source>
+        <translation>PushButton</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>No Connection</source>
+        <translation>No Connection</translation>
     </message>
 </context>
 <context>
@@ -1346,30 +1892,482 @@
         <source>ws://%1:%2</source>
         <translation>ws://%1:%2</translation>
     </message>
+    <message>
+        <source>the capture folder cannot be made</source>
+        <translation>the capture folder cannot be made</translation>
+    </message>
+    <message>
+        <source>the FITS file could not be written</source>
+        <translation>the FITS file could not be written</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Saved %1</translation>
+    </message>
+    <message>
+        <source>Snapshot not saved: %1</source>
+        <translation>Snapshot not saved: %1</translation>
+    </message>
+    <message>
+        <source>Calibration series ended: the frame does not fit</source>
+        <translation>Calibration series ended: the frame does not fit</translation>
+    </message>
+    <message>
+        <source>Calibration frame not saved: %1</source>
+        <translation>Calibration frame not saved: %1</translation>
+    </message>
+    <message>
+        <source>Snapshot not saved: the live stream stopped</source>
+        <translation>Snapshot not saved: the live stream stopped</translation>
+    </message>
+    <message>
+        <source>Calibration series ended: the live stream stopped</source>
+        <translation>Calibration series ended: the live stream stopped</translation>
+    </message>
+    <message>
+        <source>Live thread did not stop; reconnect after it ends</source>
+        <translation>Live thread did not stop; reconnect after it ends</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Dark frame required,Please cover the camera OR Chose the right filter wheel hole!</source>
+        <translation>Dark frame required,Please cover the camera OR Chose the right filter wheel hole!</translation>
+    </message>
+    <message>
+        <source>Go Focus Center</source>
+        <translation>Go Focus Center</translation>
+    </message>
+    <message>
+        <source>Save FIT</source>
+        <translation>Save FIT</translation>
+    </message>
+    <message>
+        <source>Save BMP</source>
+        <translation>Save BMP</translation>
+    </message>
+    <message>
+        <source>Save JPG</source>
+        <translation>Save JPG</translation>
+    </message>
+    <message>
+        <source>Save PNG</source>
+        <translation>Save PNG</translation>
+    </message>
+    <message>
+        <source>Save TIF</source>
+        <translation>Save TIF</translation>
+    </message>
+    <message>
+        <source>Open Last Saved Folder</source>
+        <translation>Open Last Saved Folder</translation>
+    </message>
+    <message>
+        <source>Offset is too low,Please increase the offset!</source>
+        <translation>Offset is too low,Please increase the offset!</translation>
+    </message>
+    <message>
+        <source>i:</source>
+        <translation>i:</translation>
+    </message>
+    <message>
+        <source>r:</source>
+        <translation>r:</translation>
+    </message>
+    <message>
+        <source>g:</source>
+        <translation>g:</translation>
+    </message>
+    <message>
+        <source>b:</source>
+        <translation>b:</translation>
+    </message>
 </context>
 <context>
     <name>TechnicalSupport</name>
     <message>
-        <source>TechnicalSupport</source>
-        <translation>TechnicalSupport</translation>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
     </message>
-</context>
-<context>
-    <name>TempControl</name>
     <message>
-        <source>Temp Control</source>
-        <translation>Temp Control</translation>
+        <source>SCAN</source>
+        <translation>SCAN</translation>
+    </message>
+    <message>
+        <source>CONNECT</source>
+        <translation>CONNECT</translation>
+    </message>
+    <message>
+        <source>DISCONNECT</source>
+        <translation>DISCONNECT</translation>
+    </message>
+    <message>
+        <source>GetReadMode</source>
+        <translation>GetReadMode</translation>
+    </message>
+    <message>
+        <source>SetReadMode</source>
+        <translation>SetReadMode</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>Hardware</translation>
+    </message>
+    <message>
+        <source>WriteFPGA</source>
+        <translation>WriteFPGA</translation>
+    </message>
+    <message>
+        <source>000</source>
+        <translation>000</translation>
+    </message>
+    <message>
+        <source>00</source>
+        <translation>00</translation>
+    </message>
+    <message>
+        <source>ReadFPGA</source>
+        <translation>ReadFPGA</translation>
+    </message>
+    <message>
+        <source>WriteFPGA2</source>
+        <translation>WriteFPGA2</translation>
+    </message>
+    <message>
+        <source>ReadFPGA2</source>
+        <translation>ReadFPGA2</translation>
+    </message>
+    <message>
+        <source>WriteCMOS</source>
+        <translation>WriteCMOS</translation>
+    </message>
+    <message>
+        <source>0000</source>
+        <translation>0000</translation>
+    </message>
+    <message>
+        <source>ReadCMOS</source>
+        <translation>ReadCMOS</translation>
+    </message>
+    <message>
+        <source>LowLevel</source>
+        <translation>LowLevel</translation>
+    </message>
+    <message>
+        <source>LowLevelD5</source>
+        <translation>LowLevelD5</translation>
     </message>
     <message>
         <source>0</source>
         <translation>0</translation>
     </message>
+    <message>
+        <source>SDK</source>
+        <translation>SDK</translation>
+    </message>
+    <message>
+        <source>LIBUSB</source>
+        <translation>LIBUSB</translation>
+    </message>
+    <message>
+        <source>Directly Libusb API inside the TARVO_QT</source>
+        <translation>Directly Libusb API inside the TARVO_QT</translation>
+    </message>
+    <message>
+        <source>Scan Device</source>
+        <translation>Scan Device</translation>
+    </message>
+    <message>
+        <source>Open Device</source>
+        <translation>Open Device</translation>
+    </message>
+    <message>
+        <source>VID</source>
+        <translation>VID</translation>
+    </message>
+    <message>
+        <source>1D6B</source>
+        <translation>1D6B</translation>
+    </message>
+    <message>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <source>0105</source>
+        <translation>0105</translation>
+    </message>
+    <message>
+        <source>VendReq Read</source>
+        <translation>VendReq Read</translation>
+    </message>
+    <message>
+        <source>Request</source>
+        <translation>Request</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>VendReq Write</source>
+        <translation>VendReq Write</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>libusbbulk read</source>
+        <translation>libusbbulk read</translation>
+    </message>
+    <message>
+        <source>Endpoint</source>
+        <translation>Endpoint</translation>
+    </message>
+    <message>
+        <source>Close Device</source>
+        <translation>Close Device</translation>
+    </message>
+    <message>
+        <source>Libusb in KAVRIN SDK</source>
+        <translation>Libusb in KAVRIN SDK</translation>
+    </message>
+    <message>
+        <source>CYUSB</source>
+        <translation>CYUSB</translation>
+    </message>
+    <message>
+        <source>RIFFA</source>
+        <translation>RIFFA</translation>
+    </message>
+    <message>
+        <source>CLEAR</source>
+        <translation>CLEAR</translation>
+    </message>
+    <message>
+        <source>The camera is in use by the main window: disconnect it there first.</source>
+        <translation>The camera is in use by the main window: disconnect it there first.</translation>
+    </message>
+</context>
+<context>
+    <name>TempControl</name>
+    <message>
+        <source>Temperature Control</source>
+        <translation>Temperature Control</translation>
+    </message>
+    <message>
+        <source>TEC OFF</source>
+        <translation>TEC OFF</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Auto Control</source>
+        <translation>Auto Control</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>9.8%</source>
+        <translation>9.8%</translation>
+    </message>
+    <message>
+        <source>Temp</source>
+        <translation>Temp</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>RH</source>
+        <translation>RH</translation>
+    </message>
+    <message>
+        <source>Press</source>
+        <translation>Press</translation>
+    </message>
+    <message>
+        <source>background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(48, 48, 48, 255), stop:0.166 rgba(48, 48, 48, 255), stop:0.333 rgba(0, 0, 0, 255), stop:0.5 rgba(0, 0, 0, 255), stop:0.51 rgba(83, 83, 83, 255), stop:1 rgba(83, 83, 83, 255));</source>
+        <translation>background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(48, 48, 48, 255), stop:0.166 rgba(48, 48, 48, 255), stop:0.333 rgba(0, 0, 0, 255), stop:0.5 rgba(0, 0, 0, 255), stop:0.51 rgba(83, 83, 83, 255), stop:1 rgba(83, 83, 83, 255));</translation>
+    </message>
+    <message>
+        <source>PWM</source>
+        <translation>PWM</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Humidity</translation>
+    </message>
+    <message>
+        <source>P参数</source>
+        <translation>P参数</translation>
+    </message>
+    <message>
+        <source>I参数</source>
+        <translation>I参数</translation>
+    </message>
+    <message>
+        <source>D参数</source>
+        <translation>D参数</translation>
+    </message>
 </context>
 <context>
     <name>gpsTool</name>
     <message>
-        <source>GPS Tool</source>
-        <translation>GPS Tool</translation>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>GPS</source>
+        <translation>GPS</translation>
+    </message>
+    <message>
+        <source>GPS Mode</source>
+        <translation>GPS Mode</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>LED Calibration</source>
+        <translation>LED Calibration</translation>
+    </message>
+    <message>
+        <source>LED Cal</source>
+        <translation>LED Cal</translation>
+    </message>
+    <message>
+        <source>Start Pos</source>
+        <translation>Start Pos</translation>
+    </message>
+    <message>
+        <source>End Pos</source>
+        <translation>End Pos</translation>
+    </message>
+    <message>
+        <source>GPS Info</source>
+        <translation>GPS Info</translation>
+    </message>
+    <message>
+        <source>now_flag  :</source>
+        <translation>now_flag  :</translation>
+    </message>
+    <message>
+        <source>seqNumber :</source>
+        <translation>seqNumber :</translation>
+    </message>
+    <message>
+        <source>pps       :</source>
+        <translation>pps       :</translation>
+    </message>
+    <message>
+        <source>width     :</source>
+        <translation>width     :</translation>
+    </message>
+    <message>
+        <source>height    :</source>
+        <translation>height    :</translation>
+    </message>
+    <message>
+        <source>longitude :</source>
+        <translation>longitude :</translation>
+    </message>
+    <message>
+        <source>latitude  :</source>
+        <translation>latitude  :</translation>
+    </message>
+    <message>
+        <source>exposure  :</source>
+        <translation>exposure  :</translation>
+    </message>
+    <message>
+        <source>start_us  :</source>
+        <translation>start_us  :</translation>
+    </message>
+    <message>
+        <source>start_sec :</source>
+        <translation>start_sec :</translation>
+    </message>
+    <message>
+        <source>end_sec   :</source>
+        <translation>end_sec   :</translation>
+    </message>
+    <message>
+        <source>end_us    :</source>
+        <translation>end_us    :</translation>
+    </message>
+    <message>
+        <source>now_sec   :</source>
+        <translation>now_sec   :</translation>
+    </message>
+    <message>
+        <source>now_us    :</source>
+        <translation>now_us    :</translation>
+    </message>
+    <message>
+        <source>Freq Calibration</source>
+        <translation>Freq Calibration</translation>
+    </message>
+    <message>
+        <source>GPS Freq</source>
+        <translation>GPS Freq</translation>
+    </message>
+    <message>
+        <source>Slave</source>
+        <translation>Slave</translation>
+    </message>
+    <message>
+        <source>Slave Mode</source>
+        <translation>Slave Mode</translation>
+    </message>
+    <message>
+        <source>Set UTC
+&amp;&amp;
+ExpTime</source>
+        <translation>Set UTC
+&amp;&amp;
+ExpTime</translation>
+    </message>
+    <message>
+        <source>us</source>
+        <translation>us</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>GPS Raw Data</source>
+        <translation>GPS Raw Data</translation>
+    </message>
+    <message>
+        <source>Only KVZ2/KVZ1 can show GPS raw data. </source>
+        <translation>Only KVZ2/KVZ1 can show GPS raw data. </translation>
     </message>
 </context>
 </TS>

@@ -31,6 +31,38 @@
         <source>with KAVRIN SDK Version:%1-%2-%3-%4</source>
         <translation>KAVRIN SDK バージョン:%1-%2-%3-%4</translation>
     </message>
+    <message>
+        <source>Copyright (C) KAVRIN Astro Imaging. All rights reserved.</source>
+        <translation>Copyright (C) KAVRIN Astro Imaging. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>KAVRIN WebSite: https://www.kavrin.example</source>
+        <translation>KAVRIN ウェブサイト: https://www.kavrin.example</translation>
+    </message>
+    <message>
+        <source>KAVRIN Discuss Forum: https://forum.kavrin.example</source>
+        <translation>KAVRIN フォーラム: https://forum.kavrin.example</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Thanks these people who give us help:</source>
+        <translation>ご協力いただいた皆様に感謝します:</translation>
+    </message>
+    <message>
+        <source>Japanese translation: the TARVO user community</source>
+        <translation>日本語翻訳: TARVO ユーザーコミュニティ</translation>
+    </message>
+    <message>
+        <source>KAVRIN WebSite: </source>
+        <translation>KAVRIN ウェブサイト: </translation>
+    </message>
+    <message>
+        <source>KAVRIN Discuss Forum: </source>
+        <translation>KAVRIN フォーラム: </translation>
+    </message>
 </context>
 <context>
     <name>CFWControl</name>
@@ -166,12 +198,144 @@
 <context>
     <name>DarkFrameTool</name>
     <message>
-        <source>Dark Frame Tool</source>
-        <translation>ダークフレームツール</translation>
+        <source>Capture Dark Frame Tool</source>
+        <translation>ダーク撮影ツール</translation>
     </message>
     <message>
-        <source>Start Capture</source>
+        <source>Filter Wheel Black Hole</source>
+        <translation>フィルターホイール遮光スロット</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>Common Gain</source>
+        <translation>よく使うゲイン</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>10%</source>
+        <translation>10%</translation>
+    </message>
+    <message>
+        <source>20%</source>
+        <translation>20%</translation>
+    </message>
+    <message>
+        <source>30%</source>
+        <translation>30%</translation>
+    </message>
+    <message>
+        <source>40%</source>
+        <translation>40%</translation>
+    </message>
+    <message>
+        <source>50%</source>
+        <translation>50%</translation>
+    </message>
+    <message>
+        <source>60%</source>
+        <translation>60%</translation>
+    </message>
+    <message>
+        <source>70%</source>
+        <translation>70%</translation>
+    </message>
+    <message>
+        <source>Common Exptime</source>
+        <translation>よく使う露出時間</translation>
+    </message>
+    <message>
+        <source>10S</source>
+        <translation>10S</translation>
+    </message>
+    <message>
+        <source>30S</source>
+        <translation>30S</translation>
+    </message>
+    <message>
+        <source>60S</source>
+        <translation>60S</translation>
+    </message>
+    <message>
+        <source>2min</source>
+        <translation>2min</translation>
+    </message>
+    <message>
+        <source>3min</source>
+        <translation>3min</translation>
+    </message>
+    <message>
+        <source>5min</source>
+        <translation>5min</translation>
+    </message>
+    <message>
+        <source>10min</source>
+        <translation>10min</translation>
+    </message>
+    <message>
+        <source>20min</source>
+        <translation>20min</translation>
+    </message>
+    <message>
+        <source>30min</source>
+        <translation>30min</translation>
+    </message>
+    <message>
+        <source>60min</source>
+        <translation>60min</translation>
+    </message>
+    <message>
+        <source>120min</source>
+        <translation>120min</translation>
+    </message>
+    <message>
+        <source>start capture</source>
         <translation>撮影開始</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The plan file %1 can not be written in the working folder.</source>
+        <translation>作業フォルダーに計画ファイル %1 を書き込めません。</translation>
     </message>
 </context>
 <context>
@@ -224,16 +388,8 @@
 <context>
     <name>Favorite</name>
     <message>
-        <source>Favorite</source>
-        <translation>お気に入り</translation>
-    </message>
-    <message>
         <source>OSD</source>
         <translation>OSD</translation>
-    </message>
-    <message>
-        <source>Overscan Constant</source>
-        <translation>オーバースキャン定数</translation>
     </message>
     <message>
         <source>Calibrate frame</source>
@@ -246,6 +402,216 @@
     <message>
         <source>SensorChamberCyclePUMP ON</source>
         <translation>SensorChamberCyclePUMP ON</translation>
+    </message>
+    <message>
+        <source>Advantage Setting</source>
+        <translation>詳細設定</translation>
+    </message>
+    <message>
+        <source>Advanced Setting</source>
+        <translation>詳細設定</translation>
+    </message>
+    <message>
+        <source>USBTraffic</source>
+        <translation>USB 帯域</translation>
+    </message>
+    <message>
+        <source>TEC Over Voltage Protect</source>
+        <translation>TEC 過電圧保護</translation>
+    </message>
+    <message>
+        <source>Enable GPS</source>
+        <translation>GPS を有効化</translation>
+    </message>
+    <message>
+        <source>Use Slowest Download</source>
+        <translation>最低速でダウンロード</translation>
+    </message>
+    <message>
+        <source>Signal Clamp</source>
+        <translation>信号クランプ</translation>
+    </message>
+    <message>
+        <source>Oversan Calibration</source>
+        <translation>オーバースキャン較正</translation>
+    </message>
+    <message>
+        <source>Corrected Constant</source>
+        <translation>補正定数</translation>
+    </message>
+    <message>
+        <source>Calibrate FPN</source>
+        <translation>FPN 較正</translation>
+    </message>
+    <message>
+        <source>Chip Temperature</source>
+        <translation>チップ温度</translation>
+    </message>
+    <message>
+        <source>Shutter Motor Heating</source>
+        <translation>シャッターモーター加熱</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>無効</translation>
+    </message>
+    <message>
+        <source>50%</source>
+        <translation>50%</translation>
+    </message>
+    <message>
+        <source>100%</source>
+        <translation>100%</translation>
+    </message>
+    <message>
+        <source>Sensor Chamber Cycle PUMP</source>
+        <translation>センサー室循環ポンプ</translation>
+    </message>
+    <message>
+        <source>Auto Turn OFF After 5 mins</source>
+        <translation>5 分後に自動オフ</translation>
+    </message>
+    <message>
+        <source>GlobalReset</source>
+        <translation>グローバルリセット</translation>
+    </message>
+    <message>
+        <source>Enable GlobalReset</source>
+        <translation>グローバルリセットを有効化</translation>
+    </message>
+    <message>
+        <source>FineTone</source>
+        <translation>微調整</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>Save Fine Tone Value</source>
+        <translation>微調整値を保存</translation>
+    </message>
+    <message>
+        <source>9979</source>
+        <translation>9979</translation>
+    </message>
+    <message>
+        <source>shdloc</source>
+        <translation>shdloc</translation>
+    </message>
+    <message>
+        <source>shploc</source>
+        <translation>shploc</translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation>幅</translation>
+    </message>
+    <message>
+        <source>View SHP(uncheck,view SHD)</source>
+        <translation>SHP を表示（オフで SHD を表示）</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>トリガー</translation>
+    </message>
+    <message>
+        <source>Enable Trig-In</source>
+        <translation>トリガー入力を有効化</translation>
+    </message>
+    <message>
+        <source>Enable Trig-Out</source>
+        <translation>トリガー出力を有効化</translation>
+    </message>
+    <message>
+        <source>Note:KVZ3 &amp; KVZ3PRO can only
+use In or Out at the same time.</source>
+        <translation>注意: KVZ3 &amp; KVZ3PRO は入力と出力を
+同時に使用できません。</translation>
+    </message>
+    <message>
+        <source>ReTrain</source>
+        <translation>再トレーニング</translation>
+    </message>
+    <message>
+        <source>Train out put</source>
+        <translation>トレーニング出力</translation>
+    </message>
+    <message>
+        <source>ULVO</source>
+        <translation>ULVO</translation>
+    </message>
+    <message>
+        <source>Sensor ULVO Satus</source>
+        <translation>センサー ULVO 状態</translation>
+    </message>
+    <message>
+        <source>Get Flash Code</source>
+        <translation>フラッシュコード取得</translation>
+    </message>
+    <message>
+        <source>Reset Flash Code</source>
+        <translation>フラッシュコードをリセット</translation>
+    </message>
+    <message>
+        <source>Write Error To Flash</source>
+        <translation>エラーをフラッシュに書き込む</translation>
+    </message>
+    <message>
+        <source>Erase Flash</source>
+        <translation>フラッシュを消去</translation>
+    </message>
+    <message>
+        <source>Debug D3</source>
+        <translation>デバッグ D3</translation>
+    </message>
+    <message>
+        <source>ULVO status</source>
+        <translation>ULVO 状態</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>デバッグ</translation>
+    </message>
+    <message>
+        <source>Is Test</source>
+        <translation>テスト</translation>
+    </message>
+    <message>
+        <source>Timer Temperature</source>
+        <translation>タイマー温度</translation>
     </message>
 </context>
 <context>
@@ -361,6 +727,18 @@
         <source>Can not read bias FIT file</source>
         <translation>バイアス FIT ファイルを読み込めません</translation>
     </message>
+    <message>
+        <source>Select</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>FITS Files(*.fit *.fits)</source>
+        <translation>FITS ファイル(*.fit *.fits)</translation>
+    </message>
 </context>
 <context>
     <name>FrameToolCapCal</name>
@@ -407,6 +785,18 @@
     <message>
         <source>Has no images be saved!</source>
         <translation>保存された画像はありません！</translation>
+    </message>
+    <message>
+        <source>No live frame arrived; the calibration capture was not started.</source>
+        <translation>ライブフレームが届かないため、較正フレームの撮影を開始しませんでした。</translation>
+    </message>
+    <message>
+        <source>The live stream stopped; the calibration capture was ended.</source>
+        <translation>ライブストリームが停止したため、較正フレームの撮影を終了しました。</translation>
+    </message>
+    <message>
+        <source>The live frames stopped coming; the calibration capture was ended.</source>
+        <translation>ライブフレームが途絶えたため、較正フレームの撮影を終了しました。</translation>
     </message>
 </context>
 <context>
@@ -874,6 +1264,34 @@
         <source>Fine</source>
         <translation>微調整</translation>
     </message>
+    <message>
+        <source>Live stream did not stop; the change was not applied</source>
+        <translation>ライブストリームが停止しないため、変更を適用しませんでした</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>Camera switch read/bin/format mode failed!</source>
+        <translation>カメラの読み出し/ビニング/フォーマットモードの切り替えに失敗しました！</translation>
+    </message>
+    <message>
+        <source>Camera reset parameters failed!</source>
+        <translation>カメラのパラメーターのリセットに失敗しました！</translation>
+    </message>
+    <message>
+        <source>Camera switch reset parameters failed!</source>
+        <translation>切り替え時のカメラのパラメーターのリセットに失敗しました！</translation>
+    </message>
+    <message>
+        <source>&lt;</source>
+        <translation>&lt;</translation>
+    </message>
+    <message>
+        <source>&gt;</source>
+        <translation>&gt;</translation>
+    </message>
 </context>
 <context>
     <name>MsgClient</name>
@@ -941,6 +1359,134 @@
     <message>
         <source>Connect</source>
         <translation>接続</translation>
+    </message>
+    <message>
+        <source>During Downlaod</source>
+        <translation>ダウンロード中</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>アクティブ</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>一時停止中</translation>
+    </message>
+    <message>
+        <source>Connection OK</source>
+        <translation>接続 OK</translation>
+    </message>
+    <message>
+        <source>Dither Setting</source>
+        <translation>ディザ設定</translation>
+    </message>
+    <message>
+        <source>No Dither</source>
+        <translation>ディザなし</translation>
+    </message>
+    <message>
+        <source>Small Dither</source>
+        <translation>ディザ 小</translation>
+    </message>
+    <message>
+        <source>Medium Dither</source>
+        <translation>ディザ 中</translation>
+    </message>
+    <message>
+        <source>High Dither</source>
+        <translation>ディザ 大</translation>
+    </message>
+    <message>
+        <source>Very High Dither</source>
+        <translation>ディザ 特大</translation>
+    </message>
+    <message>
+        <source>Extreme Dither</source>
+        <translation>ディザ 最大</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.1</source>
+        <translation>安定 &lt; 0.1</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.2</source>
+        <translation>安定 &lt; 0.2</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.3</source>
+        <translation>安定 &lt; 0.3</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.4</source>
+        <translation>安定 &lt; 0.4</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.5</source>
+        <translation>安定 &lt; 0.5</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.6</source>
+        <translation>安定 &lt; 0.6</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.7</source>
+        <translation>安定 &lt; 0.7</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.8</source>
+        <translation>安定 &lt; 0.8</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.9</source>
+        <translation>安定 &lt; 0.9</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.0</source>
+        <translation>安定 &lt; 1.0</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.1</source>
+        <translation>安定 &lt; 1.1</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.2</source>
+        <translation>安定 &lt; 1.2</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.3</source>
+        <translation>安定 &lt; 1.3</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.4</source>
+        <translation>安定 &lt; 1.4</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.5</source>
+        <translation>安定 &lt; 1.5</translation>
+    </message>
+    <message>
+        <source>Dither Level</source>
+        <translation>ディザ量</translation>
+    </message>
+    <message>
+        <source>Settle Range</source>
+        <translation>安定範囲</translation>
+    </message>
+    <message>
+        <source>Test ControlDither</source>
+        <translation>ディザ制御テスト</translation>
+    </message>
+    <message>
+        <source>PushButton</source>
+        <translation>PushButton</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>切断</translation>
+    </message>
+    <message>
+        <source>No Connection</source>
+        <translation>未接続</translation>
     </message>
 </context>
 <context>
@@ -1347,30 +1893,482 @@
         <source>env: %1  %2</source>
         <translation>コマンド: %1  %2</translation>
     </message>
+    <message>
+        <source>the capture folder cannot be made</source>
+        <translation>撮影フォルダーを作成できません</translation>
+    </message>
+    <message>
+        <source>the FITS file could not be written</source>
+        <translation>FITS ファイルを書き込めませんでした</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>%1 を保存しました</translation>
+    </message>
+    <message>
+        <source>Snapshot not saved: %1</source>
+        <translation>スナップショットを保存できませんでした: %1</translation>
+    </message>
+    <message>
+        <source>Calibration series ended: the frame does not fit</source>
+        <translation>較正フレームの撮影を終了: フレームが一致しません</translation>
+    </message>
+    <message>
+        <source>Calibration frame not saved: %1</source>
+        <translation>較正フレームを保存できませんでした: %1</translation>
+    </message>
+    <message>
+        <source>Snapshot not saved: the live stream stopped</source>
+        <translation>スナップショット未保存: ライブストリームが停止しました</translation>
+    </message>
+    <message>
+        <source>Calibration series ended: the live stream stopped</source>
+        <translation>較正フレームの撮影を終了: ライブストリームが停止しました</translation>
+    </message>
+    <message>
+        <source>Live thread did not stop; reconnect after it ends</source>
+        <translation>ライブのスレッドが停止しません。終了後に再接続してください</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>注意</translation>
+    </message>
+    <message>
+        <source>Dark frame required,Please cover the camera OR Chose the right filter wheel hole!</source>
+        <translation>ダークフレームが必要です。カメラを遮光するか、正しいフィルターホイールのスロットを選択してください！</translation>
+    </message>
+    <message>
+        <source>Go Focus Center</source>
+        <translation>フォーカス中心へ移動</translation>
+    </message>
+    <message>
+        <source>Save FIT</source>
+        <translation>FIT で保存</translation>
+    </message>
+    <message>
+        <source>Save BMP</source>
+        <translation>BMP で保存</translation>
+    </message>
+    <message>
+        <source>Save JPG</source>
+        <translation>JPG で保存</translation>
+    </message>
+    <message>
+        <source>Save PNG</source>
+        <translation>PNG で保存</translation>
+    </message>
+    <message>
+        <source>Save TIF</source>
+        <translation>TIF で保存</translation>
+    </message>
+    <message>
+        <source>Open Last Saved Folder</source>
+        <translation>前回の保存フォルダーを開く</translation>
+    </message>
+    <message>
+        <source>Offset is too low,Please increase the offset!</source>
+        <translation>オフセットが低すぎます。オフセットを上げてください！</translation>
+    </message>
+    <message>
+        <source>i:</source>
+        <translation>i:</translation>
+    </message>
+    <message>
+        <source>r:</source>
+        <translation>r:</translation>
+    </message>
+    <message>
+        <source>g:</source>
+        <translation>g:</translation>
+    </message>
+    <message>
+        <source>b:</source>
+        <translation>b:</translation>
+    </message>
 </context>
 <context>
     <name>TechnicalSupport</name>
     <message>
-        <source>TechnicalSupport</source>
-        <translation>テクニカルサポート</translation>
+        <source>Dialog</source>
+        <translation>ダイアログ</translation>
     </message>
-</context>
-<context>
-    <name>TempControl</name>
     <message>
-        <source>Temp Control</source>
-        <translation>温度制御</translation>
+        <source>SCAN</source>
+        <translation>スキャン</translation>
+    </message>
+    <message>
+        <source>CONNECT</source>
+        <translation>接続</translation>
+    </message>
+    <message>
+        <source>DISCONNECT</source>
+        <translation>切断</translation>
+    </message>
+    <message>
+        <source>GetReadMode</source>
+        <translation>GetReadMode</translation>
+    </message>
+    <message>
+        <source>SetReadMode</source>
+        <translation>SetReadMode</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>ハードウェア</translation>
+    </message>
+    <message>
+        <source>WriteFPGA</source>
+        <translation>WriteFPGA</translation>
+    </message>
+    <message>
+        <source>000</source>
+        <translation>000</translation>
+    </message>
+    <message>
+        <source>00</source>
+        <translation>00</translation>
+    </message>
+    <message>
+        <source>ReadFPGA</source>
+        <translation>ReadFPGA</translation>
+    </message>
+    <message>
+        <source>WriteFPGA2</source>
+        <translation>WriteFPGA2</translation>
+    </message>
+    <message>
+        <source>ReadFPGA2</source>
+        <translation>ReadFPGA2</translation>
+    </message>
+    <message>
+        <source>WriteCMOS</source>
+        <translation>WriteCMOS</translation>
+    </message>
+    <message>
+        <source>0000</source>
+        <translation>0000</translation>
+    </message>
+    <message>
+        <source>ReadCMOS</source>
+        <translation>ReadCMOS</translation>
+    </message>
+    <message>
+        <source>LowLevel</source>
+        <translation>LowLevel</translation>
+    </message>
+    <message>
+        <source>LowLevelD5</source>
+        <translation>LowLevelD5</translation>
     </message>
     <message>
         <source>0</source>
         <translation>0</translation>
     </message>
+    <message>
+        <source>SDK</source>
+        <translation>SDK</translation>
+    </message>
+    <message>
+        <source>LIBUSB</source>
+        <translation>LIBUSB</translation>
+    </message>
+    <message>
+        <source>Directly Libusb API inside the TARVO_QT</source>
+        <translation>TARVO_QT 内から Libusb API を直接使用</translation>
+    </message>
+    <message>
+        <source>Scan Device</source>
+        <translation>デバイスをスキャン</translation>
+    </message>
+    <message>
+        <source>Open Device</source>
+        <translation>デバイスを開く</translation>
+    </message>
+    <message>
+        <source>VID</source>
+        <translation>VID</translation>
+    </message>
+    <message>
+        <source>1D6B</source>
+        <translation>1D6B</translation>
+    </message>
+    <message>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <source>0105</source>
+        <translation>0105</translation>
+    </message>
+    <message>
+        <source>VendReq Read</source>
+        <translation>ベンダーリクエスト読み出し</translation>
+    </message>
+    <message>
+        <source>Request</source>
+        <translation>リクエスト</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>値</translation>
+    </message>
+    <message>
+        <source>Index</source>
+        <translation>インデックス</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>長さ</translation>
+    </message>
+    <message>
+        <source>VendReq Write</source>
+        <translation>ベンダーリクエスト書き込み</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>データ</translation>
+    </message>
+    <message>
+        <source>libusbbulk read</source>
+        <translation>libusb バルク読み出し</translation>
+    </message>
+    <message>
+        <source>Endpoint</source>
+        <translation>エンドポイント</translation>
+    </message>
+    <message>
+        <source>Close Device</source>
+        <translation>デバイスを閉じる</translation>
+    </message>
+    <message>
+        <source>Libusb in KAVRIN SDK</source>
+        <translation>KAVRIN SDK 内の Libusb</translation>
+    </message>
+    <message>
+        <source>CYUSB</source>
+        <translation>CYUSB</translation>
+    </message>
+    <message>
+        <source>RIFFA</source>
+        <translation>RIFFA</translation>
+    </message>
+    <message>
+        <source>CLEAR</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <source>The camera is in use by the main window: disconnect it there first.</source>
+        <translation>カメラはメインウィンドウで使用中です。先にメインウィンドウで切断してください。</translation>
+    </message>
+</context>
+<context>
+    <name>TempControl</name>
+    <message>
+        <source>Temperature Control</source>
+        <translation>温度制御</translation>
+    </message>
+    <message>
+        <source>TEC OFF</source>
+        <translation>TEC オフ</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>手動</translation>
+    </message>
+    <message>
+        <source>Auto Control</source>
+        <translation>自動制御</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>出力</translation>
+    </message>
+    <message>
+        <source>9.8%</source>
+        <translation>9.8%</translation>
+    </message>
+    <message>
+        <source>Temp</source>
+        <translation>温度</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>RH</source>
+        <translation>RH</translation>
+    </message>
+    <message>
+        <source>Press</source>
+        <translation>気圧</translation>
+    </message>
+    <message>
+        <source>background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(48, 48, 48, 255), stop:0.166 rgba(48, 48, 48, 255), stop:0.333 rgba(0, 0, 0, 255), stop:0.5 rgba(0, 0, 0, 255), stop:0.51 rgba(83, 83, 83, 255), stop:1 rgba(83, 83, 83, 255));</source>
+        <translation>background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(48, 48, 48, 255), stop:0.166 rgba(48, 48, 48, 255), stop:0.333 rgba(0, 0, 0, 255), stop:0.5 rgba(0, 0, 0, 255), stop:0.51 rgba(83, 83, 83, 255), stop:1 rgba(83, 83, 83, 255));</translation>
+    </message>
+    <message>
+        <source>PWM</source>
+        <translation>PWM</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>湿度</translation>
+    </message>
+    <message>
+        <source>P参数</source>
+        <translation>P パラメーター</translation>
+    </message>
+    <message>
+        <source>I参数</source>
+        <translation>I パラメーター</translation>
+    </message>
+    <message>
+        <source>D参数</source>
+        <translation>D パラメーター</translation>
+    </message>
 </context>
 <context>
     <name>gpsTool</name>
     <message>
-        <source>GPS Tool</source>
-        <translation>GPS ツール</translation>
+        <source>Dialog</source>
+        <translation>ダイアログ</translation>
+    </message>
+    <message>
+        <source>GPS</source>
+        <translation>GPS</translation>
+    </message>
+    <message>
+        <source>GPS Mode</source>
+        <translation>GPS モード</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LED Calibration</source>
+        <translation>LED 較正</translation>
+    </message>
+    <message>
+        <source>LED Cal</source>
+        <translation>LED 較正</translation>
+    </message>
+    <message>
+        <source>Start Pos</source>
+        <translation>開始位置</translation>
+    </message>
+    <message>
+        <source>End Pos</source>
+        <translation>終了位置</translation>
+    </message>
+    <message>
+        <source>GPS Info</source>
+        <translation>GPS 情報</translation>
+    </message>
+    <message>
+        <source>now_flag  :</source>
+        <translation>now_flag  :</translation>
+    </message>
+    <message>
+        <source>seqNumber :</source>
+        <translation>seqNumber :</translation>
+    </message>
+    <message>
+        <source>pps       :</source>
+        <translation>pps       :</translation>
+    </message>
+    <message>
+        <source>width     :</source>
+        <translation>width     :</translation>
+    </message>
+    <message>
+        <source>height    :</source>
+        <translation>height    :</translation>
+    </message>
+    <message>
+        <source>longitude :</source>
+        <translation>longitude :</translation>
+    </message>
+    <message>
+        <source>latitude  :</source>
+        <translation>latitude  :</translation>
+    </message>
+    <message>
+        <source>exposure  :</source>
+        <translation>exposure  :</translation>
+    </message>
+    <message>
+        <source>start_us  :</source>
+        <translation>start_us  :</translation>
+    </message>
+    <message>
+        <source>start_sec :</source>
+        <translation>start_sec :</translation>
+    </message>
+    <message>
+        <source>end_sec   :</source>
+        <translation>end_sec   :</translation>
+    </message>
+    <message>
+        <source>end_us    :</source>
+        <translation>end_us    :</translation>
+    </message>
+    <message>
+        <source>now_sec   :</source>
+        <translation>now_sec   :</translation>
+    </message>
+    <message>
+        <source>now_us    :</source>
+        <translation>now_us    :</translation>
+    </message>
+    <message>
+        <source>Freq Calibration</source>
+        <translation>周波数較正</translation>
+    </message>
+    <message>
+        <source>GPS Freq</source>
+        <translation>GPS 周波数</translation>
+    </message>
+    <message>
+        <source>Slave</source>
+        <translation>スレーブ</translation>
+    </message>
+    <message>
+        <source>Slave Mode</source>
+        <translation>スレーブモード</translation>
+    </message>
+    <message>
+        <source>Set UTC
+&amp;&amp;
+ExpTime</source>
+        <translation>UTC
+&amp;&amp;
+露出時間を設定</translation>
+    </message>
+    <message>
+        <source>us</source>
+        <translation>us</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>GPS Raw Data</source>
+        <translation>GPS 生データ</translation>
+    </message>
+    <message>
+        <source>Only KVZ2/KVZ1 can show GPS raw data. </source>
+        <translation>GPS 生データを表示できるのは KVZ2/KVZ1 のみです。 </translation>
     </message>
 </context>
 </TS>

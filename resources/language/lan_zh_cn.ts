@@ -31,6 +31,38 @@
         <source>with KAVRIN SDK Version:%1-%2-%3-%4</source>
         <translation>KAVRIN SDK 版本：%1-%2-%3-%4</translation>
     </message>
+    <message>
+        <source>Copyright (C) KAVRIN Astro Imaging. All rights reserved.</source>
+        <translation>版权所有 (C) KAVRIN Astro Imaging。保留所有权利。</translation>
+    </message>
+    <message>
+        <source>KAVRIN WebSite: https://www.kavrin.example</source>
+        <translation>KAVRIN 官网：https://www.kavrin.example</translation>
+    </message>
+    <message>
+        <source>KAVRIN Discuss Forum: https://forum.kavrin.example</source>
+        <translation>KAVRIN 论坛：https://forum.kavrin.example</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Thanks these people who give us help:</source>
+        <translation>感谢以下为我们提供帮助的人：</translation>
+    </message>
+    <message>
+        <source>Japanese translation: the TARVO user community</source>
+        <translation>日语翻译：TARVO 用户社区</translation>
+    </message>
+    <message>
+        <source>KAVRIN WebSite: </source>
+        <translation>KAVRIN 官网： </translation>
+    </message>
+    <message>
+        <source>KAVRIN Discuss Forum: </source>
+        <translation>KAVRIN 论坛： </translation>
+    </message>
 </context>
 <context>
     <name>CFWControl</name>
@@ -166,12 +198,144 @@
 <context>
     <name>DarkFrameTool</name>
     <message>
-        <source>Dark Frame Tool</source>
-        <translation>暗场帧工具</translation>
+        <source>Capture Dark Frame Tool</source>
+        <translation>暗场拍摄工具</translation>
     </message>
     <message>
-        <source>Start Capture</source>
+        <source>Filter Wheel Black Hole</source>
+        <translation>滤镜轮遮光孔位</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>Common Gain</source>
+        <translation>常用增益</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>10%</source>
+        <translation>10%</translation>
+    </message>
+    <message>
+        <source>20%</source>
+        <translation>20%</translation>
+    </message>
+    <message>
+        <source>30%</source>
+        <translation>30%</translation>
+    </message>
+    <message>
+        <source>40%</source>
+        <translation>40%</translation>
+    </message>
+    <message>
+        <source>50%</source>
+        <translation>50%</translation>
+    </message>
+    <message>
+        <source>60%</source>
+        <translation>60%</translation>
+    </message>
+    <message>
+        <source>70%</source>
+        <translation>70%</translation>
+    </message>
+    <message>
+        <source>Common Exptime</source>
+        <translation>常用曝光时间</translation>
+    </message>
+    <message>
+        <source>10S</source>
+        <translation>10S</translation>
+    </message>
+    <message>
+        <source>30S</source>
+        <translation>30S</translation>
+    </message>
+    <message>
+        <source>60S</source>
+        <translation>60S</translation>
+    </message>
+    <message>
+        <source>2min</source>
+        <translation>2min</translation>
+    </message>
+    <message>
+        <source>3min</source>
+        <translation>3min</translation>
+    </message>
+    <message>
+        <source>5min</source>
+        <translation>5min</translation>
+    </message>
+    <message>
+        <source>10min</source>
+        <translation>10min</translation>
+    </message>
+    <message>
+        <source>20min</source>
+        <translation>20min</translation>
+    </message>
+    <message>
+        <source>30min</source>
+        <translation>30min</translation>
+    </message>
+    <message>
+        <source>60min</source>
+        <translation>60min</translation>
+    </message>
+    <message>
+        <source>120min</source>
+        <translation>120min</translation>
+    </message>
+    <message>
+        <source>start capture</source>
         <translation>开始拍摄</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The plan file %1 can not be written in the working folder.</source>
+        <translation>无法在工作文件夹中写入计划文件 %1。</translation>
     </message>
 </context>
 <context>
@@ -224,16 +388,8 @@
 <context>
     <name>Favorite</name>
     <message>
-        <source>Favorite</source>
-        <translation>常用设置</translation>
-    </message>
-    <message>
         <source>OSD</source>
         <translation>OSD</translation>
-    </message>
-    <message>
-        <source>Overscan Constant</source>
-        <translation>过扫描常数</translation>
     </message>
     <message>
         <source>Calibrate frame</source>
@@ -246,6 +402,216 @@
     <message>
         <source>SensorChamberCyclePUMP ON</source>
         <translation>SensorChamberCyclePUMP ON</translation>
+    </message>
+    <message>
+        <source>Advantage Setting</source>
+        <translation>高级设置</translation>
+    </message>
+    <message>
+        <source>Advanced Setting</source>
+        <translation>高级设置</translation>
+    </message>
+    <message>
+        <source>USBTraffic</source>
+        <translation>USB 流量</translation>
+    </message>
+    <message>
+        <source>TEC Over Voltage Protect</source>
+        <translation>TEC 过压保护</translation>
+    </message>
+    <message>
+        <source>Enable GPS</source>
+        <translation>启用 GPS</translation>
+    </message>
+    <message>
+        <source>Use Slowest Download</source>
+        <translation>使用最慢下载速度</translation>
+    </message>
+    <message>
+        <source>Signal Clamp</source>
+        <translation>信号钳位</translation>
+    </message>
+    <message>
+        <source>Oversan Calibration</source>
+        <translation>过扫描校准</translation>
+    </message>
+    <message>
+        <source>Corrected Constant</source>
+        <translation>校正常数</translation>
+    </message>
+    <message>
+        <source>Calibrate FPN</source>
+        <translation>校准 FPN</translation>
+    </message>
+    <message>
+        <source>Chip Temperature</source>
+        <translation>芯片温度</translation>
+    </message>
+    <message>
+        <source>Shutter Motor Heating</source>
+        <translation>快门电机加热</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>禁用</translation>
+    </message>
+    <message>
+        <source>50%</source>
+        <translation>50%</translation>
+    </message>
+    <message>
+        <source>100%</source>
+        <translation>100%</translation>
+    </message>
+    <message>
+        <source>Sensor Chamber Cycle PUMP</source>
+        <translation>传感器腔循环泵</translation>
+    </message>
+    <message>
+        <source>Auto Turn OFF After 5 mins</source>
+        <translation>5 分钟后自动关闭</translation>
+    </message>
+    <message>
+        <source>GlobalReset</source>
+        <translation>全局复位</translation>
+    </message>
+    <message>
+        <source>Enable GlobalReset</source>
+        <translation>启用全局复位</translation>
+    </message>
+    <message>
+        <source>FineTone</source>
+        <translation>微调</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>Save Fine Tone Value</source>
+        <translation>保存微调值</translation>
+    </message>
+    <message>
+        <source>9979</source>
+        <translation>9979</translation>
+    </message>
+    <message>
+        <source>shdloc</source>
+        <translation>shdloc</translation>
+    </message>
+    <message>
+        <source>shploc</source>
+        <translation>shploc</translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation>宽度</translation>
+    </message>
+    <message>
+        <source>View SHP(uncheck,view SHD)</source>
+        <translation>查看 SHP（取消勾选则查看 SHD）</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>触发</translation>
+    </message>
+    <message>
+        <source>Enable Trig-In</source>
+        <translation>启用触发输入</translation>
+    </message>
+    <message>
+        <source>Enable Trig-Out</source>
+        <translation>启用触发输出</translation>
+    </message>
+    <message>
+        <source>Note:KVZ3 &amp; KVZ3PRO can only
+use In or Out at the same time.</source>
+        <translation>注意：KVZ3 &amp; KVZ3PRO 同一时间
+只能使用输入或输出之一。</translation>
+    </message>
+    <message>
+        <source>ReTrain</source>
+        <translation>重新训练</translation>
+    </message>
+    <message>
+        <source>Train out put</source>
+        <translation>训练输出</translation>
+    </message>
+    <message>
+        <source>ULVO</source>
+        <translation>ULVO</translation>
+    </message>
+    <message>
+        <source>Sensor ULVO Satus</source>
+        <translation>传感器 ULVO 状态</translation>
+    </message>
+    <message>
+        <source>Get Flash Code</source>
+        <translation>读取闪存代码</translation>
+    </message>
+    <message>
+        <source>Reset Flash Code</source>
+        <translation>重置闪存代码</translation>
+    </message>
+    <message>
+        <source>Write Error To Flash</source>
+        <translation>将错误写入闪存</translation>
+    </message>
+    <message>
+        <source>Erase Flash</source>
+        <translation>擦除闪存</translation>
+    </message>
+    <message>
+        <source>Debug D3</source>
+        <translation>调试 D3</translation>
+    </message>
+    <message>
+        <source>ULVO status</source>
+        <translation>ULVO 状态</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>调试</translation>
+    </message>
+    <message>
+        <source>Is Test</source>
+        <translation>测试</translation>
+    </message>
+    <message>
+        <source>Timer Temperature</source>
+        <translation>定时温度</translation>
     </message>
 </context>
 <context>
@@ -361,6 +727,18 @@
         <source>Can not read bias FIT file</source>
         <translation>无法读取偏置场 FIT 文件</translation>
     </message>
+    <message>
+        <source>Select</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>FITS Files(*.fit *.fits)</source>
+        <translation>FITS 文件(*.fit *.fits)</translation>
+    </message>
 </context>
 <context>
     <name>FrameToolCapCal</name>
@@ -407,6 +785,18 @@
     <message>
         <source>Has no images be saved!</source>
         <translation>尚未保存任何图像！</translation>
+    </message>
+    <message>
+        <source>No live frame arrived; the calibration capture was not started.</source>
+        <translation>未收到实时帧；校准帧拍摄未开始。</translation>
+    </message>
+    <message>
+        <source>The live stream stopped; the calibration capture was ended.</source>
+        <translation>实时流已停止；校准帧拍摄已结束。</translation>
+    </message>
+    <message>
+        <source>The live frames stopped coming; the calibration capture was ended.</source>
+        <translation>实时帧已中断；校准帧拍摄已结束。</translation>
     </message>
 </context>
 <context>
@@ -874,6 +1264,34 @@
         <source>Fine</source>
         <translation>微调</translation>
     </message>
+    <message>
+        <source>Live stream did not stop; the change was not applied</source>
+        <translation>实时流未停止；更改未生效</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Camera switch read/bin/format mode failed!</source>
+        <translation>相机切换读出/合并/格式模式失败！</translation>
+    </message>
+    <message>
+        <source>Camera reset parameters failed!</source>
+        <translation>相机重置参数失败！</translation>
+    </message>
+    <message>
+        <source>Camera switch reset parameters failed!</source>
+        <translation>相机切换时重置参数失败！</translation>
+    </message>
+    <message>
+        <source>&lt;</source>
+        <translation>&lt;</translation>
+    </message>
+    <message>
+        <source>&gt;</source>
+        <translation>&gt;</translation>
+    </message>
 </context>
 <context>
     <name>MsgClient</name>
@@ -941,6 +1359,134 @@
     <message>
         <source>Connect</source>
         <translation>连接</translation>
+    </message>
+    <message>
+        <source>During Downlaod</source>
+        <translation>正在下载</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>活动</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>已暂停</translation>
+    </message>
+    <message>
+        <source>Connection OK</source>
+        <translation>连接正常</translation>
+    </message>
+    <message>
+        <source>Dither Setting</source>
+        <translation>抖动设置</translation>
+    </message>
+    <message>
+        <source>No Dither</source>
+        <translation>不抖动</translation>
+    </message>
+    <message>
+        <source>Small Dither</source>
+        <translation>小幅抖动</translation>
+    </message>
+    <message>
+        <source>Medium Dither</source>
+        <translation>中幅抖动</translation>
+    </message>
+    <message>
+        <source>High Dither</source>
+        <translation>大幅抖动</translation>
+    </message>
+    <message>
+        <source>Very High Dither</source>
+        <translation>很大幅抖动</translation>
+    </message>
+    <message>
+        <source>Extreme Dither</source>
+        <translation>极大幅抖动</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.1</source>
+        <translation>稳定于 &lt; 0.1</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.2</source>
+        <translation>稳定于 &lt; 0.2</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.3</source>
+        <translation>稳定于 &lt; 0.3</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.4</source>
+        <translation>稳定于 &lt; 0.4</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.5</source>
+        <translation>稳定于 &lt; 0.5</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.6</source>
+        <translation>稳定于 &lt; 0.6</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.7</source>
+        <translation>稳定于 &lt; 0.7</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.8</source>
+        <translation>稳定于 &lt; 0.8</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 0.9</source>
+        <translation>稳定于 &lt; 0.9</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.0</source>
+        <translation>稳定于 &lt; 1.0</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.1</source>
+        <translation>稳定于 &lt; 1.1</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.2</source>
+        <translation>稳定于 &lt; 1.2</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.3</source>
+        <translation>稳定于 &lt; 1.3</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.4</source>
+        <translation>稳定于 &lt; 1.4</translation>
+    </message>
+    <message>
+        <source>Settle at &lt; 1.5</source>
+        <translation>稳定于 &lt; 1.5</translation>
+    </message>
+    <message>
+        <source>Dither Level</source>
+        <translation>抖动幅度</translation>
+    </message>
+    <message>
+        <source>Settle Range</source>
+        <translation>稳定范围</translation>
+    </message>
+    <message>
+        <source>Test ControlDither</source>
+        <translation>测试抖动控制</translation>
+    </message>
+    <message>
+        <source>PushButton</source>
+        <translation>PushButton</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>断开连接</translation>
+    </message>
+    <message>
+        <source>No Connection</source>
+        <translation>未连接</translation>
     </message>
 </context>
 <context>
@@ -1347,30 +1893,482 @@
         <source>env: %1  %2</source>
         <translation>命令：%1  %2</translation>
     </message>
+    <message>
+        <source>the capture folder cannot be made</source>
+        <translation>无法创建拍摄文件夹</translation>
+    </message>
+    <message>
+        <source>the FITS file could not be written</source>
+        <translation>无法写入 FITS 文件</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>已保存 %1</translation>
+    </message>
+    <message>
+        <source>Snapshot not saved: %1</source>
+        <translation>快照未保存：%1</translation>
+    </message>
+    <message>
+        <source>Calibration series ended: the frame does not fit</source>
+        <translation>校准帧序列已结束：帧尺寸不匹配</translation>
+    </message>
+    <message>
+        <source>Calibration frame not saved: %1</source>
+        <translation>校准帧未保存：%1</translation>
+    </message>
+    <message>
+        <source>Snapshot not saved: the live stream stopped</source>
+        <translation>快照未保存：实时流已停止</translation>
+    </message>
+    <message>
+        <source>Calibration series ended: the live stream stopped</source>
+        <translation>校准帧序列已结束：实时流已停止</translation>
+    </message>
+    <message>
+        <source>Live thread did not stop; reconnect after it ends</source>
+        <translation>实时线程未停止；请在其结束后重新连接</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Dark frame required,Please cover the camera OR Chose the right filter wheel hole!</source>
+        <translation>需要拍摄暗场，请遮住相机或选择正确的滤镜轮孔位！</translation>
+    </message>
+    <message>
+        <source>Go Focus Center</source>
+        <translation>转到对焦中心</translation>
+    </message>
+    <message>
+        <source>Save FIT</source>
+        <translation>保存 FIT</translation>
+    </message>
+    <message>
+        <source>Save BMP</source>
+        <translation>保存 BMP</translation>
+    </message>
+    <message>
+        <source>Save JPG</source>
+        <translation>保存 JPG</translation>
+    </message>
+    <message>
+        <source>Save PNG</source>
+        <translation>保存 PNG</translation>
+    </message>
+    <message>
+        <source>Save TIF</source>
+        <translation>保存 TIF</translation>
+    </message>
+    <message>
+        <source>Open Last Saved Folder</source>
+        <translation>打开上次保存的文件夹</translation>
+    </message>
+    <message>
+        <source>Offset is too low,Please increase the offset!</source>
+        <translation>偏置过低，请提高偏置！</translation>
+    </message>
+    <message>
+        <source>i:</source>
+        <translation>i:</translation>
+    </message>
+    <message>
+        <source>r:</source>
+        <translation>r:</translation>
+    </message>
+    <message>
+        <source>g:</source>
+        <translation>g:</translation>
+    </message>
+    <message>
+        <source>b:</source>
+        <translation>b:</translation>
+    </message>
 </context>
 <context>
     <name>TechnicalSupport</name>
     <message>
-        <source>TechnicalSupport</source>
-        <translation>技术支持</translation>
+        <source>Dialog</source>
+        <translation>对话框</translation>
     </message>
-</context>
-<context>
-    <name>TempControl</name>
     <message>
-        <source>Temp Control</source>
-        <translation>温度控制</translation>
+        <source>SCAN</source>
+        <translation>扫描</translation>
+    </message>
+    <message>
+        <source>CONNECT</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>DISCONNECT</source>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <source>GetReadMode</source>
+        <translation>GetReadMode</translation>
+    </message>
+    <message>
+        <source>SetReadMode</source>
+        <translation>SetReadMode</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>硬件</translation>
+    </message>
+    <message>
+        <source>WriteFPGA</source>
+        <translation>WriteFPGA</translation>
+    </message>
+    <message>
+        <source>000</source>
+        <translation>000</translation>
+    </message>
+    <message>
+        <source>00</source>
+        <translation>00</translation>
+    </message>
+    <message>
+        <source>ReadFPGA</source>
+        <translation>ReadFPGA</translation>
+    </message>
+    <message>
+        <source>WriteFPGA2</source>
+        <translation>WriteFPGA2</translation>
+    </message>
+    <message>
+        <source>ReadFPGA2</source>
+        <translation>ReadFPGA2</translation>
+    </message>
+    <message>
+        <source>WriteCMOS</source>
+        <translation>WriteCMOS</translation>
+    </message>
+    <message>
+        <source>0000</source>
+        <translation>0000</translation>
+    </message>
+    <message>
+        <source>ReadCMOS</source>
+        <translation>ReadCMOS</translation>
+    </message>
+    <message>
+        <source>LowLevel</source>
+        <translation>LowLevel</translation>
+    </message>
+    <message>
+        <source>LowLevelD5</source>
+        <translation>LowLevelD5</translation>
     </message>
     <message>
         <source>0</source>
         <translation>0</translation>
     </message>
+    <message>
+        <source>SDK</source>
+        <translation>SDK</translation>
+    </message>
+    <message>
+        <source>LIBUSB</source>
+        <translation>LIBUSB</translation>
+    </message>
+    <message>
+        <source>Directly Libusb API inside the TARVO_QT</source>
+        <translation>在 TARVO_QT 内直接调用 Libusb API</translation>
+    </message>
+    <message>
+        <source>Scan Device</source>
+        <translation>扫描设备</translation>
+    </message>
+    <message>
+        <source>Open Device</source>
+        <translation>打开设备</translation>
+    </message>
+    <message>
+        <source>VID</source>
+        <translation>VID</translation>
+    </message>
+    <message>
+        <source>1D6B</source>
+        <translation>1D6B</translation>
+    </message>
+    <message>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <source>0105</source>
+        <translation>0105</translation>
+    </message>
+    <message>
+        <source>VendReq Read</source>
+        <translation>厂商请求读取</translation>
+    </message>
+    <message>
+        <source>Request</source>
+        <translation>请求</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Index</source>
+        <translation>索引</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>长度</translation>
+    </message>
+    <message>
+        <source>VendReq Write</source>
+        <translation>厂商请求写入</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>数据</translation>
+    </message>
+    <message>
+        <source>libusbbulk read</source>
+        <translation>libusb 批量读取</translation>
+    </message>
+    <message>
+        <source>Endpoint</source>
+        <translation>端点</translation>
+    </message>
+    <message>
+        <source>Close Device</source>
+        <translation>关闭设备</translation>
+    </message>
+    <message>
+        <source>Libusb in KAVRIN SDK</source>
+        <translation>KAVRIN SDK 中的 Libusb</translation>
+    </message>
+    <message>
+        <source>CYUSB</source>
+        <translation>CYUSB</translation>
+    </message>
+    <message>
+        <source>RIFFA</source>
+        <translation>RIFFA</translation>
+    </message>
+    <message>
+        <source>CLEAR</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>The camera is in use by the main window: disconnect it there first.</source>
+        <translation>相机正被主窗口使用：请先在主窗口中断开连接。</translation>
+    </message>
+</context>
+<context>
+    <name>TempControl</name>
+    <message>
+        <source>Temperature Control</source>
+        <translation>温度控制</translation>
+    </message>
+    <message>
+        <source>TEC OFF</source>
+        <translation>TEC 关闭</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>手动</translation>
+    </message>
+    <message>
+        <source>Auto Control</source>
+        <translation>自动控制</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>功率</translation>
+    </message>
+    <message>
+        <source>9.8%</source>
+        <translation>9.8%</translation>
+    </message>
+    <message>
+        <source>Temp</source>
+        <translation>温度</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>RH</source>
+        <translation>RH</translation>
+    </message>
+    <message>
+        <source>Press</source>
+        <translation>气压</translation>
+    </message>
+    <message>
+        <source>background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(48, 48, 48, 255), stop:0.166 rgba(48, 48, 48, 255), stop:0.333 rgba(0, 0, 0, 255), stop:0.5 rgba(0, 0, 0, 255), stop:0.51 rgba(83, 83, 83, 255), stop:1 rgba(83, 83, 83, 255));</source>
+        <translation>background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(48, 48, 48, 255), stop:0.166 rgba(48, 48, 48, 255), stop:0.333 rgba(0, 0, 0, 255), stop:0.5 rgba(0, 0, 0, 255), stop:0.51 rgba(83, 83, 83, 255), stop:1 rgba(83, 83, 83, 255));</translation>
+    </message>
+    <message>
+        <source>PWM</source>
+        <translation>PWM</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>湿度</translation>
+    </message>
+    <message>
+        <source>P参数</source>
+        <translation>P参数</translation>
+    </message>
+    <message>
+        <source>I参数</source>
+        <translation>I参数</translation>
+    </message>
+    <message>
+        <source>D参数</source>
+        <translation>D参数</translation>
+    </message>
 </context>
 <context>
     <name>gpsTool</name>
     <message>
-        <source>GPS Tool</source>
-        <translation>GPS 工具</translation>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <source>GPS</source>
+        <translation>GPS</translation>
+    </message>
+    <message>
+        <source>GPS Mode</source>
+        <translation>GPS 模式</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>开启</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>LED Calibration</source>
+        <translation>LED 校准</translation>
+    </message>
+    <message>
+        <source>LED Cal</source>
+        <translation>LED 校准</translation>
+    </message>
+    <message>
+        <source>Start Pos</source>
+        <translation>起始位置</translation>
+    </message>
+    <message>
+        <source>End Pos</source>
+        <translation>结束位置</translation>
+    </message>
+    <message>
+        <source>GPS Info</source>
+        <translation>GPS 信息</translation>
+    </message>
+    <message>
+        <source>now_flag  :</source>
+        <translation>now_flag  :</translation>
+    </message>
+    <message>
+        <source>seqNumber :</source>
+        <translation>seqNumber :</translation>
+    </message>
+    <message>
+        <source>pps       :</source>
+        <translation>pps       :</translation>
+    </message>
+    <message>
+        <source>width     :</source>
+        <translation>width     :</translation>
+    </message>
+    <message>
+        <source>height    :</source>
+        <translation>height    :</translation>
+    </message>
+    <message>
+        <source>longitude :</source>
+        <translation>longitude :</translation>
+    </message>
+    <message>
+        <source>latitude  :</source>
+        <translation>latitude  :</translation>
+    </message>
+    <message>
+        <source>exposure  :</source>
+        <translation>exposure  :</translation>
+    </message>
+    <message>
+        <source>start_us  :</source>
+        <translation>start_us  :</translation>
+    </message>
+    <message>
+        <source>start_sec :</source>
+        <translation>start_sec :</translation>
+    </message>
+    <message>
+        <source>end_sec   :</source>
+        <translation>end_sec   :</translation>
+    </message>
+    <message>
+        <source>end_us    :</source>
+        <translation>end_us    :</translation>
+    </message>
+    <message>
+        <source>now_sec   :</source>
+        <translation>now_sec   :</translation>
+    </message>
+    <message>
+        <source>now_us    :</source>
+        <translation>now_us    :</translation>
+    </message>
+    <message>
+        <source>Freq Calibration</source>
+        <translation>频率校准</translation>
+    </message>
+    <message>
+        <source>GPS Freq</source>
+        <translation>GPS 频率</translation>
+    </message>
+    <message>
+        <source>Slave</source>
+        <translation>从机</translation>
+    </message>
+    <message>
+        <source>Slave Mode</source>
+        <translation>从机模式</translation>
+    </message>
+    <message>
+        <source>Set UTC
+&amp;&amp;
+ExpTime</source>
+        <translation>设置 UTC
+&amp;&amp;
+曝光时间</translation>
+    </message>
+    <message>
+        <source>us</source>
+        <translation>us</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>GPS Raw Data</source>
+        <translation>GPS 原始数据</translation>
+    </message>
+    <message>
+        <source>Only KVZ2/KVZ1 can show GPS raw data. </source>
+        <translation>仅 KVZ2/KVZ1 可显示 GPS 原始数据。 </translation>
     </message>
 </context>
 </TS>
