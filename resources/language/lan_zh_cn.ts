@@ -2244,11 +2244,11 @@ use In or Out at the same time.</source>
     </message>
     <message>
         <source>ON</source>
-        <translation>开启</translation>
+        <translation>ON</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation>关闭</translation>
+        <translation>OFF</translation>
     </message>
     <message>
         <source>LED Calibration</source>
