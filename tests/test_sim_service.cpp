@@ -267,6 +267,31 @@ TEST_F(Service, DebuggingDialogScansOpensListsAndReads)
     EXPECT_EQ(sent("KAVRINVendRequestRead", "213, 0, 26, 64)"), 1);
 }
 
+TEST_F(Service, DebuggingDialogsCameraIsClosedBeforeTheChooserProbes)
+{
+    // Two cameras: the connect goes through the chooser, whose probe opens the
+    // first camera, the one the dialog holds.
+    start(camera() + "," + camera(), "50", "", false);
+    Ui::TechnicalSupport* u = ::technicalSupport->ui;
+    u->pushButton_4->click();
+    u->spinBox->setValue(0);
+    u->pushButton->click();
+    const KavrinHandle own = ::technicalSupport->ownHandle();
+    ASSERT_NE(own, nullptr);
+    handle = QString::asprintf("%p", own);
+    mark();
+    window->requestConnection(StreamSingle);
+    EXPECT_EQ(::technicalSupport->ownHandle(), nullptr);
+    const QStringList all = journalLines().mid(seen);
+    const int close = all.indexOf(QRegularExpression("^CloseKAVRIN\\(" + QRegularExpression::escape(handle) + "\\).*"));
+    const int open = all.indexOf(QRegularExpression("^OpenKAVRIN\\(.*"));
+    ASSERT_GE(close, 0);
+    ASSERT_GE(open, 0);
+    EXPECT_LT(close, open);
+    if (cameraChooser)
+        cameraChooser->close();
+}
+
 TEST_F(Service, DebuggingDialogClosesItsCameraWhenItCloses)
 {
     start(camera(), "50", "", false);

@@ -316,6 +316,10 @@ void TARVO::connectCamera()
         QMessageBox::critical(this, tr("Warning"), tr("Not Found KAVRIN Devices!"), QMessageBox::Ok);
         return;
     }
+    // A camera the debugging dialog opened would refuse the open, the
+    // chooser's probes included.
+    if (::technicalSupport)
+        ::technicalSupport->closeOwnCamera();
     if (cameraIdList.size() >= 2) {
         // The chooser carries the connect on; this slot returns at once.
         cameraChooser->offer(cameraIdList);
@@ -333,9 +337,6 @@ void TARVO::connectCamera()
         loadParasFromIni();
 
     setCamIdBuf(ix.camId.toLatin1());
-    // A camera the debugging dialog opened would refuse this open.
-    if (::technicalSupport)
-        ::technicalSupport->closeOwnCamera();
     camHandle = sdk::OpenKAVRIN(camIdBuf);
     if (!camHandle) {
         writeLog("TARVOWARNING | %s | %s | OpenKAVRIN() Failed!", __FILE__, fn);
