@@ -311,7 +311,8 @@ protected:
         ix.imageY = h;
         ix.imageBpp = bpp;
         ix.imageChannels = ch;
-        std::memcpy(ix.rawBuffer.get(), bytes.data(), std::min(bytes.size(), ix.rawBuffer.bytes()));
+        if (!bytes.empty())  // an empty vector's data() may be null, which memcpy must not get
+            std::memcpy(ix.rawBuffer.get(), bytes.data(), std::min(bytes.size(), ix.rawBuffer.bytes()));
     }
 
     LiveCapThread thread;
