@@ -17,9 +17,6 @@ ALLOWED = {
     'accessories': {'app', 'image', 'camera', 'window', 'planner', 'accessories', 'remote'},
     'remote': {'app', 'image', 'camera', 'window', 'planner', 'accessories', 'remote'},
 }
-# The process entry builds the main window: it is the program's top, linked
-# on its own into the executable, though it lives with the start-up code.
-ENTRY = 'app/main.cpp'
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 src = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'src')
@@ -47,7 +44,7 @@ for folder in sorted(ALLOWED):
         for name in INCLUDE.findall(text):
             if '/' in name:
                 target = name.split('/', 1)[0]
-                if target in ALLOWED and target not in ALLOWED[folder] and folder + '/' + f != ENTRY:
+                if target in ALLOWED and target not in ALLOWED[folder]:
                     faults.append('%s/%s includes %s (%s may not include %s)' % (folder, f, name, folder, target))
             elif name in headers:
                 faults.append('%s/%s includes "%s" without its folder' % (folder, f, name))

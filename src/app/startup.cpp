@@ -1,3 +1,5 @@
+#include "app/startup.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -9,11 +11,10 @@
 
 #include "app/appPaths.h"
 #include "app/logging.h"
-#include "window/tarvo.h"
 
 void tarvoInitResources();
 
-int main(int argc, char* argv[])
+int runProgram(int argc, char* argv[], const MainWindowFactory& makeMainWindow)
 {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
@@ -44,8 +45,8 @@ int main(int argc, char* argv[])
         qss.close();
     }
 
-    TARVO w;
-    w.resize(1250, 800);
-    w.show();
+    const std::unique_ptr<QWidget> window = makeMainWindow();
+    window->resize(1250, 800);
+    window->show();
     return app.exec();
 }
