@@ -2,7 +2,12 @@
 // logs the failed SDK initialisation and makes the library folders.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextDocument>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -13,8 +18,26 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "accessories/about.h"
+#include "accessories/favorite.h"
+#include "accessories/gpsTool.h"
+#include "accessories/phdLink.h"
+#include "accessories/technicalSupport.h"
+#include "accessories/tempControl.h"
+#include "app/appPaths.h"
 #include "app/startup.h"
+#include "camera/readMode.h"
+#include "image/fitHeader.h"
+#include "planner/cfwControl.h"
+#include "planner/cfwSetup.h"
+#include "planner/darkFrameTool.h"
+#include "planner/frameToolCal.h"
+#include "planner/frameToolCapCal.h"
+#include "planner/planner.h"
 #include "testSupport.h"
+#include "ui_managementMenu.h"
+#include "window/managementMenu.h"
+#include "window/tarvo.h"
 
 TEST(Startup, WithoutSdkLibraryTheWindowOpensAndTheLogSaysSo)
 {
@@ -97,4 +120,83 @@ TEST(Startup, FormsGetTahomaAtEightPoints)
         EXPECT_EQ(QFontInfo(tahoma).bold(), bold);
     }
     EXPECT_TRUE(QFontDatabase().styles(QStringLiteral("Tahoma")).contains(QStringLiteral("Bold")));
+}
+
+namespace {
+
+// Captions whose text is wider than the room the form gives them, in the
+// font they are drawn with. Labels with wrapping or rich text lay out on
+// their own and are passed over; a caption of several lines is measured by
+// its widest line.
+QStringList clippedCaptions(QWidget* top)
+{
+    QStringList out;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top))
+            continue;
+        QString text;
+        int room = 0, pad = 0;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->wordWrap() || l->textFormat() == Qt::RichText || Qt::mightBeRichText(l->text()))
+                continue;
+            text = l->text();
+            room = l->contentsRect().width() - 2 * l->margin();
+        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            text = b->text();
+            room = b->width();
+            pad = 4;  // the button's frame
+        } else {
+            continue;
+        }
+        text.remove('&');
+        const QFontMetrics fm(w->font());
+        int need = 0;
+        for (const QString& line : text.split('\n'))
+            need = std::max(need, fm.horizontalAdvance(line));
+        if (!text.isEmpty() && need + pad > room)
+            out << QString("%1 %2 \"%3\": %4 of %5")
+                       .arg(top->metaObject()->className(), w->objectName(), text)
+                       .arg(need + pad)
+                       .arg(room);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Startup, FormCaptionsFitTheirTextInTheFormsFont)
+{
+    const QStringList files {QString::fromLatin1(kTahomaFiles[0]), QString::fromLatin1(kTahomaFiles[1])};
+    if (!QFile::exists(files[0]) || !QFile::exists(files[1]))
+        GTEST_SKIP() << "fonts-wine is not installed (scripts/setup-deps.sh installs it)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    setApplicationFolderForTests(dir.path());
+    const QFont before = QApplication::font();
+    QApplication::setFont(formFont(before, registerFormFonts(files)));
+    {
+        TARVO window;
+        // Every section of the panel open, those of both stream modes, with
+        // every row shown (a camera's capabilities hide some).
+        for (QWidget* w : mgrMenu->findChildren<QWidget*>())
+            w->show();
+        mgrMenu->setParent(nullptr);
+        mgrMenu->show();
+        mgrMenu->adjustSize();
+        ReadMode readMode;
+        QList<QWidget*> forms {mgrMenu,       &readMode,   aboutDlg, favorite,          gpsToolDlg,      fitHeader,
+                               planner,       tempControl, phdLink,  darkFrameTool,     frameToolCapCal, frameToolCal,
+                               cameraChooser, cfwControl,  cfwSetup, ::technicalSupport};
+        QStringList clipped;
+        for (QWidget* form : forms) {
+            form->show();
+            QCoreApplication::processEvents();
+            clipped << clippedCaptions(form);
+            form->hide();
+        }
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
+        mgrMenu->setParent(window.centralWidget());
+    }
+    QApplication::setFont(before);
+    setApplicationFolderForTests(QString());
 }
