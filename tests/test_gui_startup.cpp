@@ -36,6 +36,7 @@
 #include "planner/planner.h"
 #include "testSupport.h"
 #include "ui_managementMenu.h"
+#include "ui_tarvo.h"
 #include "window/managementMenu.h"
 #include "window/tarvo.h"
 
@@ -184,9 +185,23 @@ TEST(Startup, FormCaptionsFitTheirTextInTheFormsFont)
         mgrMenu->show();
         mgrMenu->adjustSize();
         ReadMode readMode;
-        QList<QWidget*> forms {mgrMenu,       &readMode,   aboutDlg, favorite,          gpsToolDlg,      fitHeader,
-                               planner,       tempControl, phdLink,  darkFrameTool,     frameToolCapCal, frameToolCal,
-                               cameraChooser, cfwControl,  cfwSetup, ::technicalSupport};
+        QList<QWidget*> forms {mgrMenu,
+                               &readMode,
+                               aboutDlg,
+                               favorite,
+                               gpsToolDlg,
+                               fitHeader,
+                               planner,
+                               tempControl,
+                               phdLink,
+                               darkFrameTool,
+                               frameToolCapCal,
+                               frameToolCal,
+                               cameraChooser,
+                               cfwControl,
+                               cfwSetup,
+                               ::technicalSupport,
+                               window.ui->widgetFocusAssistant};
         QStringList clipped;
         for (QWidget* form : forms) {
             form->show();
