@@ -152,15 +152,24 @@ TEST_F(FitHeaderTest, TheTableFollowsTheCameraAndEachNewFrame)
     ix.Bits = 16;
     ix.imageX = 1920;
     ix.imageY = 1080;
-    ix.ExpTime.value = 2500000;
+    // The frame's own record fills the rows; the panel's values (ix.ExpTime,
+    // ix.Gain, ix.binx) may already be the next exposure's.
+    ix.ExpTime.value = 100000;
+    ix.Gain.value = 50;
+    ix.binx = 4;
+    ix.frameRecord.exposureUs = 2500000;
     ix.Gain.available = 1;
-    ix.Gain.value = 120;
+    ix.frameRecord.hasGain = true;
+    ix.frameRecord.gain = 120;
     ix.Offset.available = 0;
-    ix.Offset.value = 99;
+    ix.frameRecord.hasOffset = true;
+    ix.frameRecord.offset = 99;
     ix.canCooler = 0;
-    ix.targetTemp = -10;
-    ix.dateObs = "2024-05-06T01:02:03";
-    ix.binx = 2;
+    ix.frameRecord.hasTemperature = false;
+    ix.frameRecord.targetTemp = -10;
+    ix.frameRecord.dateObs = "2024-05-06T01:02:03";
+    ix.frameRecord.binx = 2;
+    ix.frameRecord.biny = 2;
     dlg->fitHeaderInfo_changed();
     EXPECT_EQ(cell("BITPIX"), "16");
     EXPECT_EQ(cell("NAXIS1"), "1920");
@@ -174,14 +183,18 @@ TEST_F(FitHeaderTest, TheTableFollowsTheCameraAndEachNewFrame)
     EXPECT_EQ(cell("XBINNING"), "2");
 
     ix.canCooler = 1;
-    ix.currentTemp = -9.96;
-    ix.ExpTime.value = 1000;
-    ix.dateObs = "2024-05-06T01:05:00";
+    ix.frameRecord.hasTemperature = true;
+    ix.frameRecord.currentTemp = -9.96;
+    ix.frameRecord.exposureUs = 1000;
+    ix.frameRecord.dateObs = "2024-05-06T01:05:00";
+    // A gain the camera refused and whose read-back failed too: no value.
+    ix.frameRecord.hasGain = false;
     dlg->fitHeaderInfo_changed();
     EXPECT_EQ(cell("SET-TEMP"), "-10.0");
     EXPECT_EQ(cell("CCD-TEMP"), "-10.0");
     EXPECT_EQ(cell("EXPTIME"), "0.001");
     EXPECT_EQ(cell("DATE-OBS"), "2024-05-06T01:05:00");
+    EXPECT_EQ(cell("GAIN"), "");
     expectConsistent();
 }
 

@@ -170,24 +170,29 @@ QVector<int> FitHeaderRows::applyCameraInfo(const IxState& s)
 
 QVector<int> FitHeaderRows::applyFrameInfo(const IxState& s)
 {
+    // Exposure, gain, offset, temperatures, binning and start come from the
+    // record made when the frame's exposure started, not from the panel.
+    const FrameRecord& f = s.frameRecord;
     QVector<int> touched;
     touched << setValue(QStringLiteral("BITPIX"), QString::number(s.Bits));
     touched << setValue(QStringLiteral("NAXIS1"), QString::number(s.imageX));
     touched << setValue(QStringLiteral("NAXIS2"), QString::number(s.imageY));
-    touched << setValue(QStringLiteral("DATE-OBS"), s.dateObs);
-    const QString seconds = g6(s.ExpTime.value / 1000000.0);
+    touched << setValue(QStringLiteral("DATE-OBS"), f.dateObs);
+    const QString seconds = g6(f.exposureUs / 1000000.0);
     touched << setValue(QStringLiteral("EXPTIME"), seconds);
     touched << setValue(QStringLiteral("EXPOSURE"), seconds);
+    // A value the camera did not confirm is left empty, which the writers
+    // leave out of the file.
     if (s.Gain.available)
-        touched << setValue(QStringLiteral("GAIN"), g6(s.Gain.value));
+        touched << setValue(QStringLiteral("GAIN"), f.hasGain ? g6(f.gain) : QString());
     if (s.Offset.available)
-        touched << setValue(QStringLiteral("OFFSET"), g6(s.Offset.value));
-    if (s.canCooler) {
-        touched << setValue(QStringLiteral("SET-TEMP"), f1(s.targetTemp));
-        touched << setValue(QStringLiteral("CCD-TEMP"), f1(s.currentTemp));
+        touched << setValue(QStringLiteral("OFFSET"), f.hasOffset ? g6(f.offset) : QString());
+    if (s.canCooler && f.hasTemperature) {
+        touched << setValue(QStringLiteral("SET-TEMP"), f1(f.targetTemp));
+        touched << setValue(QStringLiteral("CCD-TEMP"), f1(f.currentTemp));
     }
-    touched << setValue(QStringLiteral("XBINNING"), QString::number(s.binx));
-    touched << setValue(QStringLiteral("YBINNING"), QString::number(s.biny));
+    touched << setValue(QStringLiteral("XBINNING"), QString::number(f.binx));
+    touched << setValue(QStringLiteral("YBINNING"), QString::number(f.biny));
     return touched;
 }
 

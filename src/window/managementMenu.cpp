@@ -954,6 +954,10 @@ void ManagementMenu::sendControl(CameraControl& control, uint32_t controlId, boo
 {
     if (!control.needsSend())
         return;
+    // Never between an exposure's start and its frame read: the frame's
+    // header states what the start applied, and the next start sends this.
+    if (ix.expState != ExpIdle)
+        return;
     if (sdk::SetKAVRINParam(camHandle, controlId, control.value) == KAVRIN_SUCCESS) {
         control.lastApplied = control.value;
         return;
@@ -1080,6 +1084,9 @@ void ManagementMenu::on_lineEdit_offset_capture_textChanged(const QString& arg1)
 // the next exposure to retry.
 static void sendExposureNow()
 {
+    // During an exposure (a loop included) the next start sends it.
+    if (ix.expState != ExpIdle)
+        return;
     if (sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value) == KAVRIN_SUCCESS)
         ix.ExpTime.lastApplied = ix.ExpTime.value;
 }

@@ -549,6 +549,9 @@ private:
     bool startupDone_ = false;
     friend class SingleFrameRun;
     int singleFrameKind_ = -1;  // the running single-frame mode, -1 when none
+    // The status bar shows a failed frame or a refused setting; the next good
+    // frame puts "IDLE" back.
+    bool exposureNoticeShown = false;
     // Stores one stretch slider's value as a point of the active pair and
     // rebuilds the table; re-renders the buffered frame when asked and allowed.
     void applyStretchSlider(bool whitePoint, bool rerender);
