@@ -1,6 +1,7 @@
 #include "image/fitHeaderRows.h"
 
 #include <QRegularExpression>
+#include <QTextCodec>
 
 #include "app/ixState.h"
 
@@ -249,20 +250,91 @@ QByteArray FitHeaderRows::toCsv(const QStringList& columnTitles) const
     return out.toUtf8();
 }
 
-FitHeaderRows FitHeaderRows::fromCsv(const QByteArray& bytes)
+FitHeaderRows FitHeaderRows::fromCsv(const QByteArray& bytes, int* damaged)
 {
-    const int zero = bytes.indexOf('\0');
-    const QString text = QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+    // Decoded line by line, so a damaged line cannot take the rest of the
+    // file with it. A zero byte becomes a marker that voids its field.
+    static QTextCodec* const utf8 = QTextCodec::codecForName("UTF-8");
+    const QChar zeroMark(0xFDD0);  // a noncharacter: never text of the file
+    int bad = 0;
+    QString text;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray& raw = lines.at(i);
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        QString line = utf8->toUnicode(raw.constData(), raw.size(), &state);
+        bool lineBad = false;
+        if (state.invalidChars > 0 || state.remainingChars > 0) {
+            line = QString::fromLatin1(raw);  // Windows-1252 text keeps its letters
+            lineBad = true;
+        }
+        if (line.contains(QChar(0))) {
+            line.replace(QChar(0), zeroMark);
+            lineBad = true;
+        }
+        bad += lineBad ? 1 : 0;
+        if (i > 0)
+            text += QLatin1Char('\n');
+        text += line;
+    }
+    if (damaged)
+        *damaged = bad;
+
     FitHeaderRows rows;
     int pos = 0;
     if (text.isEmpty())
         return rows;
     nextRecord(text, pos);  // the header line: column titles of whatever language wrote it
     while (pos < text.size()) {
-        const QStringList f = nextRecord(text, pos);
+        QStringList f = nextRecord(text, pos);
         if (f.size() == 1 && (f.at(0).isEmpty() || f.at(0) == QLatin1String("\r")))
             continue;
+        const bool keywordLost = f.value(0).contains(zeroMark);
+        for (QString& field : f) {
+            if (field.contains(zeroMark))
+                field.clear();
+        }
+        if (keywordLost)
+            continue;  // nothing left to name the row by
         rows.append({f.value(0), f.value(1), f.value(2), f.value(3)});
     }
     return rows;
+}
+
+int FitHeaderRows::restoreMissingDefaults()
+{
+    const FitHeaderRows defs = defaults();
+    int added = 0;
+    for (int d = 0; d < defs.size(); ++d) {
+        const FitHeaderRow& row = defs.at(d);
+        if (indexOf(row.keyword) >= 0)
+            continue;
+        // After the nearest default row before it that is present.
+        int at = 0;
+        for (int p = d - 1; p >= 0; --p) {
+            const int i = indexOf(defs.at(p).keyword);
+            if (i >= 0) {
+                at = i + 1;
+                break;
+            }
+        }
+        rows_.insert(at, row);
+        ++added;
+    }
+    return added;
+}
+
+bool FitHeaderRows::sameInFile(const FitHeaderRows& other) const
+{
+    if (size() != other.size())
+        return false;
+    for (int i = 0; i < size(); ++i) {
+        const FitHeaderRow& a = at(i);
+        const FitHeaderRow& b = other.at(i);
+        const bool kept = listKeepsValue(a.keyword);
+        if (a.keyword != b.keyword || effectiveType(a) != effectiveType(b) || a.description != b.description ||
+            (kept && a.value != b.value))
+            return false;
+    }
+    return true;
 }
