@@ -3,6 +3,8 @@
 // simulator's journal), a refused setting starts no exposure, and a failed or
 // empty read is never shown or recorded as a good frame.
 #include <QDateTime>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,8 @@
 #include "image/fitHeader.h"
 #include "image/fitHeaderRows.h"
 #include "sim/windowFixture.h"
+#include "syntheticFrames.h"
+#include "ui_tarvo.h"
 #include "window/managementMenu.h"
 #include "ui_managementMenu.h"
 
@@ -291,5 +295,43 @@ TEST_F(FrameRecordTest, InjectedFailuresOfTheSingleFramePath)
         }
         window->requestConnection(-1);
         EXPECT_FALSE(ix.camConnected);
+    }
+}
+
+// A buffered colour frame is debayered with the binning it was taken with and
+// its pattern's code, whatever binning the panel's mode wants now (a work-mode
+// switch redraws it): a red scene stays red at binning 1, 2 and 3.
+TEST_F(FrameRecordTest, ColourFrameKeepsItsColoursWithItsOwnBinning)
+{
+    setEnv("KAVRIN_SIM_FAIL", QByteArray());
+    start(R"({"profile": "colour-cmos", "readModes": [{"name": "Small", "width": 320, "height": 240,)"
+          R"( "effective": [0, 0, 320, 240], "overscan": [0, 0, 0, 0]}]})");
+    window->resize(1250, 800);
+    ix.zoomMode = ZoomFixed;
+    window->buildStretchLut(0, 65535);
+    const int w = 64, h = 64;
+    for (int pattern = 1; pattern <= 4; ++pattern) {
+        for (uint32_t bin : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "pattern " << pattern << " bin " << bin);
+            uint8_t* d = ix.displayBuffer.get();
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int i = y * w + x;
+                    d[2 * i] = 0;
+                    d[2 * i + 1] = synth::siteChannel(pattern, x, y) == 2 ? 200 : 20;
+                }
+            ix.ConvertColor = 1;
+            ix.bayerPattern = pattern;
+            ix.frameRecord.binx = ix.frameRecord.biny = bin;
+            ix.binx = ix.biny = 4;  // what preview wants now
+            window->renderCaptureImageData(w, h, d);
+            const QImage img =
+                window->ui->label_ImgShow->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888);
+            ASSERT_GE(img.width(), w);
+            const QRgb c = img.pixel(img.width() / 2, img.height() / 2);
+            EXPECT_GT(qRed(c), 150);
+            EXPECT_LT(qBlue(c), 60);
+            EXPECT_LT(qGreen(c), 60);
+        }
     }
 }
