@@ -21,6 +21,14 @@ namespace {
 constexpr int kFreshFrameMarginMs = 3000;  // beyond one frame period, for the first fresh frame
 constexpr int kCaptureMarginMs = 5000;     // beyond the frames asked for, for the whole capture
 constexpr int kWatchdogMs = 500;           // how often a running capture is checked
+
+// The stream the capture started on still runs: a replaced live thread has
+// no receiver for the capture's save frames.
+bool liveStreamRunning(QObject* thread)
+{
+    return ix.camConnected && mainWindow && mainWindow->liveCapThread && mainWindow->liveCapThread == thread &&
+           mainWindow->liveCapThread->isRunning();
+}
 }  // namespace
 
 FrameToolCapCal::FrameToolCapCal(QWidget* parent) : QDialog(parent), ui(new Ui::FrameToolCapCal)
@@ -58,12 +66,6 @@ void FrameToolCapCal::finishCalCapture()
     if (calKind == CalBias)
         sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value);
     setControlsEnabled(true);
-}
-
-bool liveStreamRunning(QObject* thread)
-{
-    return ix.camConnected && mainWindow && mainWindow->liveCapThread && mainWindow->liveCapThread == thread &&
-           mainWindow->liveCapThread->isRunning();
 }
 
 void FrameToolCapCal::on_btnStartDarkCap_clicked()
