@@ -100,6 +100,7 @@ void FrameToolCal::on_rBtn_DarkCal_toggled(bool checked)
 void FrameToolCal::selectFile(const QString& kind, QString& path, QLineEdit* edit)
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QDir().mkpath(desktop);
     QString start = desktop + QStringLiteral("/TARVO Captures/") + kind + QLatin1Char('/');
     if (!QDir(start).exists())
         start = desktop;

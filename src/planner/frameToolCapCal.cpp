@@ -63,7 +63,8 @@ void FrameToolCapCal::finishCalCapture()
     if (watchdog_)
         watchdog_->stop();
     // A bias was taken at 1 us; the result is not examined, as at the start.
-    if (calKind == CalBias)
+    // A series ended by a disconnect has no camera left to restore.
+    if (calKind == CalBias && camHandle)
         sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value);
     setControlsEnabled(true);
 }

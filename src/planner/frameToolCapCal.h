@@ -33,11 +33,11 @@ public:
     void abandonCalCapture(const QString& why);
     bool capturing() const { return capturing_; }
 
-    Ui::FrameToolCapCal* ui;
     // Kind of frame to capture (CalKind); only the kind buttons change it.
     int calKind = CalDark;
     // Folder of the last written calibration file; empty until one is written.
     QString saveFolder;
+    Ui::FrameToolCapCal* ui;
 
 private slots:
     void on_btnStartDarkCap_clicked();
