@@ -29,6 +29,14 @@
 #include "window/managementMenu.h"
 #include "window/tarvo.h"
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with TSan: its own hand-overs are invisible to it.
+extern "C" const char* __tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
+}
+#endif
+
 namespace {
 
 QStringList readLines(const QString& path)
