@@ -63,8 +63,7 @@ void FrameToolCapCal::finishCalCapture()
     if (watchdog_)
         watchdog_->stop();
     // A bias was taken at 1 us; the result is not examined, as at the start.
-    // A series ended by a disconnect has no camera left to restore.
-    if (calKind == CalBias && camHandle)
+    if (calKind == CalBias)
         sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value);
     setControlsEnabled(true);
 }
