@@ -33,6 +33,7 @@
 #include "planner/cfwControl.h"
 #include "planner/darkFrameTool.h"
 #include "planner/executePlanTable.h"
+#include "planner/planFile.h"
 #include "planner/planFrames.h"
 #include "planner/planner.h"
 #include "window/managementMenu.h"
@@ -496,8 +497,21 @@ TEST_F(SimPlan, DarkLibraryToolWritesALibraryFrameForEachTickedExposureAndGain)
     std::vector<int> gains;
     QObject::connect(window_.get(), &TARVO::change_fitHeaderInfo, [&] { gains.push_back(int(ix.Gain.value)); });
 
-    const QStringList boxes = runPlan({}, [&] { u->pBtn_startcapture->click(); });
+    // A second start while the plan runs does nothing: it would rewrite the
+    // plan file without the 70 gain.
+    bool clickedAgain = false;
+    const QStringList boxes = runPlan(
+        [&] {
+            if (!clickedAgain && ix.planState.load() == PlanRunning && frames_.size() >= 2) {
+                clickedAgain = true;
+                u->checkBox_gain_70->setChecked(false);
+                u->pBtn_startcapture->click();
+            }
+        },
+        [&] { u->pBtn_startcapture->click(); });
     EXPECT_TRUE(boxes.isEmpty()) << qPrintable(boxes.join('\n'));
+    EXPECT_TRUE(clickedAgain);
+    EXPECT_EQ(planLines(readPlanFile("darkframetool.PLN").text).size(), 5);
     EXPECT_FALSE(darkLibraryMode.load());
     EXPECT_EQ(ui()->status1_planner->text(), "Done");
     EXPECT_TRUE(outFiles().isEmpty()) << "no per-frame files in dark-library mode";
