@@ -322,6 +322,23 @@ TEST_F(Calibration, CaptureWhoseFramesStopComingEndsByItsWatchdog)
     EXPECT_FALSE(QDir(captures("Bias")).exists() && !QDir(captures("Bias")).isEmpty());
 }
 
+TEST_F(Calibration, ASlowStreamOfShortExposuresIsNotTakenForAStoppedOne)
+{
+    // Frames come at the camera's 5 fps cap, far slower than their 1 ms
+    // exposure: a long series takes longer than its exposures add up to.
+    startLive(R"({"profile":"cooled-mono","maxFps":5,"readModes":[{"name":"Small","width":96,"height":64}]})");
+    mgrMenu->ui->comBoxLiveUnit->setCurrentIndex(0);  // ms
+    mgrMenu->ui->sliderLiveExposure->setValue(1);
+    ASSERT_LE(ix.ExpTime.value, 1000.0);
+    ASSERT_TRUE(waitForFrames(2));
+    capUi()->radioButton_CapCalFlat->click();
+    capUi()->spinBoxDarkNum->setValue(30);
+    capUi()->btnStartDarkCap->click();
+    ASSERT_TRUE(waitFor([&] { return controlsEnabled(); }, 15000));
+    EXPECT_TRUE(pilot->texts.isEmpty()) << qPrintable(pilot->texts.join('\n'));
+    EXPECT_EQ(QDir(captures("Flat")).entryList({"*_Repeat30.fit"}, QDir::Files).size(), 1);
+}
+
 TEST_F(Calibration, CaptureEndsCleanlyWhenTheStreamStops)
 {
     const struct {

@@ -51,8 +51,9 @@ private:
     void checkCapture();
 
     QTimer* watchdog_ = nullptr;
-    QElapsedTimer captureClock_;
-    qint64 captureLimitMs_ = 0;
+    QElapsedTimer captureClock_;  // since the last frame the capture summed
+    qint64 frameLimitMs_ = 0;
+    int framesSeen_ = 0;
     QObject* captureThread_ = nullptr;  // the live thread the capture started on
     bool capturing_ = false;
 };
