@@ -929,6 +929,13 @@ int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, u
                    uint32_t& channels, void* dst, QString* message)
 {
     Q_UNUSED(fitHeader);
+    return FITRead_Format(path, FitsFrameFormat {ix.imageX, ix.imageY, ix.imageBpp, ix.imageChannels}, width, height,
+                          bpp, channels, dst, message);
+}
+
+int FITRead_Format(const QString& path, const FitsFrameFormat& want, uint32_t& width, uint32_t& height, uint32_t& bpp,
+                   uint32_t& channels, void* dst, QString* message)
+{
     width = height = bpp = channels = 0;
     FitsCloser file;
     int status = 0;
@@ -965,17 +972,17 @@ int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, u
         fail(message, path, QStringLiteral("unsupported pixel type %1").arg(bitpix));
         return 1;
     }
-    if (width != ix.imageX || height != ix.imageY || bpp != ix.imageBpp || channels != ix.imageChannels) {
+    if (width != want.width || height != want.height || bpp != want.bpp || channels != want.channels) {
         fail(message, path,
              QStringLiteral("%1 x %2, %3 bits, %4 channels, not the camera's %5 x %6, %7 bits, %8 channels")
                  .arg(width)
                  .arg(height)
                  .arg(bpp)
                  .arg(channels)
-                 .arg(ix.imageX)
-                 .arg(ix.imageY)
-                 .arg(ix.imageBpp)
-                 .arg(ix.imageChannels));
+                 .arg(want.width)
+                 .arg(want.height)
+                 .arg(want.bpp)
+                 .arg(want.channels));
         return 1;
     }
     if (!dst) {
