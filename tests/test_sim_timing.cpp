@@ -246,6 +246,47 @@ TEST_F(Sim, LiveRateFollowsTheTransferOfEachFrame)
     EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
 }
 
+TEST_F(Sim, LiveQueueHoldsTheFramesASlowReaderHasNotRead)
+{
+    // 20 frames per second; the reader looks away for 0.4 s (8 frames made),
+    // then the camera stops delivering and the reader takes what it holds.
+    struct Case {
+        int queue;
+        int held;
+    };
+    for (const Case& qc : {Case {1, 1}, Case {4, 4}}) {
+        SCOPED_TRACE(qc.queue);
+        useConfig(
+            configOf(R"({"profile": "colour-cmos", "maxFps": 20, "liveQueue": )" + std::to_string(qc.queue) + "}"));
+        loadAndInit();
+        auto pause = hook<int (*)(const char*, int)>("kavrinSimPauseFrames");
+        KavrinHandle h = connect(0, 1, 2);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TRANSFERBIT, 8), KAVRIN_SUCCESS);
+        ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 320, 240), KAVRIN_SUCCESS);
+        ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 1000), KAVRIN_SUCCESS);
+        ASSERT_EQ(sdk::BeginKAVRINLive(h), KAVRIN_SUCCESS);
+        ASSERT_EQ(grabLive(h).status, KAVRIN_SUCCESS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_EQ(pause(id_.c_str(), 1), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a frame under way is not delivered
+
+        std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
+        uint32_t w = 0, hh, b, c;
+        int held = 0;
+        while (held <= qc.queue && sdk::GetKAVRINLiveFrame(h, &w, &hh, &b, &c, buf.data()) == KAVRIN_SUCCESS) {
+            EXPECT_EQ(w, 320u);
+            ++held;
+        }
+        EXPECT_EQ(held, qc.held);
+        ASSERT_EQ(pause(id_.c_str(), 0), 0);
+        EXPECT_EQ(grabLive(h).status, KAVRIN_SUCCESS) << "delivery goes on after the pause";
+        EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
+        sdk::CloseKAVRIN(h);
+        unload();
+    }
+}
+
 TEST_F(Sim, LiveFrameWaitIsBoundedAndDoesNotSpin)
 {
     useConfig(configOf("{\"profile\": \"colour-cmos\"}"));
