@@ -88,7 +88,7 @@ private:
     void pushControl(CameraControl& c, uint32_t id, const char* name, const char* label);
     void applyBinningAndRegion();
     void startDownloadThread();
-    QPointer<QThread>& threadSlot();
+    QPointer<WorkerThread>& threadSlot();
     // Processes events until this mode's download thread has ended (at most ms).
     void waitForThreadEnd(int ms);
     void render();
@@ -268,7 +268,7 @@ void SingleFrameRun::applyBinningAndRegion()
     ix.frameMode = ix.workMode;
 }
 
-QPointer<QThread>& SingleFrameRun::threadSlot()
+QPointer<WorkerThread>& SingleFrameRun::threadSlot()
 {
     switch (spec_.download) {
     case DownloadKind::Preview: return w_->downloadPreThread;
@@ -280,7 +280,7 @@ QPointer<QThread>& SingleFrameRun::threadSlot()
 
 void SingleFrameRun::startDownloadThread()
 {
-    QThread* t = nullptr;
+    WorkerThread* t = nullptr;
     switch (spec_.download) {
     case DownloadKind::Preview: t = new DownloadPreThread(w_); break;
     case DownloadKind::Focus: t = new DownloadFocThread(w_); break;
@@ -296,7 +296,7 @@ void SingleFrameRun::waitForThreadEnd(int ms)
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        QThread* t = threadSlot().data();
+        WorkerThread* t = threadSlot().data();
         if (!t || !t->isRunning() || clock.elapsed() >= ms)
             return;
         QCoreApplication::processEvents();
@@ -406,7 +406,7 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
             waitForThreadEnd(kCancelGraceMs);
             if (!connected())
                 return Cycle::Stop;
-            QThread* t = threadSlot().data();
+            WorkerThread* t = threadSlot().data();
             stuck = t && t->isRunning();
             if (stuck) {
                 writeLog("TARVOWARNING | %s | %s | the frame read did not return after the cancel", __FILE__, fn);
@@ -547,7 +547,7 @@ void SingleFrameRun::loop(TARVO* w, int shot)
 
 bool TARVO::downloadThreadAlive() const
 {
-    for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread})
+    for (const QPointer<WorkerThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread})
         if (t && t->isRunning())
             return true;
     return false;
