@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMutex>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,20 +39,20 @@
 
 namespace {
 
-QMutex g_logLock;
+std::mutex g_logLock;
 QStringList g_critical;
 
 void captureMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type == QtCriticalMsg) {
-        QMutexLocker lock(&g_logLock);
+        std::lock_guard<std::mutex> lock(g_logLock);
         g_critical << message;
     }
 }
 
 QStringList criticalLines()
 {
-    QMutexLocker lock(&g_logLock);
+    std::lock_guard<std::mutex> lock(g_logLock);
     return g_critical;
 }
 
@@ -111,7 +111,7 @@ protected:
         setApplicationFolderForTests(appDir.path());
         softSetting.reset();
         {
-            QMutexLocker lock(&g_logLock);
+            std::lock_guard<std::mutex> lock(g_logLock);
             g_critical.clear();
         }
         previous_ = qInstallMessageHandler(captureMessages);
