@@ -213,7 +213,12 @@ TEST_F(Live, FramesReachTheViewTheHistogramAndTheStatusLabels)
     EXPECT_TRUE(window->statusMean->text().startsWith("AVG : "));
     EXPECT_TRUE(waitFor([&] { return window->statusCount->text().startsWith("Count : "); }));
     EXPECT_TRUE(waitFor([&] { return window->statusExposure->text().startsWith("FPS : "); }, 3000));
-    EXPECT_GT(ix.fps, 1.0);
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr double kMinFps = 0.2;  // the checked builds run the whole live path many times slower
+#else
+    constexpr double kMinFps = 1.0;
+#endif
+    EXPECT_GT(ix.fps, kMinFps);
     ASSERT_NE(window->liveImage, nullptr);
     EXPECT_EQ(window->liveImage->width(), 640);
     // The raw mosaic, software debayer off: a grey picture.

@@ -30,6 +30,11 @@ TEST_F(Sim, ExposureTimeIsHonouredWithTimeScale)
     KavrinHandle h = connect(0, 0, 2);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 64, 64), KAVRIN_SUCCESS);  // read-out becomes negligible
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr double kLateS = 1.0;  // the checked builds are slow to hand the frame over
+#else
+    constexpr double kLateS = 0.4;
+#endif
     for (double exposureS : {0.5, 3.0}) {
         ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, exposureS * 1e6), KAVRIN_SUCCESS);
         const auto t0 = Clock::now();
@@ -37,7 +42,7 @@ TEST_F(Sim, ExposureTimeIsHonouredWithTimeScale)
         const double took = secondsSince(t0);
         ASSERT_EQ(f.status, KAVRIN_SUCCESS);
         EXPECT_GE(took, exposureS / 10 - 0.005) << exposureS;
-        EXPECT_LT(took, exposureS / 10 + 0.4) << exposureS;
+        EXPECT_LT(took, exposureS / 10 + kLateS) << exposureS;
     }
 }
 
