@@ -210,7 +210,7 @@ const std::vector<WidgetRow>& widgetTable()
          NA,
          NA,
          {"1~1000 ms", "1~1200 s", "20~60 min"}},
-        {"labelLiveExposure", "QLabel", "Exposure", 1, 0, 1, 1, fixedSize(61, 16), NA, NA, NA, {}},
+        {"labelLiveExposure", "QLabel", "Exposure", 1, 0, 1, 1, fixedSize(66, 16), NA, NA, NA, {}},
         {"sliderLiveExposure", "QSlider", nullptr, 1, 1, 1, 4, height(22), 0, 1000, 0, {}},
         {"labelLiveGain", "QLabel", "Gain", 2, 0, 1, 1, width(61), NA, NA, NA, {}},
         {"sliderLiveGain", "QSlider", nullptr, 2, 1, 1, 3, heightMinWidth(22, 121), 0, 99, 0, {}},

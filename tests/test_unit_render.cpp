@@ -183,7 +183,7 @@ TEST(Histogram, BarImage)
     cv::Mat bars;
     std::array<uint32_t, 256> h {};
     h[0] = 1000;
-    render::histogramBars(h.data(), bars);
+    render::renderHistogram(h.data(), bars);
     ASSERT_EQ(bars.size(), cv::Size(render::kHistogramWidth, render::kHistogramHeight));
     ASSERT_EQ(bars.type(), CV_8UC3);
     EXPECT_GT(redAt(bars, 0, 0), 200) << "bin 0 is a full-height bar";
@@ -201,7 +201,7 @@ TEST(Histogram, BarImage)
         h[size_t(50 + d)] = 10000000;   // 64 pixels
     }
     h[255] = 4000000000u;
-    render::histogramBars(h.data(), bars);
+    render::renderHistogram(h.data(), bars);
     auto column = [](int bin) { return int((bin + 0.5) * render::kHistogramWidth / 256); };
     EXPECT_GT(redAt(bars, column(100), 1), 200);
     EXPECT_GT(redAt(bars, column(128), 1), 200);

@@ -265,7 +265,7 @@ void highByteHistogram(const uint8_t* samplesLE, size_t count, uint32_t* histogr
     });
 }
 
-void histogramBars(const uint32_t* histogram256, cv::Mat& dst)
+void renderHistogram(const uint32_t* histogram256, cv::Mat& dst)
 {
     uint32_t m = 0;
     for (int i = 0; i < 255; ++i)

@@ -65,8 +65,9 @@ void highByteHistogram(const uint8_t* samplesLE, size_t count, uint32_t* histogr
 // The histogram's bar image: 256 x 100 bars scaled by the largest of bins
 // 0..254 (bin 255 takes no part, and is clipped when taller), drawn at 256
 // pixels for that maximum, then resized bicubic to 249 x 141, 3 channels, red
-// on black when shown as RGB. dst is (re)created.
-void histogramBars(const uint32_t* histogram256, cv::Mat& dst);
+// on black when shown as RGB. dst is (re)created. It takes the counts rather
+// than the frame: the capture renderer counts them in its stretch pass.
+void renderHistogram(const uint32_t* histogram256, cv::Mat& dst);
 
 // --- thumbnail ----------------------------------------------------------------
 

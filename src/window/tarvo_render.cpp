@@ -169,7 +169,7 @@ void TARVO::drawHistogram(uint32_t width, uint32_t height, const uint8_t* data)
     renderedHistogramFrame = nullptr;  // good for the one frame just rendered
     cv::Mat bars;
     try {
-        render::histogramBars(counts, bars);
+        render::renderHistogram(counts, bars);
     } catch (const std::bad_alloc&) {
         return;  // no memory for the picture: the counts keep the last frame's
     } catch (const cv::Exception&) {
