@@ -57,6 +57,9 @@ TEST_F(Sim, ProgressRisesMonotonicallyToHundred)
     std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
     ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
     EXPECT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_FAILURE) << "one exposure at a time";
+    // The first look before the reader starts: a slow run (a sanitizer build)
+    // may spend the 50 ms exposure starting that thread.
+    std::vector<double> seen {sdk::GetKAVRINReadingProgress(h)};
     std::atomic<bool> done {false};
     uint32_t status = KAVRIN_FAILURE;
     std::thread download([&] {
@@ -64,7 +67,6 @@ TEST_F(Sim, ProgressRisesMonotonicallyToHundred)
         status = sdk::GetKAVRINSingleFrame(h, &w, &hh, &b, &c, buf.data());
         done = true;
     });
-    std::vector<double> seen;
     while (!done) {
         seen.push_back(sdk::GetKAVRINReadingProgress(h));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
