@@ -31,9 +31,10 @@ using Palette = uint8_t[256][3];
 
 // --- colour conversion ------------------------------------------------------
 
-// The cv::cvtColor code the capture renderer uses: VNG by Bayer pattern
-// (1 GB, 2 GR, 3 BG, 4 RG) at binning 1x1, bilinear BG at any other binning,
-// grey when colour conversion is off or the pattern is unknown.
+// The cv::cvtColor code the capture renderer uses: by Bayer pattern
+// (1 GB, 2 GR, 3 BG, 4 RG), VNG at binning 1x1 and bilinear at any other
+// binning (the binning the frame was taken with), grey when colour conversion
+// is off or the pattern is unknown.
 int captureConversion(bool convertColor, int bayerPattern, uint32_t binx, uint32_t biny);
 
 bool isVngConversion(int code);

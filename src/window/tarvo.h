@@ -90,6 +90,9 @@ public:
     // Settings file TARVO.ini in the application folder.
     bool loadParasFromIni() override;
     void saveParasAsIni();
+    // The open camera's settings group counts as connected in this run (its
+    // values are saved from now on).
+    void noteConnectedCamera();
     bool hasIniGroup(const QString& group) const override;
     static QString iniPath();
 
@@ -552,6 +555,12 @@ private:
     bool startupDone_ = false;
     friend class SingleFrameRun;
     int singleFrameKind_ = -1;  // the running single-frame mode, -1 when none
+    // The status bar shows a failed frame or a refused setting; the next good
+    // frame puts "IDLE" back.
+    bool exposureNoticeShown = false;
+    // Settings groups of the cameras that connected in this run: only these
+    // are written to the settings file.
+    QStringList connectedGroups_;
     // Stores one stretch slider's value as a point of the active pair and
     // rebuilds the table; re-renders the buffered frame when asked and allowed.
     void applyStretchSlider(bool whitePoint, bool rerender);
