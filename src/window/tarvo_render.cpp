@@ -8,6 +8,7 @@
 #include "ui_tarvo.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,6 +23,7 @@
 #include "app/logging.h"
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
+#include "image/liveFrame.h"
 #include "image/renderOps.h"
 
 namespace {
@@ -82,13 +84,59 @@ void TARVO::displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, i
     // The preview is always shown at 100 %, whatever the zoom.
     liftImageLabelLimits();
     scrollArea_ImgShow->setWidgetResizable(false);
-    if (previewImage) {
-        label->setPixmap(QPixmap::fromImage(*previewImage));
+    if (previewImage && ensurePicture(previewPicture_, rgb.cols, rgb.rows)) {
+        live::toRgb32(rgb, previewPicture_.bits(), size_t(previewPicture_.bytesPerLine()));
+        showImage(previewPicture_);
         label->resize(previewImage->size());
     } else {
-        label->setPixmap(QPixmap());
+        showImage(QImage());
         label->resize(0, 0);
     }
+}
+
+bool TARVO::ensurePicture(QImage& picture, int width, int height)
+{
+    // The view lets go of it until it is filled again; a picture still shared
+    // otherwise (a caller holds a copy) is not written over: the next one gets
+    // pixels of its own.
+    if (shownImage_.constBits() == picture.constBits())
+        shownImage_ = QImage();
+    if (picture.width() != width || picture.height() != height || picture.format() != QImage::Format_RGB32 ||
+        !picture.isDetached())
+        picture = QImage(width, height, QImage::Format_RGB32);
+    return !picture.isNull();
+}
+
+void TARVO::showImage(const QImage& image)
+{
+    QLabel* label = ui->label_ImgShow;
+    shownImage_ = image;
+    // The label's own pixmap (placeholder, focus strip) would be painted over it.
+    if (!label->pixmap(Qt::ReturnByValue).isNull())
+        label->clear();
+    label->update();
+}
+
+QImage TARVO::shownImage() const
+{
+    const QPixmap own = ui->label_ImgShow->pixmap(Qt::ReturnByValue);
+    return own.isNull() ? shownImage_ : own.toImage();
+}
+
+bool TARVO::paintShownImage()
+{
+    QLabel* label = ui->label_ImgShow;
+    if (shownImage_.isNull() || !label->pixmap(Qt::ReturnByValue).isNull())
+        return false;
+    // Drawn as the label draws a pixmap: stretched over the label when its
+    // contents scale, else at the top left; only the part that needs it.
+    QPainter painter(label);
+    const QRect area = label->contentsRect();
+    if (label->hasScaledContents())
+        painter.drawImage(area, shownImage_);
+    else
+        painter.drawImage(area.topLeft(), shownImage_);
+    return true;
 }
 
 void TARVO::liftImageLabelLimits()
@@ -133,7 +181,7 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
     if (colorView.empty()) {
         delete captureImage;
         captureImage = nullptr;
-        label->setPixmap(QPixmap());
+        showImage(QImage());
         return;
     }
     // The image wraps colorView's pixels: it can be kept only while those are
@@ -143,15 +191,19 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         delete captureImage;
         captureImage = matToQImage(colorView);
     }
-    const QPixmap pixmap = QPixmap::fromImage(*captureImage);
+    // The 32-bit picture the label paints, in one parallel pass over the
+    // colour image (its bytes shown as red, green, blue, as captureImage has them).
+    if (!ensurePicture(capturePicture_, colorView.cols, colorView.rows)) {
+        showImage(QImage());
+        return;
+    }
+    live::toRgb32(colorView, capturePicture_.bits(), size_t(capturePicture_.bytesPerLine()));
+    showImage(capturePicture_);
     if (ix.zoomMode == ZoomFit) {
         scrollArea_ImgShow->setWidgetResizable(true);
-        label->setPixmap(pixmap);
     } else {
         liftImageLabelLimits();
         scrollArea_ImgShow->setWidgetResizable(false);
-        label->setPixmap(pixmap);
-        label->resize(pixmap.size());
         const cv::Size zoomed = render::zoomedLabelSize(ix.imageX, ix.imageY, singleZoom);
         label->resize(zoomed.width, zoomed.height);
     }
