@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QThread>
@@ -41,6 +43,7 @@
 #include "image/parallelStripes.h"
 #include "image/stretch.h"
 #include "ui_managementMenu.h"
+#include "ui_tarvo.h"
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
 #include "window/tarvo.h"
@@ -259,15 +262,24 @@ void timedPass(benchmark::State& state, F&& body)
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 
-// The whole display slot: stretch with the mean, the image and the pixmap on
-// the label, the status texts. Target: below the 30 ms timer period on all cores.
+// The whole display slot and the paint it asks for: stretch with the mean
+// into the kept picture, the status texts, then the label painting the
+// picture at a quarter of its size, as the screen's next paint does. Target:
+// below the 30 ms timer period on all cores.
 void BM_LiveDisplay26Mpix16bit(benchmark::State& state)
 {
     TARVO* w = Program::get().window();
     ix.camStreamMode = StreamLive;
     ix.zoomMode = ZoomFixed;
     ix.zoomFactor = 0.25;
-    timedPass(state, [&] { w->displayLiveImage(); });
+    QLabel* label = w->ui->label_ImgShow;
+    QImage screen;
+    timedPass(state, [&] {
+        w->displayLiveImage();
+        if (screen.size() != label->size())
+            screen = QImage(label->size(), QImage::Format_RGB32);
+        label->render(&screen);
+    });
 }
 BENCHMARK(BM_LiveDisplay26Mpix16bit)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
