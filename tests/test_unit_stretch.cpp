@@ -258,7 +258,7 @@ TEST(StretchFrame, SixteenBitPassesMatchTheTable)
     // their first sample, including runs next to 0 and 65535.
     {
         std::mt19937 rng(5);
-        std::vector<uint16_t> s(size_t(1) << 24);
+        std::vector<uint16_t> s(size_t(1) << 22);
         for (size_t b = 0; b < s.size(); b += 64) {
             const int kind = int(rng() % 4);
             const int first = kind == 0 ? int(rng() % 300) : kind == 1 ? 65535 - int(rng() % 300) : int(rng() % 65536);
@@ -269,27 +269,52 @@ TEST(StretchFrame, SixteenBitPassesMatchTheTable)
         }
         frames.push_back({"window edges", std::move(s)});
     }
-    for (const Frame& fr : frames) {
-        const auto& samples = fr.samples;
-        const auto bytes = synth::toLittleEndian(samples);
-        const size_t n = samples.size();
-        // Outputs start at an odd address to exercise the unaligned heads.
-        std::vector<uint8_t> out(n + 1), counted(n + 1);
-        stretch::stretch16(bytes.data(), n, lut.data(), out.data() + 1);
-        uint32_t hist[256];
-        std::fill(std::begin(hist), std::end(hist), 12345u);
-        stretch::stretch16Counted(bytes.data(), n, lut.data(), counted.data() + 1, hist);
-        uint32_t refHist[256] = {};
-        size_t bad = 0;
-        for (size_t i = 0; i < n; ++i) {
-            bad += out[i + 1] != lut[samples[i]];
-            bad += counted[i + 1] != lut[samples[i]];
-            ++refHist[samples[i] >> 8];
-        }
-        EXPECT_EQ(bad, 0u) << fr.what;
-        for (int b = 0; b < 256; ++b)
-            ASSERT_EQ(hist[b], refHist[b]) << fr.what << " bin " << b;
+    // Uniform samples over the whole range: almost no run fits a window.
+    {
+        std::mt19937 rng(11);
+        std::vector<uint16_t> s(size_t(1) << 20);
+        for (uint16_t& v : s)
+            v = uint16_t(rng());
+        frames.push_back({"uniform", std::move(s)});
     }
+    // The vector kernel where this CPU has it, and the plain one, which any CPU runs.
+    std::vector<bool> kernels {false};
+    if (stretch::vectorKernelAvailable())
+        kernels.push_back(true);
+    for (const bool vector : kernels) {
+        stretch::useVectorKernel(vector);
+        for (const Frame& fr : frames) {
+            SCOPED_TRACE(fr.what + (vector ? ", vector kernel" : ", plain kernel"));
+            const auto& samples = fr.samples;
+            const auto bytes = synth::toLittleEndian(samples);
+            const size_t n = samples.size();
+            // Outputs start at an odd address to exercise the unaligned heads.
+            std::vector<uint8_t> out(n + 1), counted(n + 1), striped(n + 1);
+            stretch::stretch16(bytes.data(), n, lut.data(), out.data() + 1);
+            uint32_t hist[256];
+            std::fill(std::begin(hist), std::end(hist), 12345u);
+            stretch::stretch16Counted(bytes.data(), n, lut.data(), counted.data() + 1, hist);
+            // The capture render's rows of odd lengths, added to a histogram it holds.
+            uint32_t stripeHist[256] = {};
+            for (size_t b = 0; b < n; b += 4099)
+                stretch::stretch16Stripe(bytes.data() + 2 * b, std::min<size_t>(4099, n - b), lut.data(),
+                                         striped.data() + 1 + b, stripeHist);
+            uint32_t refHist[256] = {};
+            size_t bad = 0;
+            for (size_t i = 0; i < n; ++i) {
+                bad += out[i + 1] != lut[samples[i]];
+                bad += counted[i + 1] != lut[samples[i]];
+                bad += striped[i + 1] != lut[samples[i]];
+                ++refHist[samples[i] >> 8];
+            }
+            EXPECT_EQ(bad, 0u);
+            for (int b = 0; b < 256; ++b) {
+                ASSERT_EQ(hist[b], refHist[b]) << " bin " << b;
+                ASSERT_EQ(stripeHist[b], refHist[b]) << " bin " << b;
+            }
+        }
+    }
+    stretch::useVectorKernel(true);
 }
 
 TEST(StretchFrame, EightBitSamplesReadTheHighByteEntry)

@@ -56,6 +56,11 @@ void convertForDisplay(const cv::Mat& grey, cv::Mat& dst, int code, const Palett
 // dst is (re)created as CV_8UC3 of src's size.
 void applyFalseColour(const cv::Mat& src, cv::Mat& dst, const Palette& palette);
 
+// The capture render's stretch: frame (grey.cols x grey.rows little-endian
+// 16-bit samples) through lut into grey, in bands of rows, the 256-bin high-byte
+// histogram (cleared first) counted in the same read.
+void stretchCounted(const uint8_t* frame, const uint8_t* lut, cv::Mat& grey, uint32_t* histogram256);
+
 // --- histogram --------------------------------------------------------------
 
 // Counts the high byte (second byte) of count little-endian 16-bit samples
