@@ -197,7 +197,11 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         showImage(QImage());
         return;
     }
-    live::toRgb32(colorView, capturePicture_.bits(), size_t(capturePicture_.bytesPerLine()));
+    // A plain grey picture (no false colour, nothing drawn on it) is the grey
+    // image repeated in three colours: taken from the grey, at a third of the reading.
+    const bool plainGrey = job.conversion == cv::COLOR_GRAY2BGR && !job.palette && !job.annotate &&
+                           !job.drawEffectiveArea && greyView.size() == colorView.size();
+    live::toRgb32(plainGrey ? greyView : colorView, capturePicture_.bits(), size_t(capturePicture_.bytesPerLine()));
     showImage(capturePicture_);
     if (ix.zoomMode == ZoomFit) {
         scrollArea_ImgShow->setWidgetResizable(true);
