@@ -275,6 +275,8 @@ void BM_LiveDisplay26Mpix16bit(benchmark::State& state)
     ix.zoomFactor = 0.25;
     QLabel* label = w->ui->label_ImgShow;
     QImage screen;
+    if (state.range(0) == 0)
+        state.counters["target_ms"] = 30;  // the display timer's period
     timedPass(state, [&] {
         w->displayLiveImage();
         if (screen.size() != label->size())

@@ -202,11 +202,28 @@ TEST_F(RenderTest, TheLabelPaintsTheRenderedPictureUnlessItHoldsAPixmap)
     EXPECT_EQ(held, heldCopy);
     EXPECT_NE(window->shownImage(), held);
 
-    QPixmap black(200, 120);
+    // Shown at half size: the area means of the picture, as the thumbnail takes them.
+    window->singleZoom = 0.5;
+    window->renderCaptureImageData(200, 120, ix.displayBuffer.get());
+    ASSERT_EQ(label->size(), QSize(100, 60));
+    const QImage picture = window->shownImage().convertToFormat(QImage::Format_RGB32);
+    const cv::Mat full(120, 200, CV_8UC4, const_cast<uchar*>(picture.constBits()), size_t(picture.bytesPerLine()));
+    cv::Mat half(60, 100, CV_8UC4);
+    render::areaReduce(full, half);
+    const QImage reduced = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int bad = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const cv::Vec4b m = half.at<cv::Vec4b>(y, x);
+            bad += reduced.pixel(x, y) != qRgb(m[2], m[1], m[0]);
+        }
+    EXPECT_EQ(bad, 0);
+
+    QPixmap black(100, 60);
     black.fill(Qt::black);
     label->setPixmap(black);
-    EXPECT_EQ(label->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(100, 60), qRgb(0, 0, 0));
-    EXPECT_EQ(window->shownImage().pixel(100, 60), qRgb(0, 0, 0));
+    EXPECT_EQ(label->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(50, 30), qRgb(0, 0, 0));
+    EXPECT_EQ(window->shownImage().pixel(50, 30), qRgb(0, 0, 0));
 }
 
 TEST_F(RenderTest, CaptureImageIsKeptAtTheSameSizeAndRemadeOverNewPixels)

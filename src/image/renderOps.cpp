@@ -341,7 +341,7 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
     ensureThumbnail(dst);
     CV_Assert(src.empty() || src.depth() == CV_8U);
     const int cn = src.channels(), dcn = dst.channels();
-    CV_Assert(dst.depth() == CV_8U && (cn == dcn || (cn == 1 && dcn == 3)));
+    CV_Assert(dst.depth() == CV_8U && cn <= 4 && (cn == dcn || (cn == 1 && dcn == 3)));
     if (src.empty()) {
         dst.setTo(cv::Scalar::all(0));
         return;
@@ -366,7 +366,7 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
             uint8_t* out = dst.ptr<uint8_t>(int(ty));
             for (int tx = 0; tx < tw; ++tx, out += dcn) {
                 const int x0 = fx.first[size_t(tx)];
-                uint64_t sum[3] = {0, 0, 0};
+                uint64_t sum[4] = {0, 0, 0, 0};
                 for (int k = fx.offset[size_t(tx)]; k < fx.offset[size_t(tx) + 1]; ++k) {
                     const uint64_t wx = fx.weight[size_t(k)];
                     const uint32_t* a = acc.data() + size_t(x0 + (k - fx.offset[size_t(tx)])) * cn;

@@ -75,7 +75,7 @@ void histogramBars(const uint32_t* histogram256, cv::Mat& dst);
 
 // --- thumbnail ----------------------------------------------------------------
 
-// Exact area (box) reduction of an 8-bit image of 1 or 3 channels into dst,
+// Exact area (box) reduction of an 8-bit image of 1, 3 or 4 channels into dst,
 // whose size is kept (created at the thumbnail size when empty): each output
 // pixel is the mean of the source area it covers, partial source pixels
 // weighted by the part covered, rounded to nearest, in integer arithmetic. So a

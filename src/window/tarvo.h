@@ -581,6 +581,10 @@ private:
     // size stays, so a frame of the same size touches no fresh memory.
     QImage shownImage_;
     QImage capturePicture_, previewPicture_, livePicture_;
+    // The shown picture reduced to the label's size, and the picture's cache
+    // key it was made from.
+    QImage shownReduced_;
+    qint64 shownReducedKey_ = 0;
     void showImage(const QImage& image);
     bool paintShownImage();
     // picture sized width x height in 32 bits, kept when it already is and

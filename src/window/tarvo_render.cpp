@@ -128,14 +128,35 @@ bool TARVO::paintShownImage()
     QLabel* label = ui->label_ImgShow;
     if (shownImage_.isNull() || !label->pixmap(Qt::ReturnByValue).isNull())
         return false;
-    // Drawn as the label draws a pixmap: stretched over the label when its
-    // contents scale, else at the top left; only the part that needs it.
+    // Drawn as the label draws a pixmap: over the whole label when its
+    // contents scale, else at the top left. A picture shown smaller (fit to
+    // the window, zoom below 1) is reduced by area means once per picture and
+    // size, as the label smooths a pixmap, so faint stars stay visible; a
+    // larger one is drawn directly, each frame pixel a block, only where the
+    // paint needs it.
     QPainter painter(label);
     const QRect area = label->contentsRect();
-    if (label->hasScaledContents())
-        painter.drawImage(area, shownImage_);
-    else
+    if (!label->hasScaledContents() || area.size() == shownImage_.size()) {
         painter.drawImage(area.topLeft(), shownImage_);
+        return true;
+    }
+    if (area.width() > shownImage_.width() || area.height() > shownImage_.height() || area.isEmpty()) {
+        painter.drawImage(area, shownImage_);
+        return true;
+    }
+    if (shownReducedKey_ != shownImage_.cacheKey() || shownReduced_.size() != area.size()) {
+        if (shownReduced_.size() != area.size())
+            shownReduced_ = QImage(area.size(), QImage::Format_RGB32);
+        if (shownReduced_.isNull())
+            return false;
+        const cv::Mat from(shownImage_.height(), shownImage_.width(), CV_8UC4,
+                           const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
+        cv::Mat to(shownReduced_.height(), shownReduced_.width(), CV_8UC4, shownReduced_.bits(),
+                   size_t(shownReduced_.bytesPerLine()));
+        render::areaReduce(from, to);
+        shownReducedKey_ = shownImage_.cacheKey();
+    }
+    painter.drawImage(area.topLeft(), shownReduced_);
     return true;
 }
 
