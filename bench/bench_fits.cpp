@@ -222,7 +222,7 @@ void BM_FitsVsFwrite(benchmark::State& state)
     for (const char* name : {"/frame.fit", "/frame.raw", "/samples.fit", "/memfile.fit"})
         QFile::remove(folder().path() + name);
 }
-BENCHMARK(BM_FitsVsFwrite)->Arg(5)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitsVsFwrite)->Arg(3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -312,12 +313,17 @@ void BM_FrameToScreen(benchmark::State& state)
     const bool colour = state.range(1) != 0;
     const bool fit = state.range(2) == 0;
     TARVO* w = Program::get().window();
-    synth::StarField field;
-    field.width = fw;
-    field.height = fh;
-    field.stars = fw * fh / 10000;
-    field.bayerPattern = colour ? 3 : 0;
-    const std::vector<uint8_t> frame = synth::starField16LE(field);
+    // Made once per kind for all repetitions: a 61 MP star field takes seconds.
+    static std::map<int, std::vector<uint8_t>> frames;
+    std::vector<uint8_t>& frame = frames[int(state.range(0)) * 2 + int(colour)];
+    if (frame.empty()) {
+        synth::StarField field;
+        field.width = fw;
+        field.height = fh;
+        field.stars = fw * fh / 10000;
+        field.bayerPattern = colour ? 3 : 0;
+        frame = synth::starField16LE(field);
+    }
 
     ix.camStreamMode = StreamSingle;
     ix.workMode = ix.frameMode = WorkCapture;

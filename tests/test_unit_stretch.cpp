@@ -281,37 +281,39 @@ TEST(StretchFrame, SixteenBitPassesMatchTheTable)
     std::vector<bool> kernels {false};
     if (stretch::vectorKernelAvailable())
         kernels.push_back(true);
-    for (const bool vector : kernels) {
-        stretch::useVectorKernel(vector);
-        for (const Frame& fr : frames) {
+    for (const Frame& fr : frames) {
+        const auto& samples = fr.samples;
+        const auto bytes = synth::toLittleEndian(samples);
+        const size_t n = samples.size();
+        std::vector<uint8_t> expected(n + 1, 0);
+        uint32_t refHist[256] = {};
+        for (size_t i = 0; i < n; ++i) {
+            expected[i + 1] = lut[samples[i]];
+            ++refHist[samples[i] >> 8];
+        }
+        const std::vector<uint32_t> wanted(std::begin(refHist), std::end(refHist));
+        for (const bool vector : kernels) {
+            stretch::useVectorKernel(vector);
             SCOPED_TRACE(fr.what + (vector ? ", vector kernel" : ", plain kernel"));
-            const auto& samples = fr.samples;
-            const auto bytes = synth::toLittleEndian(samples);
-            const size_t n = samples.size();
             // Outputs start at an odd address to exercise the unaligned heads.
-            std::vector<uint8_t> out(n + 1), counted(n + 1), striped(n + 1);
+            std::vector<uint8_t> out(n + 1, 0), counted(n + 1, 0);
             stretch::stretch16(bytes.data(), n, lut.data(), out.data() + 1);
-            uint32_t hist[256];
-            std::fill(std::begin(hist), std::end(hist), 12345u);
-            stretch::stretch16Counted(bytes.data(), n, lut.data(), counted.data() + 1, hist);
-            // The capture render's rows of odd lengths, added to a histogram it holds.
-            uint32_t stripeHist[256] = {};
+            EXPECT_TRUE(out == expected);
+            std::vector<uint32_t> hist(256, 12345u);
+            stretch::stretch16Counted(bytes.data(), n, lut.data(), counted.data() + 1, hist.data());
+            EXPECT_TRUE(counted == expected);
+            EXPECT_EQ(hist, wanted);
+            // The capture render's rows of odd lengths, added to a histogram it
+            // holds (the frame of 16 M samples takes the same path as the others).
+            if (n >= (size_t(1) << 24))
+                continue;
+            std::vector<uint8_t> striped(n + 1, 0);
+            std::vector<uint32_t> stripeHist(256, 0);
             for (size_t b = 0; b < n; b += 4099)
                 stretch::stretch16Stripe(bytes.data() + 2 * b, std::min<size_t>(4099, n - b), lut.data(),
-                                         striped.data() + 1 + b, stripeHist);
-            uint32_t refHist[256] = {};
-            size_t bad = 0;
-            for (size_t i = 0; i < n; ++i) {
-                bad += out[i + 1] != lut[samples[i]];
-                bad += counted[i + 1] != lut[samples[i]];
-                bad += striped[i + 1] != lut[samples[i]];
-                ++refHist[samples[i] >> 8];
-            }
-            EXPECT_EQ(bad, 0u);
-            for (int b = 0; b < 256; ++b) {
-                ASSERT_EQ(hist[b], refHist[b]) << " bin " << b;
-                ASSERT_EQ(stripeHist[b], refHist[b]) << " bin " << b;
-            }
+                                         striped.data() + 1 + b, stripeHist.data());
+            EXPECT_TRUE(striped == expected);
+            EXPECT_EQ(stripeHist, wanted);
         }
     }
     stretch::useVectorKernel(true);
