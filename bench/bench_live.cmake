@@ -7,3 +7,7 @@ endif()
 if(TARGET bench_live)
   target_include_directories(bench_live PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endif()
+# The short run keeps the stream short: it only has to keep working.
+if(TARGET bench_live AND TARVO_BUILD_TESTS)
+  set_tests_properties(bench_live_short PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_BENCH_LIVE_SECONDS=2")
+endif()

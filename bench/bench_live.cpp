@@ -313,15 +313,15 @@ void BM_FrameToScreen(benchmark::State& state)
     const bool colour = state.range(1) != 0;
     const bool fit = state.range(2) == 0;
     TARVO* w = Program::get().window();
-    // Made once per kind for all repetitions: a 61 MP star field takes seconds.
+    // Made once per size for all repetitions, mono and colour alike (a grey
+    // sky, so the mosaic is even): a 61 MP star field takes seconds.
     static std::map<int, std::vector<uint8_t>> frames;
-    std::vector<uint8_t>& frame = frames[int(state.range(0)) * 2 + int(colour)];
+    std::vector<uint8_t>& frame = frames[int(state.range(0))];
     if (frame.empty()) {
         synth::StarField field;
         field.width = fw;
         field.height = fh;
         field.stars = fw * fh / 10000;
-        field.bayerPattern = colour ? 3 : 0;
         frame = synth::starField16LE(field);
     }
 
