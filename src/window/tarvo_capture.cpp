@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "camera/cameraSdk.h"
 #include "camera/downloadCapThread.h"
@@ -206,14 +205,10 @@ void SingleFrameRun::begin()
         other_->setEnabled(false);
     for (QPushButton* h : heads_)
         h->setCheckable(false);
-
-    const size_t width = ix.maxWidth, height = ix.maxHeight;
-    const size_t aligned = (width + 3) / 4 * 4;
-    std::memset(ix.rawBuffer.get(), 0, width * height * 2);
-    std::memset(ix.stretchedBuffer.get(), 0, width * height);
-    std::memset(ix.bgrBuffer.get(), 0, aligned * height * 3);
-    if (spec_.capture)
-        std::memset(ix.stretchedAligned.get(), 0, aligned * height);
+    // The frame buffers are not cleared here: the download overwrites the
+    // frame and clears what a smaller frame leaves of the largest one, and the
+    // renders write every pixel they show. Clearing them all took tens of
+    // milliseconds of the GUI thread at every exposure start.
 }
 
 void SingleFrameRun::finish()
