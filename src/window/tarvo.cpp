@@ -556,6 +556,9 @@ void TARVO::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    // A recording is finished as a complete file, and a snapshot or series
+    // waiting for frames ends, before the stream goes.
+    endPendingLiveSaves();
     tempTimer->stop();
     if (ix.cfwMoving == 1) {
         ix.cfwMoving = 0;
@@ -632,7 +635,7 @@ QList<QThread*> TARVO::workerThreads() const
     for (QThread* t : {static_cast<QThread*>(downloadPreThread.data()), static_cast<QThread*>(downloadCapThread.data()),
                        static_cast<QThread*>(downloadFocThread.data()), static_cast<QThread*>(liveCapThread.data()),
                        static_cast<QThread*>(planExecutor), static_cast<QThread*>(cfwOrderThread),
-                       static_cast<QThread*>(videoShowThread)})
+                       static_cast<QThread*>(videoShowThread.data())})
         if (t)
             threads.append(t);
     return threads;
