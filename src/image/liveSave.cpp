@@ -121,7 +121,7 @@ bool writeSnapshot(const QString& path, const QString& format, const uint8_t* fr
         std::vector<int> params;
         cv::Mat image;
         const cv::Mat view(h, w, bpp == 16 ? CV_16UC(cn) : CV_8UC(cn), const_cast<uint8_t*>(frame));
-        if (format == QLatin1String("TIFF")) {
+        if (format == QLatin1String("TIFF") || format == QLatin1String("TIF")) {
             image = view;
             params = {cv::IMWRITE_TIFF_COMPRESSION, 1};
         } else {

@@ -56,7 +56,7 @@ const SaveRoute kJpgRoute {"saveAsJPG", "JPG", QT_TRANSLATE_NOOP("TARVO", "Image
                            "saveAsJPG: fileName is empty,can not save"};
 const SaveRoute kPngRoute {"saveAsPNG", "PNG", QT_TRANSLATE_NOOP("TARVO", "Image Files(*.png)"),
                            "saveAsPNG: fileName is empty,can not save"};
-const SaveRoute kTifRoute {"saveAsTIF", "TIFF", QT_TRANSLATE_NOOP("TARVO", "Image Files(*.tif)"),
+const SaveRoute kTifRoute {"saveAsTIF", "TIF", QT_TRANSLATE_NOOP("TARVO", "Image Files(*.tif)"),
                            "saveAsTIF: fileName is empty,can not save"};
 
 bool singleFrameMode(int32_t mode)
@@ -161,7 +161,7 @@ void TARVO::saveAsImage(const SaveRoute& route)
     const QString name = startSaveRoute(route);
     if (name.isEmpty())
         return;
-    if (QLatin1String(route.format) == QLatin1String("TIFF")) {
+    if (QLatin1String(route.format) == QLatin1String("TIF")) {
         writeLog("TARVO | %s | %s | filename = %s", __FILE__, "saveAsTIF", name.toLocal8Bit().constData());
         writeLog("TARVO | %s | %s | w = %d h = %d b = %d c = %d", __FILE__, "saveAsTIF", int(ix.saveImageX),
                  int(ix.saveImageY), int(ix.saveImageBpp), int(ix.saveImageChannels));
