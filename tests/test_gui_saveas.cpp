@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -19,8 +20,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/appPaths.h"
+#include "planner/frameToolCapCal.h"
+#include "ui_managementMenu.h"
+#include "window/managementMenu.h"
 #include "window/mainMenu.h"
 #include "window/tarvo.h"
 
@@ -251,6 +256,72 @@ TEST_F(SaveAs, OpenSavedFolderOpensTheLastFolderInTheFileBrowser)
     mainMenu->actionOpenSavedFolder->trigger();
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(out.path()));
+}
+
+// Live calibration averaging, fed with fixture frames as the live thread hands
+// them over: the mean of N frames, truncated, in the kind's folder, a FITS
+// file that fitsverify passes.
+TEST_F(SaveAs, CalibrationAverageOfFixtureFramesIsTheirTruncatedMean)
+{
+    struct Case {
+        int kind;
+        const char* folder;
+        uint32_t bpp, channels;
+        std::vector<std::vector<unsigned>> frames;  // samples of a 2 x 1 frame
+        QString expected;                           // astropy: dtype, then every sample
+    } cases[] = {
+        {FrameToolCapCal::CalDark, "Dark", 16, 1, {{255, 65535}, {257, 65535}}, "uint16 256 65535"},
+        {FrameToolCapCal::CalFlat, "Flat", 8, 1, {{10, 0}, {11, 1}, {11, 1}}, "uint8 10 0"},
+        // Colour: B, G, R per pixel in memory; the file holds the planes R, G, B.
+        {FrameToolCapCal::CalBias, "Bias", 16, 3, {{1, 2, 3, 4, 5, 6}}, "uint16 3 6 2 5 1 4"},
+    };
+    mgrMenu->ui->comBoxLiveBits->addItem("RAW16");
+    mgrMenu->ui->comBoxLiveBits->setCurrentText("RAW16");
+    for (const Case& c : cases) {
+        const size_t samples = c.frames[0].size();
+        ASSERT_TRUE(ix.saveBuffer.allocate(samples * 2));
+        ASSERT_TRUE(ix.calSumBuffer.allocate(samples));
+        ix.calSumBuffer.zero();
+        ix.saveImageX = 2;
+        ix.saveImageY = 1;
+        ix.saveImageBpp = c.bpp;
+        ix.saveImageChannels = c.channels;
+        frameToolCapCal->calKind = c.kind;
+        ix.calFramesWanted = int(c.frames.size());
+        ix.calFramesDone = 0;
+        for (const auto& f : c.frames) {
+            for (size_t i = 0; i < samples; ++i) {
+                if (c.bpp == 16) {
+                    ix.saveBuffer.get()[2 * i] = uint8_t(f[i]);
+                    ix.saveBuffer.get()[2 * i + 1] = uint8_t(f[i] >> 8);
+                } else {
+                    ix.saveBuffer.get()[i] = uint8_t(f[i]);
+                }
+            }
+            window->saveCal2Image();
+            EXPECT_EQ(ix.saveRequest.load(), 1) << "the next frame is asked for";
+        }
+        window->saveCal2Image();  // the delivery after the N-th ends the series
+        EXPECT_EQ(ix.saveRequest.load(), 0);
+        EXPECT_EQ(ix.calFramesWanted, 0);
+        const QString folder = QDir::homePath() + "/Desktop/TARVO Captures/" + c.folder;
+        EXPECT_EQ(frameToolCapCal->saveFolder, folder);
+        const QStringList files = QDir(folder).entryList({"*.fit"}, QDir::Files);
+        ASSERT_EQ(files.size(), 1) << c.folder;
+        EXPECT_TRUE(files[0].endsWith(QString("_Repeat%1.fit").arg(c.frames.size()))) << files[0].toStdString();
+        const QString file = folder + "/" + files[0];
+        QProcess p;
+        p.start(TARVO_PYTHON, {"-c",
+                               "import sys; from astropy.io import fits; d = fits.getdata(sys.argv[1]); "
+                               "print(d.dtype.name, ' '.join(str(int(v)) for v in d.flatten()))",
+                               file});
+        p.waitForFinished(20000);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), c.expected) << c.folder;
+        QProcess v;
+        v.start("fitsverify", {"-q", file});
+        v.waitForFinished(20000);
+        EXPECT_TRUE(QString::fromLocal8Bit(v.readAllStandardOutput()).contains("OK")) << file.toStdString();
+    }
 }
 
 }  // namespace

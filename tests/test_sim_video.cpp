@@ -199,6 +199,8 @@ TEST_F(Recording, OneFramePerHandOverAfterTheFirstInTheStreamsFormat)
 TEST_F(Recording, SixteenBitFramesAreRecordedAsTheirHighBytes)
 {
     panel()->comBoxLiveBits->setCurrentText("RAW16");
+    // The recording's state decides, not the button's (translated) text.
+    panel()->btnStartSaveCap->setText(QString::fromUtf8("\u5f00\u59cb\u62cd\u6444"));
     const auto [handed, file] = record(3);
     ASSERT_GE(handed, 3);
     // The last hand-over is the last frame written: its high bytes are the file's last frame.

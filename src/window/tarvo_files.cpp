@@ -583,6 +583,7 @@ void TARVO::displayVideoImage()
             scrollArea_ImgShow->setWidgetResizable(true);
             ui->label_ImgShow->setPixmap(QPixmap::fromImage(videoImage));
         } else {
+            liftImageLabelLimits();
             scrollArea_ImgShow->setWidgetResizable(false);
             ui->label_ImgShow->setPixmap(QPixmap::fromImage(videoImage));
             ui->label_ImgShow->resize(int(frame.cols * ix.zoomFactor), int(frame.rows * ix.zoomFactor));
