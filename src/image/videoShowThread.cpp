@@ -44,7 +44,10 @@ void VideoShowThread::run()
     while (!stopFlag.load(std::memory_order_acquire)) {
         int periodMs = 1000 / kFallbackFps;
         try {
-            capture.open(name);
+            // FFmpeg reads the AVI files the recorder writes. Letting OpenCV try
+            // every backend would probe cameras and USB buses each time a file
+            // that is no video is opened again.
+            capture.open(name, cv::CAP_FFMPEG);
             periodMs = videoFramePeriodMs(capture.isOpened() ? capture.get(cv::CAP_PROP_FPS) : 0.0);
         } catch (const cv::Exception& e) {
             writeLog("TARVOWARNING | %s | %s | %s", __FILE__, "run", e.what());

@@ -469,8 +469,10 @@ void TARVO::saveImage2Video()
         try {
             if (!ix.videoWriter)
                 ix.videoWriter = std::make_shared<cv::VideoWriter>();
-            opened = ix.videoWriter->open(QFile::encodeName(path).toStdString(), 0, ix.fps, cv::Size(int(w), int(h)),
-                                          ch == 3);
+            // FFmpeg's writer makes the uncompressed AVI that the player and
+            // other programs read.
+            opened = ix.videoWriter->open(QFile::encodeName(path).toStdString(), cv::CAP_FFMPEG, 0, ix.fps,
+                                          cv::Size(int(w), int(h)), ch == 3);
         } catch (const cv::Exception& e) {
             error = QString::fromUtf8(e.what());
         }
