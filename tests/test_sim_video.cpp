@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -139,6 +138,13 @@ protected:
         const QByteArray id = ix.camId.toLatin1();
         ASSERT_EQ(pause(id.constData(), paused ? 1 : 0), 0);
     }
+    // Counts the live thread's save hand-overs on the GUI thread, where the
+    // recorder receives them (queued, in the same order).
+    QMetaObject::Connection countHandOvers(int* count)
+    {
+        return QObject::connect(window->liveCapThread.data(), &LiveCapThread::gotSaveData, window.get(),
+                                [count] { ++*count; });
+    }
     bool panelUnlocked() const
     {
         return panel()->btnSnapShot->isEnabled() && panel()->comBoxSnapshotFormat->isEnabled() &&
@@ -149,17 +155,19 @@ protected:
     // (so that none is in flight) and returns the hand-overs and the file.
     std::pair<int, QString> record(int deliveries)
     {
-        QSignalSpy handed(window->liveCapThread.data(), SIGNAL(gotSaveData()));
+        int handed = 0;
+        const QMetaObject::Connection counting = countHandOvers(&handed);
         panel()->btnStartSaveCap->click();
         EXPECT_TRUE(window->recording());
         EXPECT_EQ(panel()->btnStartSaveCap->text(), "Stop Capture");
         EXPECT_FALSE(panel()->btnSnapShot->isEnabled());
         EXPECT_FALSE(panel()->comBoxCapFormat->isEnabled());
-        EXPECT_TRUE(waitFor([&] { return handed.count() >= deliveries; }));
+        EXPECT_TRUE(waitFor([&] { return handed >= deliveries; }));
         pauseFrames(true);
         QThread::msleep(120);
         QCoreApplication::processEvents();
-        const int n = handed.count();
+        const int n = handed;
+        QObject::disconnect(counting);
         const QString file = window->recordingPath();
         panel()->btnStartSaveCap->click();
         pauseFrames(false);
@@ -220,22 +228,24 @@ TEST_F(Recording, DisconnectOrLiveRestartEndsTheRecordingAsAReadableFile)
     struct Case {
         const char* what;
         std::function<void()> end;
+        const char* width;  // of the stream the recording ran on
     } cases[] = {
-        {"live restart", [this] { panel()->comBoxLiveBin->setCurrentText("2X2"); }},
-        {"disconnect", [this] { window->requestConnection(-1); }},
+        {"live restart", [this] { panel()->comBoxLiveBin->setCurrentText("2X2"); }, "160"},
+        {"disconnect", [this] { window->requestConnection(-1); }, "80"},
     };
     for (const Case& c : cases) {
-        QSignalSpy handed(window->liveCapThread.data(), SIGNAL(gotSaveData()));
+        int handed = 0;
+        const QMetaObject::Connection counting = countHandOvers(&handed);
         panel()->btnStartSaveCap->click();
-        ASSERT_TRUE(waitFor([&] { return handed.count() >= 4; })) << c.what;
+        ASSERT_TRUE(waitFor([&] { return handed >= 4; })) << c.what;
+        QObject::disconnect(counting);
         const QString file = window->recordingPath();
-        const QString width = QString::number(ix.saveImageX);
         c.end();
         EXPECT_FALSE(window->recording()) << c.what;
         EXPECT_TRUE(panelUnlocked()) << c.what;
         EXPECT_EQ(ix.saveRequest.load(), 0) << c.what;
         const auto info = probe(file);
-        EXPECT_EQ(info.value("width"), width) << c.what << " " << info.value("error").toStdString();
+        EXPECT_EQ(info.value("width"), c.width) << c.what << " " << info.value("error").toStdString();
         EXPECT_GE(info.value("nb_read_frames").toInt(), 2) << c.what;
     }
     EXPECT_FALSE(ix.camConnected);
