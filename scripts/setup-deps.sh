@@ -12,7 +12,7 @@ PACKAGES=(
   nlohmann-json3-dev
   python3-astropy python3-numpy python3-pil
   xvfb xauth imagemagick xdotool
-  fonts-dejavu-core fonts-liberation fonts-noto-cjk
+  fonts-dejavu-core fonts-liberation fonts-noto-cjk fonts-wine
   clang-format-14 ccache
   ffmpeg
 )

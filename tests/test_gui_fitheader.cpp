@@ -60,13 +60,21 @@ protected:
         ix = saved;
     }
 
+    // A table of exactly these rows (a list file would get the standard rows back).
     void load(const QByteArray& csv)
     {
-        QFile f(dir.path() + "/FITHEADER.csv");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(csv);
-        f.close();
-        dlg->loadCsv(f.fileName());
+        dlg->keyList.clear();
+        dlg->valueList.clear();
+        dlg->typeList.clear();
+        dlg->descriptionList.clear();
+        const FitHeaderRows rows = FitHeaderRows::fromCsv(csv);
+        for (const FitHeaderRow& r : rows.rows()) {
+            dlg->keyList << r.keyword;
+            dlg->valueList << r.value;
+            dlg->typeList << r.type;
+            dlg->descriptionList << r.description;
+        }
+        dlg->rebuildTable();
     }
     void loadDefaults() { dlg->loadCsv(dir.path() + "/none.csv"); }
 
@@ -152,15 +160,24 @@ TEST_F(FitHeaderTest, TheTableFollowsTheCameraAndEachNewFrame)
     ix.Bits = 16;
     ix.imageX = 1920;
     ix.imageY = 1080;
-    ix.ExpTime.value = 2500000;
+    // The frame's own record fills the rows; the panel's values (ix.ExpTime,
+    // ix.Gain, ix.binx) may already be the next exposure's.
+    ix.ExpTime.value = 100000;
+    ix.Gain.value = 50;
+    ix.binx = 4;
+    ix.frameRecord.exposureUs = 2500000;
     ix.Gain.available = 1;
-    ix.Gain.value = 120;
+    ix.frameRecord.hasGain = true;
+    ix.frameRecord.gain = 120;
     ix.Offset.available = 0;
-    ix.Offset.value = 99;
+    ix.frameRecord.hasOffset = true;
+    ix.frameRecord.offset = 99;
     ix.canCooler = 0;
-    ix.targetTemp = -10;
-    ix.dateObs = "2024-05-06T01:02:03";
-    ix.binx = 2;
+    ix.frameRecord.hasTemperature = false;
+    ix.frameRecord.targetTemp = -10;
+    ix.frameRecord.dateObs = "2024-05-06T01:02:03";
+    ix.frameRecord.binx = 2;
+    ix.frameRecord.biny = 2;
     dlg->fitHeaderInfo_changed();
     EXPECT_EQ(cell("BITPIX"), "16");
     EXPECT_EQ(cell("NAXIS1"), "1920");
@@ -174,14 +191,18 @@ TEST_F(FitHeaderTest, TheTableFollowsTheCameraAndEachNewFrame)
     EXPECT_EQ(cell("XBINNING"), "2");
 
     ix.canCooler = 1;
-    ix.currentTemp = -9.96;
-    ix.ExpTime.value = 1000;
-    ix.dateObs = "2024-05-06T01:05:00";
+    ix.frameRecord.hasTemperature = true;
+    ix.frameRecord.currentTemp = -9.96;
+    ix.frameRecord.exposureUs = 1000;
+    ix.frameRecord.dateObs = "2024-05-06T01:05:00";
+    // A gain the camera refused and whose read-back failed too: no value.
+    ix.frameRecord.hasGain = false;
     dlg->fitHeaderInfo_changed();
     EXPECT_EQ(cell("SET-TEMP"), "-10.0");
     EXPECT_EQ(cell("CCD-TEMP"), "-10.0");
     EXPECT_EQ(cell("EXPTIME"), "0.001");
     EXPECT_EQ(cell("DATE-OBS"), "2024-05-06T01:05:00");
+    EXPECT_EQ(cell("GAIN"), "");
     expectConsistent();
 }
 
@@ -328,13 +349,13 @@ TEST_F(FitHeaderTest, TheListFileKeepsTheRowsThroughARestart)
     EXPECT_EQ(rows.at(25).value, "");  // values the list keeps are a fixed few
     EXPECT_EQ(rows.at(25).type, "TSTRING");
 
-    // A file of only the header line gives an empty table, not the defaults.
+    // A file of only the header line still gives the standard rows.
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(" ,Value,DataType,Description\n");
     f.close();
     next.loadCsv(file);
-    EXPECT_TRUE(next.rows().isEmpty());
+    EXPECT_EQ(next.rows(), FitHeaderRows::defaults());
     QFile::remove(file);
     next.loadCsv(file);
     EXPECT_EQ(next.rows().size(), 25);
@@ -389,3 +410,100 @@ TEST_F(FitHeaderTest, WritersOnAWorkerThreadReadTheTableOnTheGuiThread)
 }
 
 }  // namespace
+
+// The list file across a load and the close's save: a file whose rows did not
+// change stays byte for byte; one that the load had to mend is rewritten with
+// the previous file kept as FITHEADER.csv.bak.
+TEST_F(FitHeaderTest, DamagedListFileIsNeverMadeWorseByTheClose)
+{
+    const FitHeaderRows defs = FitHeaderRows::defaults();
+    const QByteArray clean = defs.toCsv({"Value", "DataType", "Description"});
+    QByteArray withNul = clean;
+    withNul.insert(withNul.indexOf("does file conform"), QByteArray(1, '\0'));
+    withNul += "FILTER,,TSTRING,my own row\n";
+    QByteArray latin1 = clean;
+    latin1.replace("name of observed object", "Objekt gr\xf6\xdf"
+                                              "er Nebel");
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i)
+        binary += char((i * 37 + 11) & 0xff);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool rewritten;  // the close writes a new file and keeps the old one as .bak
+        int rows;
+    };
+    const Case cases[] = {
+        {"clean", clean, false, 25},
+        {"zero byte", withNul, false, 26},
+        {"Windows-1252 text", latin1, false, 25},
+        {"empty", QByteArray(), true, 25},
+        {"binary", binary, true, -1},  // its bytes read as rows of their own
+        {"header only", " ,Value,DataType,Description\n", true, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.path() + "/FITHEADER.csv";
+        QFile::remove(file + ".bak");
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        FitHeader d;
+        d.loadCsv(file);
+        if (c.rows >= 0) {
+            EXPECT_EQ(d.rows().size(), c.rows);
+        }
+        for (const FitHeaderRow& r : defs.rows())
+            EXPECT_GE(d.rows().indexOf(r.keyword), 0) << r.keyword.toStdString();
+        d.saveCsv(file);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        if (c.rewritten) {
+            QFile bak(file + ".bak");
+            ASSERT_TRUE(bak.open(QIODevice::ReadOnly));
+            EXPECT_EQ(bak.readAll(), c.bytes);
+            FitHeader again;
+            again.loadCsv(file);
+            EXPECT_TRUE(again.rows().sameInFile(d.rows()));
+        } else {
+            EXPECT_EQ(after, c.bytes);
+            EXPECT_FALSE(QFile::exists(file + ".bak"));
+        }
+    }
+
+    // A change after a damaged read rewrites, keeping the damaged file.
+    const QString file = dir.path() + "/FITHEADER.csv";
+    QFile::remove(file + ".bak");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(withNul);
+    }
+    FitHeader d;
+    d.loadCsv(file);
+    d.keyList.clear();
+    d.valueList.clear();
+    d.typeList.clear();
+    d.descriptionList.clear();
+    FitHeaderRows rows = d.rows();
+    rows.setValue("OBJECT", "M 31");
+    for (const FitHeaderRow& r : rows.rows()) {
+        d.keyList << r.keyword;
+        d.valueList << r.value;
+        d.typeList << r.type;
+        d.descriptionList << r.description;
+    }
+    d.rebuildTable();
+    d.saveCsv(file);
+    QFile bak(file + ".bak");
+    ASSERT_TRUE(bak.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bak.readAll(), withNul);
+    FitHeader again;
+    again.loadCsv(file);
+    EXPECT_EQ(again.rows().at(again.rows().indexOf("OBJECT")).value, "M 31");
+    EXPECT_EQ(again.rows().at(again.rows().indexOf("FILTER")).description, "my own row");
+}

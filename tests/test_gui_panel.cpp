@@ -13,6 +13,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -210,7 +212,7 @@ const std::vector<WidgetRow>& widgetTable()
          NA,
          NA,
          {"1~1000 ms", "1~1200 s", "20~60 min"}},
-        {"labelLiveExposure", "QLabel", "Exposure", 1, 0, 1, 1, fixedSize(61, 16), NA, NA, NA, {}},
+        {"labelLiveExposure", "QLabel", "Exposure", 1, 0, 1, 1, fixedSize(66, 16), NA, NA, NA, {}},
         {"sliderLiveExposure", "QSlider", nullptr, 1, 1, 1, 4, height(22), 0, 1000, 0, {}},
         {"labelLiveGain", "QLabel", "Gain", 2, 0, 1, 1, width(61), NA, NA, NA, {}},
         {"sliderLiveGain", "QSlider", nullptr, 2, 1, 1, 3, heightMinWidth(22, 121), 0, 99, 0, {}},
@@ -907,6 +909,54 @@ TEST_F(PanelTest, LineEditsShareTwoValidatorsOwnedByThePanel)
         EXPECT_EQ(check(integer, text), QValidator::Invalid) << text;
     for (const char* text : {"100", "1.25", "--1", "a"})
         EXPECT_EQ(check(decimal, text), QValidator::Invalid) << text;
+}
+
+// A number field left empty (or holding pasted text) shows the value in use
+// again once editing ends, rather than text the program ignores.
+TEST_F(PanelTest, EmptiedNumberFieldsShowTheValueInUseWhenEditingEnds)
+{
+    struct Case {
+        const char* edit;
+        const char* slider;
+        int sliderValue;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"lineEdit_gain_capture", "hSlider_gain_capture", 42, "42"},
+        {"lineEdit_exposure_preview", "hSlider_exposure_preview", 250, "250"},
+        {"lineEditLiveWBR", "sliderLiveWBR", 40, "40"},
+        {"lineEditLiveGamma", "sliderLiveGamma", 15, "1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        QLineEdit* edit = child<QLineEdit>(c.edit);
+        QSlider* slider = child<QSlider>(c.slider);
+        slider->setMaximum(std::max(slider->maximum(), c.sliderValue));
+        slider->setMinimum(std::min(slider->minimum(), c.sliderValue));
+        slider->setValue(c.sliderValue);
+        for (const char* typed : {"", " ", "pasted"}) {
+            {
+                const QSignalBlocker quiet(edit);
+                edit->setText(QString::fromLatin1(typed));
+            }
+            QFocusEvent out(QEvent::FocusOut);
+            QApplication::sendEvent(edit, &out);
+            EXPECT_EQ(edit->text(), c.shown) << "after \"" << typed << "\"";
+            EXPECT_EQ(slider->value(), c.sliderValue);
+        }
+        // Return ends editing too; a number stays as typed.
+        edit->setText(QString());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        EXPECT_EQ(edit->text(), c.shown);
+        {
+            const QSignalBlocker quiet(edit);
+            edit->setText("7");
+        }
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(edit, &out);
+        EXPECT_EQ(edit->text(), "7");
+    }
 }
 
 TEST(DiskInfo, WholeMebibytesRoundDown)

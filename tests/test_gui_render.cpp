@@ -121,12 +121,18 @@ TEST_F(RenderTest, CaptureDebayersByPatternAndShowsTheFirstByteAsRed)
         bool colour;
     };
     const Case cases[] = {
-        {1, 1, 1, cv::COLOR_BayerGB2BGR_VNG, true}, {2, 1, 1, cv::COLOR_BayerGR2BGR_VNG, true},
-        {3, 1, 1, cv::COLOR_BayerBG2BGR_VNG, true}, {4, 1, 1, cv::COLOR_BayerRG2BGR_VNG, true},
-        {3, 2, 1, cv::COLOR_BayerBG2BGR, true},                                            // binned: bilinear BG
-        {4, 2, 1, cv::COLOR_BayerBG2BGR, false},                                           // ... whatever the pattern
-        {0, 1, 1, cv::COLOR_GRAY2BGR, false},                                              // unknown pattern stays grey
-        {5, 1, 1, cv::COLOR_GRAY2BGR, false},       {3, 1, 0, cv::COLOR_GRAY2BGR, false},  // conversion off
+        {1, 1, 1, cv::COLOR_BayerGB2BGR_VNG, true},
+        {2, 1, 1, cv::COLOR_BayerGR2BGR_VNG, true},
+        {3, 1, 1, cv::COLOR_BayerBG2BGR_VNG, true},
+        {4, 1, 1, cv::COLOR_BayerRG2BGR_VNG, true},
+        // Binned: bilinear, with the pattern's code (same-colour pixels are binned).
+        {3, 2, 1, cv::COLOR_BayerBG2BGR, true},
+        {4, 2, 1, cv::COLOR_BayerRG2BGR, true},
+        {1, 3, 1, cv::COLOR_BayerGB2BGR, true},
+        {2, 3, 1, cv::COLOR_BayerGR2BGR, true},
+        {0, 1, 1, cv::COLOR_GRAY2BGR, false},  // unknown pattern stays grey
+        {5, 1, 1, cv::COLOR_GRAY2BGR, false},
+        {3, 1, 0, cv::COLOR_GRAY2BGR, false},  // conversion off
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pattern " << c.pattern << " bin " << c.bin << " convert "
@@ -145,7 +151,9 @@ TEST_F(RenderTest, CaptureDebayersByPatternAndShowsTheFirstByteAsRed)
         bufferFrame(le, 320, 240, WorkCapture);
         ix.ConvertColor = c.convert;
         ix.bayerPattern = c.pattern;
-        ix.binx = ix.biny = c.bin;
+        // The frame's own binning counts, not the panel's.
+        ix.frameRecord.binx = ix.frameRecord.biny = c.bin;
+        ix.binx = ix.biny = 4;
         window->renderCaptureImageData(ix.showImageX, ix.showImageY, ix.displayBuffer.get());
 
         cv::Mat expected;

@@ -62,8 +62,30 @@ TEST_F(SettingsTest, DefaultsWrittenAndStartupSwitchesNeverWritten)
         EXPECT_TRUE(text.contains(QLatin1String(key))) << key << "\n" << text.toStdString();
     for (const char* key : {"autoConnectLive", "fullScreen", "enableMsgClient", "msgClientName"})
         EXPECT_FALSE(text.contains(QLatin1String(key))) << key;
-    // Without a camera the group of the placeholder model is written.
-    EXPECT_TRUE(window->hasIniGroup("KAVRIN Cameras-0"));
+    // No camera has connected: no camera group (the placeholder model's
+    // zeros would be loaded and sent as saved settings).
+    EXPECT_FALSE(window->hasIniGroup("KAVRIN Cameras-0"));
+}
+
+TEST_F(SettingsTest, OnlyACameraThatConnectedGetsItsGroupWritten)
+{
+    // A connect that failed at the open: camModel is set, nothing was read.
+    ix.camModel = "KV16000 Pro";
+    ix.camStreamMode = StreamSingle;
+    ix.camConnected = 0;
+    ix.Bits = 0;
+    ix.USBTraffic.value = 0;
+    window->saveParasAsIni();
+    EXPECT_FALSE(window->hasIniGroup("KV16000 Pro-0")) << fileText().toStdString();
+
+    // Once connected, its group is kept, also by the save of its disconnect.
+    ix.camConnected = 1;
+    window->noteConnectedCamera();
+    ix.camConnected = 0;
+    ix.Bits = 16;
+    window->saveParasAsIni();
+    EXPECT_TRUE(window->hasIniGroup("KV16000 Pro-0"));
+    EXPECT_TRUE(fileText().contains("Bits=16"));
 }
 
 TEST_F(SettingsTest, HandSetStartupSwitchesAreReadAndKept)
@@ -88,6 +110,7 @@ TEST_F(SettingsTest, CameraGroupRoundTripKeepsValuesExact)
 {
     ix.camModel = "KAV 460 Pro";
     ix.camStreamMode = StreamSingle;
+    window->noteConnectedCamera();
     ix.camReadMode = 2;
     ix.Bits = 16;
     ix.ConvertColor = 1;
@@ -126,6 +149,7 @@ TEST_F(SettingsTest, LiveGroupCarriesLiveOnlyKeys)
 {
     ix.camModel = "KAV C3";
     ix.camStreamMode = StreamLive;
+    window->noteConnectedCamera();
     ASSERT_TRUE((window->saveParasAsIni(), true));
     // No group yet for this camera in live mode: DDR defaults to on.
     QSettings(TARVO::iniPath(), QSettings::IniFormat).remove("KAV C3-1");
@@ -176,10 +200,62 @@ TEST_F(SettingsTest, HandEditedSlotCountIsClamped)
     EXPECT_EQ(softSetting.SlotsNum, 0);
 }
 
-TEST_F(SettingsTest, NonNumericValuesReadAsZero)
+TEST_F(SettingsTest, UnusableStoredNumbersFallBackToTheirDefaults)
 {
-    writeFile("[SoftSetting]\nCalConstant=lots\nPreview_WPos=bright\n");
-    window->loadParasFromIni();
-    EXPECT_EQ(ix.CalConstant, 0);
-    EXPECT_EQ(window->previewWPos, 0);
+    struct Case {
+        const char* line;  // in [SoftSetting]
+        int cal, autoMode;
+        uint16_t previewB, previewW, liveW;
+    };
+    const Case cases[] = {
+        {"CalConstant=lots\nPreview_WPos=bright", 1000, 0, 0, 65535, 65535},
+        // 99999999 would wrap to 57599, a negative white point whitens every frame.
+        {"Preview_BPos=99999999\nPreview_WPos=-5\nLive_WPOS=65536", 1000, 0, 0, 65535, 65535},
+        {"Preview_BPos=nan\nPreview_WPos=inf\nAutoStretchMode=99\nCalConstant=-1", 1000, 0, 0, 65535, 65535},
+        {"Preview_BPos=1.5\nAutoStretchMode=-2\nCalConstant=1e9", 1000, 0, 0, 65535, 65535},
+        {"Preview_BPos=1200\nPreview_WPos=30000\nAutoStretchMode=4\nCalConstant=250\nLive_WPOS=9000", 250, 4, 1200,
+         30000, 9000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeFile(QByteArray("[SoftSetting]\n") + c.line + "\n");
+        ASSERT_TRUE(window->loadParasFromIni());
+        EXPECT_EQ(ix.CalConstant, c.cal);
+        EXPECT_EQ(ix.AutoStretchMode, c.autoMode);
+        EXPECT_EQ(window->previewBPos, c.previewB);
+        EXPECT_EQ(window->previewWPos, c.previewW);
+        EXPECT_EQ(window->liveWPos, c.liveW);
+    }
+}
+
+TEST_F(SettingsTest, CameraValuesNoCameraTakesFallBackToTheFirstConnectDefaults)
+{
+    struct Case {
+        const char* group;
+        int stream;
+        int bits;
+        double exp, gain, offset, speed, traffic;
+    };
+    const Case cases[] = {
+        // A group written by a failed connect of an earlier version.
+        {"Bits=0\nExpTime=0\nGain=0\nOffset=0\nUSBTraffic=0", 0, 16, 0, 0, 0, 0, 0},
+        {"Bits=12\nExpTime=nan\nGain=inf\nOffset=some\nUSBTraffic=-inf", 0, 16, 20000, 1, 1, 0, 30},
+        {"Bits=text\nExpTime=\"1,5\"", 1, 8, 20000, 1, 1, 0, 30},
+        // Keys missing from a group that exists take the defaults too.
+        {"ReadMode=1", 0, 16, 20000, 1, 1, 0, 30},
+        {"Bits=8\nExpTime=1500000\nGain=120\nOffset=7\nDownloadSpeed=1\nUSBTraffic=45", 0, 8, 1500000, 120, 7, 1, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        ix.camModel = "KV1";
+        ix.camStreamMode = c.stream;
+        writeFile(QByteArray("[KV1-") + QByteArray::number(c.stream) + "]\n" + c.group + "\n");
+        ASSERT_TRUE(window->loadParasFromIni());
+        EXPECT_EQ(ix.Bits, c.bits);
+        EXPECT_EQ(ix.ExpTime.value, c.exp);
+        EXPECT_EQ(ix.Gain.value, c.gain);
+        EXPECT_EQ(ix.Offset.value, c.offset);
+        EXPECT_EQ(ix.DownloadSpeed.value, c.speed);
+        EXPECT_EQ(ix.USBTraffic.value, c.traffic);
+    }
 }

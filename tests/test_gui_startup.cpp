@@ -2,14 +2,43 @@
 // logs the failed SDK initialisation and makes the library folders.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "accessories/about.h"
+#include "accessories/favorite.h"
+#include "accessories/gpsTool.h"
+#include "accessories/phdLink.h"
+#include "accessories/technicalSupport.h"
+#include "accessories/tempControl.h"
+#include "app/appPaths.h"
+#include "app/startup.h"
+#include "camera/readMode.h"
+#include "image/fitHeader.h"
+#include "planner/cfwControl.h"
+#include "planner/cfwSetup.h"
+#include "planner/darkFrameTool.h"
+#include "planner/frameToolCal.h"
+#include "planner/frameToolCapCal.h"
+#include "planner/planner.h"
 #include "testSupport.h"
+#include "ui_managementMenu.h"
+#include "ui_tarvo.h"
+#include "window/managementMenu.h"
+#include "window/tarvo.h"
 
 TEST(Startup, WithoutSdkLibraryTheWindowOpensAndTheLogSaysSo)
 {
@@ -50,4 +79,139 @@ TEST(Startup, WithoutSdkLibraryTheWindowOpensAndTheLogSaysSo)
     proc.terminate();
     if (!proc.waitForFinished(5000))
         proc.kill();
+}
+
+TEST(Startup, FormsGetTahomaAtEightPoints)
+{
+    struct Case {
+        int pointSize;  // of the system default; -1: given in pixels
+        bool tahoma;
+        QString family;
+        int want;
+    };
+    for (const Case& c : {Case {10, true, "Tahoma", 8},
+                          {9, false, "DejaVu Sans", 8},
+                          {8, true, "Tahoma", 8},
+                          {7, true, "Tahoma", 7},
+                          {-1, true, "Tahoma", -1}}) {
+        QFont system(QStringLiteral("DejaVu Sans"));
+        if (c.pointSize > 0)
+            system.setPointSize(c.pointSize);
+        else
+            system.setPixelSize(12);
+        const QFont f = formFont(system, c.tahoma);
+        EXPECT_EQ(f.family(), c.family) << c.pointSize;
+        EXPECT_EQ(f.pointSize(), c.want) << c.pointSize;
+        if (c.pointSize < 0) {
+            EXPECT_EQ(f.pixelSize(), 12);
+        }
+    }
+
+    // A missing file is passed over.
+    registerFormFonts({QStringLiteral("/nonexistent/tahoma.ttf")});
+    const QStringList files {QString::fromLatin1(kTahomaFiles[0]), QString::fromLatin1(kTahomaFiles[1])};
+    if (!QFile::exists(files[0]) || !QFile::exists(files[1]))
+        GTEST_SKIP() << "fonts-wine is not installed (scripts/setup-deps.sh installs it)";
+    ASSERT_TRUE(registerFormFonts(files));
+    // Both faces resolve to the registered files, not to a substitute.
+    for (const bool bold : {false, true}) {
+        QFont tahoma(QStringLiteral("Tahoma"), 8);
+        tahoma.setBold(bold);
+        EXPECT_EQ(QFontInfo(tahoma).family(), "Tahoma") << bold;
+        EXPECT_EQ(QFontInfo(tahoma).bold(), bold);
+    }
+    EXPECT_TRUE(QFontDatabase().styles(QStringLiteral("Tahoma")).contains(QStringLiteral("Bold")));
+}
+
+namespace {
+
+// Captions whose text is wider than the room the form gives them, in the
+// font they are drawn with. Labels with wrapping or rich text lay out on
+// their own and are passed over; a caption of several lines is measured by
+// its widest line.
+QStringList clippedCaptions(QWidget* top)
+{
+    QStringList out;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top))
+            continue;
+        QString text;
+        int room = 0, pad = 0;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->wordWrap() || l->textFormat() == Qt::RichText || Qt::mightBeRichText(l->text()))
+                continue;
+            text = l->text();
+            room = l->contentsRect().width() - 2 * l->margin();
+        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            text = b->text();
+            room = b->width();
+            pad = 4;  // the button's frame
+        } else {
+            continue;
+        }
+        text.remove('&');
+        const QFontMetrics fm(w->font());
+        int need = 0;
+        for (const QString& line : text.split('\n'))
+            need = std::max(need, fm.horizontalAdvance(line));
+        if (!text.isEmpty() && need + pad > room)
+            out << QString("%1 %2 \"%3\": %4 of %5")
+                       .arg(top->metaObject()->className(), w->objectName(), text)
+                       .arg(need + pad)
+                       .arg(room);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Startup, FormCaptionsFitTheirTextInTheFormsFont)
+{
+    const QStringList files {QString::fromLatin1(kTahomaFiles[0]), QString::fromLatin1(kTahomaFiles[1])};
+    if (!QFile::exists(files[0]) || !QFile::exists(files[1]))
+        GTEST_SKIP() << "fonts-wine is not installed (scripts/setup-deps.sh installs it)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    setApplicationFolderForTests(dir.path());
+    const QFont before = QApplication::font();
+    QApplication::setFont(formFont(before, registerFormFonts(files)));
+    {
+        TARVO window;
+        // Every section of the panel open, those of both stream modes, with
+        // every row shown (a camera's capabilities hide some).
+        for (QWidget* w : mgrMenu->findChildren<QWidget*>())
+            w->show();
+        mgrMenu->setParent(nullptr);
+        mgrMenu->show();
+        mgrMenu->adjustSize();
+        ReadMode readMode;
+        QList<QWidget*> forms {mgrMenu,
+                               &readMode,
+                               aboutDlg,
+                               favorite,
+                               gpsToolDlg,
+                               fitHeader,
+                               planner,
+                               tempControl,
+                               phdLink,
+                               darkFrameTool,
+                               frameToolCapCal,
+                               frameToolCal,
+                               cameraChooser,
+                               cfwControl,
+                               cfwSetup,
+                               ::technicalSupport,
+                               window.ui->widgetFocusAssistant};
+        QStringList clipped;
+        for (QWidget* form : forms) {
+            form->show();
+            QCoreApplication::processEvents();
+            clipped << clippedCaptions(form);
+            form->hide();
+        }
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
+        mgrMenu->setParent(window.centralWidget());
+    }
+    QApplication::setFont(before);
+    setApplicationFolderForTests(QString());
 }

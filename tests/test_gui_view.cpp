@@ -319,10 +319,23 @@ TEST_F(ViewTest, PressOnThePreviewMovesTheFocusBoxInsideTheFrame)
     QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
     EXPECT_EQ(QPoint(window->focusCentreX, window->focusCentreY), QPoint(300, 200));
 
+    // A fixed zoom other than 1 leaves the preview at its own size: the press
+    // is at the frame pixel under it, not that pixel divided by the zoom.
+    emit mainMenu->actionZoom2X->triggered();
+    renderBuffered();
+    ASSERT_EQ(label->size(), QSize(640, 480));
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(500, 300));
+    EXPECT_EQ(QPoint(window->focusCentreX, window->focusCentreY), QPoint(500, 300));
+    // Until the next render the label keeps the zoomed size the menu gave it.
+    emit mainMenu->actionZoom0_5X->triggered();
+    ASSERT_EQ(label->size(), QSize(320, 240));
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+    EXPECT_EQ(QPoint(window->focusCentreX, window->focusCentreY), QPoint(400, 200));
+
     // Not in another mode, nor without a good frame.
     ix.frameStatus = FrameFailed;
     QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    EXPECT_EQ(QPoint(window->focusCentreX, window->focusCentreY), QPoint(300, 200));
+    EXPECT_EQ(QPoint(window->focusCentreX, window->focusCentreY), QPoint(400, 200));
 }
 
 TEST_F(ViewTest, PressOnTheFocusStripPicksTheStarInsideTheWindow)
@@ -409,6 +422,42 @@ TEST_F(ViewTest, CursorReadoutShowsPositionAndStretchedLevel)
     ix.workMode = WorkPreview;
     moveOverLabel(QPoint(10, 10));
     EXPECT_EQ(window->statusCursorPos->text(), "");
+}
+
+TEST_F(ViewTest, CursorReadoutOfThePreviewAndTheFocusStripIsThePixelUnderTheCursor)
+{
+    showWindow();
+    auto level = [](int x, int y) { return (x + 3 * y) % 256; };
+    auto pixelText = [](int v) { return QString("i:%1  r:%1,g:%1,b:%1").arg(v); };
+
+    // The preview is shown at its own size whatever zoom is chosen.
+    bufferFrame(rampFrame(320, 240), 320, 240, WorkPreview);
+    emit mainMenu->actionZoom2X->triggered();
+    renderBuffered();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(label->size(), QSize(320, 240));
+    moveOverLabel(QPoint(101, 51));
+    EXPECT_EQ(window->statusCursorPos->text(), "(101,51)");
+    EXPECT_EQ(window->statusPixelValue->text(), pixelText(level(101, 51)));
+
+    // A strip of 2000 columns with the focus box at its right: the label shows
+    // the window of columns 1200 to 1999 at its own size, in fit window too.
+    emit mainMenu->actionZoomFitWindow->triggered();
+    bufferFrame(rampFrame(2000, 200), 2000, 200, WorkFocus);
+    window->focusCentreX = 1900;
+    window->displayFocusImage(ix.showImageX, ix.showImageY, ix.displayBuffer.get());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(label->size(), QSize(800, 200));
+    ASSERT_EQ(window->focusWindowX0, 1200);
+    struct Case {
+        QPoint at;
+        int x, y;
+    };
+    for (const Case& c : {Case {{0, 0}, 1200, 0}, {{10, 20}, 1210, 20}, {{799, 199}, 1999, 199}}) {
+        moveOverLabel(c.at);
+        EXPECT_EQ(window->statusCursorPos->text(), QString("(%1,%2)").arg(c.x).arg(c.y));
+        EXPECT_EQ(window->statusPixelValue->text(), pixelText(level(c.x, c.y)));
+    }
 }
 
 // --- full screen ------------------------------------------------------------

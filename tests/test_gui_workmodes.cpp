@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -91,13 +92,13 @@ struct WorkModeTest : ::testing::Test {
         return std::equal(want.begin(), want.end(), std::begin(ix.stretchLut));
     }
     // A good frame of `mode` in the display buffer.
-    void bufferFrame(int mode)
+    void bufferFrame(int mode, uint32_t w = 64, uint32_t h = 48)
     {
-        ASSERT_TRUE(ix.displayBuffer.allocate(64 * 48 * 2));
+        ASSERT_TRUE(ix.displayBuffer.allocate(size_t(w) * h * 2));
         for (size_t i = 0; i < ix.displayBuffer.size; ++i)
             ix.displayBuffer.get()[i] = uint8_t(i * 7);
-        ix.imageX = ix.showImageX = 64;
-        ix.imageY = ix.showImageY = 48;
+        ix.imageX = ix.showImageX = w;
+        ix.imageY = ix.showImageY = h;
         ix.showImageBpp = 16;
         ix.showImageChannels = 1;
         ix.frameMode = mode;
@@ -217,6 +218,34 @@ TEST_F(WorkModeTest, UnitIsTheFlagNotTheButtonText)
     mgrMenu->resetUI();
     EXPECT_EQ(p->pBtn_expUnit_capture->text(), QStringLiteral("s"));
     EXPECT_EQ(mgrMenu->captureExpUnit(), ExpUnit::Seconds);
+}
+
+TEST_F(WorkModeTest, ConnectSetsTheCaptureUnitFlagWithItsText)
+{
+    // The unit the stored exposure is shown in comes from the connect, over
+    // whatever unit was in force before; the slider then counts in it. (The
+    // connect opens Preview, which may hold the exposure itself to 10 s.)
+    struct Case {
+        ExpUnit before;
+        double storedUs;
+        ExpUnit unit;
+        const char* text;
+        int shown;
+        double afterSlider7Us;
+    };
+    for (const Case& c : {Case {ExpUnit::Milliseconds, 30e6, ExpUnit::Seconds, "s", 30, 7e6},
+                          {ExpUnit::Seconds, 20e3, ExpUnit::Milliseconds, "ms", 20, 7e3},
+                          {ExpUnit::Seconds, 10e6, ExpUnit::Milliseconds, "ms", 10000, 7e3}}) {
+        mgrMenu->setCaptureExpUnit(c.before);
+        ix.camStreamMode = StreamSingle;
+        ix.ExpTime.value = c.storedUs;
+        mgrMenu->camera_connected();
+        EXPECT_EQ(mgrMenu->captureExpUnit(), c.unit) << c.storedUs;
+        EXPECT_EQ(p->pBtn_expUnit_capture->text(), QString::fromLatin1(c.text)) << c.storedUs;
+        EXPECT_EQ(p->hSlider_exposure_capture->value(), c.shown) << c.storedUs;
+        p->hSlider_exposure_capture->setValue(7);
+        EXPECT_EQ(ix.ExpTime.value, c.afterSlider7Us) << c.storedUs;
+    }
 }
 
 TEST_F(WorkModeTest, PlanExecutorExposureIsStoredEvenWhenTheSliderAlreadyShowsIt)
@@ -391,6 +420,29 @@ TEST_F(WorkModeTest, FocusWantsOneByOneKeepsTheRegionAndShowsTheAssistant)
     EXPECT_TRUE(window->ui->label_ImgShow->isVisible());
     EXPECT_FALSE(window->ui->widgetFocusAssistant->isVisible());
     EXPECT_EQ(window->ui->label_ImgShow->maximumHeight(), QWIDGETSIZE_MAX);
+}
+
+TEST_F(WorkModeTest, AFrameOfAnotherModeRedrawnInFocusKeepsTheFocusLayout)
+{
+    // Preview at its own size, capture at a fixed zoom: both renderers size
+    // the label, and in focus mode it stays a strip over the assistant.
+    window->resize(1250, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    emit mainMenu->actionZoom1X->triggered();
+    for (int mode : {int(WorkPreview), int(WorkCapture)}) {
+        open(p->head_capture);
+        bufferFrame(mode, 1200, 600);
+        open(p->head_focus);
+        QApplication::processEvents();
+        QLabel* label = window->ui->label_ImgShow;
+        EXPECT_EQ(label->maximumWidth(), 800) << mode;
+        EXPECT_EQ(label->maximumHeight(), 200) << mode;
+        EXPECT_LE(label->width(), 800) << mode;
+        EXPECT_LE(label->height(), 200) << mode;
+        EXPECT_TRUE(window->ui->widgetFocusAssistant->isVisible()) << mode;
+        EXPECT_GE(window->ui->widgetFocusAssistant->y(), label->geometry().bottom()) << mode;
+    }
 }
 
 TEST_F(WorkModeTest, CaptureTakesUnitBinningSpeedAndZoomFromThePanelAndMenus)

@@ -131,7 +131,9 @@ protected:
         handle_ = QString::asprintf("%p", camHandle);
         for (QPushButton* h : {ui()->head_preview, ui()->head_focus, ui()->head_capture})
             h->setCheckable(true);
-        ix.roi = Area {0, 0, ix.minWidth, ix.minHeight};
+        // The whole frame at the binning the connect chose: a region the camera
+        // refuses would refuse every exposure.
+        ix.roi = Area {0, 0, ix.minWidth / ix.binx, ix.minHeight / ix.biny};
         QObject::connect(window_.get(), &TARVO::change_fitHeaderInfo, [this] { ++goodFrames_; });
     }
 
@@ -350,16 +352,22 @@ TEST_F(SimCapture, OnlyChangesAreSentAndAFailedSendIsRetried)
     EXPECT_EQ(focus[1].toStdString(), "SetKAVRINResolution 0, 40, 320, 200");
     EXPECT_EQ(ix.roi.starty, 40u);
 
-    // Outside the camera's range: refused, so the next exposure sends it again.
+    // Outside the camera's range: refused, so no exposure starts (the camera
+    // would expose its own time while the header claims this one) and the
+    // next click sends it again. The held frame stays good.
     ix.ExpTime.value = 5;
+    const int good = goodFrames_;
     for (int i = 0; i < 2; ++i) {
         from = mark();
         run(Focus);
-        EXPECT_EQ(calls(from), QStringList({"SetKAVRINParam 8", "ExpKAVRINSingleFrame", "GetKAVRINSingleFrame",
-                                            "GetKAVRINOverScanArea"}));
+        EXPECT_EQ(calls(from), QStringList({"SetKAVRINParam 8"}));
         EXPECT_TRUE(anyContains(traces(from), "mgrMenu_pBtn_focus_clicked | SetKAVRINParam() CONTROL_EXPOSURE "
                                               "Failed! | exptime = 5.000000"));
         EXPECT_EQ(ix.ExpTime.lastApplied, applied);
+        EXPECT_TRUE(window_->statusExposure->text().contains("refused the exposure time"));
+        EXPECT_EQ(ix.frameStatus, int(FrameReady));
+        EXPECT_EQ(goodFrames_, good);
+        expectIdleWidgets();
     }
 }
 
@@ -459,7 +467,7 @@ TEST_F(SimCapture, StopEndsALongCaptureAtOnceAndTheNextOneRunsNormally)
     EXPECT_EQ(goodFrames_, 1);
     EXPECT_EQ(ix.frameStatus, int(FrameFailed));
     EXPECT_EQ(ix.abortRequested, 0);
-    EXPECT_EQ(window_->statusExposure->text(), "IDLE");
+    EXPECT_EQ(window_->statusExposure->text(), "Exposure stopped: no frame");
     EXPECT_FALSE(window_->downloadThreadAlive());
     expectIdleWidgets();
 

@@ -721,12 +721,65 @@ TEST(FitHeaderCsv, HandEditedFiles)
          " ,V,D,De\nOBJECT,\"M1,TSTRING,a\nAUTHOR,,TSTRING,b\n",
          {{"OBJECT", "\"M1", "TSTRING", "a"}, {"AUTHOR", "", "TSTRING", "b"}}},
         {"quote inside a bare field", " ,V,D,De\nOBJECT,M\"1,TSTRING,a\n", {{"OBJECT", "M\"1", "TSTRING", "a"}}},
-        {"zero byte ends the text",
-         QByteArray(" ,V,D,De\nOBJECT,M1,TSTRING,a\n") + QByteArray(1, '\0') + "AUTHOR,,TSTRING,b\n",
-         {{"OBJECT", "M1", "TSTRING", "a"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FitHeaderRows::fromCsv(c.text).rows(), c.rows) << c.name;
+}
+
+// Damage stays on its line: the rows after it are read as they are.
+TEST(FitHeaderCsv, DamagedLinesSpoilOnlyThemselves)
+{
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QVector<FitHeaderRow> rows;
+        int damaged;
+    };
+    const QByteArray nul(1, '\0');
+    const Case cases[] = {
+        {"zero byte voids its field",
+         " ,V,D,De\nOBJECT,M1,TSTRING,a" + nul + "b\nAUTHOR,,TSTRING,b\nFILTER,,TSTRING,mine\n",
+         {{"OBJECT", "M1", "TSTRING", ""}, {"AUTHOR", "", "TSTRING", "b"}, {"FILTER", "", "TSTRING", "mine"}},
+         1},
+        {"zero byte in the keyword drops that row only",
+         " ,V,D,De\nOB" + nul + "JECT,M1,TSTRING,a\nAUTHOR,,TSTRING,b\n",
+         {{"AUTHOR", "", "TSTRING", "b"}},
+         1},
+        {"a line of zero bytes",
+         " ,V,D,De\n" + QByteArray(40, '\0') + "\nAUTHOR,,TSTRING,b\n",
+         {{"AUTHOR", "", "TSTRING", "b"}},
+         1},
+        {"Windows-1252 text reads as Latin-1",
+         " ,V,D,De\nOBSERVER,M\xfcller,TSTRING,caf\xe9\nAUTHOR,,TSTRING,\xc3\xa9t\xc3\xa9\n",
+         {{"OBSERVER", QString::fromUtf8("M\u00fcller"), "TSTRING", QString::fromUtf8("caf\u00e9")},
+          {"AUTHOR", "", "TSTRING", QString::fromUtf8("\u00e9t\u00e9")}},
+         1},
+        {"clean file", " ,V,D,De\nOBJECT,M1,TSTRING,a\n", {{"OBJECT", "M1", "TSTRING", "a"}}, 0},
+    };
+    for (const Case& c : cases) {
+        int damaged = -1;
+        EXPECT_EQ(FitHeaderRows::fromCsv(c.text, &damaged).rows(), c.rows) << c.name;
+        EXPECT_EQ(damaged, c.damaged) << c.name;
+    }
+}
+
+TEST(FitHeaderCsv, MissingStandardRowsComeBackInTheirPlaces)
+{
+    FitHeaderRows none;
+    EXPECT_EQ(none.restoreMissingDefaults(), 25);
+    EXPECT_EQ(none, FitHeaderRows::defaults());
+
+    // The user's own row and order stay; the missing ones go where they belong.
+    FitHeaderRows some = FitHeaderRows::defaults();
+    some.removeAt(some.indexOf("EXPTIME"));
+    some.removeAt(some.indexOf("SIMPLE"));
+    some.append({"FILTER", "", "TSTRING", "mine"});
+    EXPECT_EQ(some.restoreMissingDefaults(), 2);
+    EXPECT_EQ(some.size(), 26);
+    EXPECT_EQ(some.indexOf("SIMPLE"), 0);
+    EXPECT_EQ(some.indexOf("EXPTIME"), some.indexOf("DATE-OBS") + 1);
+    EXPECT_EQ(some.at(25).keyword, "FILTER");
+    EXPECT_EQ(some.restoreMissingDefaults(), 0);
 }
 
 }  // namespace

@@ -196,6 +196,28 @@ TEST_F(FrameStoreTest, FramesThatCannotBeStoredLeaveTheCopiesAlone)
     }
 }
 
+// A read's own geometry is published only with a stored frame: a read that
+// answers success without writing its sizes (0 x 0) keeps the held frame's size.
+TEST_F(FrameStoreTest, GeometryOfARejectedReadIsNeverPublished)
+{
+    const std::vector<uint8_t> frame(4 * 4 * 2, 0x11);
+    deliver(4, 4, 16, 1, frame);
+    ASSERT_EQ(storeSingleFrame(s, false), FrameStore::Stored);
+    for (const FrameGeometry& g : {FrameGeometry {0, 0, 0, 0}, FrameGeometry {0, 200, 16, 1},
+                                   FrameGeometry {4144, 200, 16, 1}, FrameGeometry {4, 4, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << g.width << "x" << g.height << " bpp " << g.bpp);
+        EXPECT_NE(storeSingleFrame(s, g, false), FrameStore::Stored);
+        EXPECT_EQ(s.imageX, 4u);
+        EXPECT_EQ(s.imageY, 4u);
+        EXPECT_EQ(s.imageBpp, 16u);
+        EXPECT_EQ(s.showImageX, 4u);
+    }
+    EXPECT_EQ(storeSingleFrame(s, FrameGeometry {2, 8, 16, 1}, false), FrameStore::Stored);
+    EXPECT_EQ(s.imageX, 2u);
+    EXPECT_EQ(s.imageY, 8u);
+    EXPECT_EQ(s.showImageY, 8u);
+}
+
 TEST(SingleFrame, DownloadResultsAreJudgedPerThread)
 {
     EXPECT_TRUE(downloadResultIsFrame(DownloadKind::Preview, 0));

@@ -66,8 +66,9 @@ TEST(Conversion, ChoiceByColourPatternAndBinning)
         {true, 1, 1, 1, cv::COLOR_BayerGB2BGR_VNG}, {true, 2, 1, 1, cv::COLOR_BayerGR2BGR_VNG},
         {true, 3, 1, 1, cv::COLOR_BayerBG2BGR_VNG}, {true, 4, 1, 1, cv::COLOR_BayerRG2BGR_VNG},
         {true, 0, 1, 1, cv::COLOR_GRAY2BGR},        {true, 5, 1, 1, cv::COLOR_GRAY2BGR},
-        {true, 1, 2, 2, cv::COLOR_BayerBG2BGR},     {true, 4, 2, 2, cv::COLOR_BayerBG2BGR},
-        {true, 0, 2, 2, cv::COLOR_BayerBG2BGR},     {true, 3, 1, 2, cv::COLOR_BayerBG2BGR},
+        {true, 1, 2, 2, cv::COLOR_BayerGB2BGR},     {true, 2, 3, 3, cv::COLOR_BayerGR2BGR},
+        {true, 4, 2, 2, cv::COLOR_BayerRG2BGR},     {true, 0, 2, 2, cv::COLOR_GRAY2BGR},
+        {true, 3, 1, 2, cv::COLOR_BayerBG2BGR},     {true, 5, 3, 3, cv::COLOR_GRAY2BGR},
         {true, 3, 4, 4, cv::COLOR_BayerBG2BGR},     {false, 3, 1, 1, cv::COLOR_GRAY2BGR},
         {false, 3, 2, 2, cv::COLOR_GRAY2BGR},
     };
@@ -77,23 +78,26 @@ TEST(Conversion, ChoiceByColourPatternAndBinning)
 }
 
 // A flat scene of one colour through each Bayer pattern, converted as the
-// capture renderer does at 1x1, must show that colour in the view, which
-// takes the first byte of each pixel as red.
-TEST(Conversion, EachBayerPatternShowsTheSceneColour)
+// capture renderer does at the frame's binning, must show that colour in the
+// view, which takes the first byte of each pixel as red. A binned colour
+// frame is a mosaic of the same pattern (same-colour pixels are binned).
+TEST(Conversion, EachBayerPatternShowsTheSceneColourAtEachBinning)
 {
-    for (int pattern = 1; pattern <= 4; ++pattern) {
-        for (int target : {0, 2}) {  // 0 a blue scene, 2 a red one (channel index b, g, r)
-            cv::Mat mosaic(64, 64, CV_8UC1);
-            for (int y = 0; y < 64; ++y)
-                for (int x = 0; x < 64; ++x)
-                    mosaic.at<uint8_t>(y, x) = synth::siteChannel(pattern, x, y) == target ? 200 : 20;
-            cv::Mat shown;
-            render::convertForDisplay(mosaic, shown, render::captureConversion(true, pattern, 1, 1));
-            const Shown s = shownAt(shown, 32, 32);
-            const int want = target == 2 ? s.red : s.blue, other = target == 2 ? s.blue : s.red;
-            EXPECT_NEAR(want, 200, 2) << "pattern " << pattern << " target " << target;
-            EXPECT_NEAR(s.green, 20, 2) << "pattern " << pattern << " target " << target;
-            EXPECT_NEAR(other, 20, 2) << "pattern " << pattern << " target " << target;
+    for (uint32_t bin : {1u, 2u, 3u}) {
+        for (int pattern = 1; pattern <= 4; ++pattern) {
+            for (int target : {0, 2}) {  // 0 a blue scene, 2 a red one (channel index b, g, r)
+                cv::Mat mosaic(64, 64, CV_8UC1);
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        mosaic.at<uint8_t>(y, x) = synth::siteChannel(pattern, x, y) == target ? 200 : 20;
+                cv::Mat shown;
+                render::convertForDisplay(mosaic, shown, render::captureConversion(true, pattern, bin, bin));
+                const Shown s = shownAt(shown, 32, 32);
+                const int want = target == 2 ? s.red : s.blue, other = target == 2 ? s.blue : s.red;
+                EXPECT_NEAR(want, 200, 2) << "bin " << bin << " pattern " << pattern << " target " << target;
+                EXPECT_NEAR(s.green, 20, 2) << "bin " << bin << " pattern " << pattern << " target " << target;
+                EXPECT_NEAR(other, 20, 2) << "bin " << bin << " pattern " << pattern << " target " << target;
+            }
         }
     }
 }
@@ -183,7 +187,7 @@ TEST(Histogram, BarImage)
     cv::Mat bars;
     std::array<uint32_t, 256> h {};
     h[0] = 1000;
-    render::histogramBars(h.data(), bars);
+    render::renderHistogram(h.data(), bars);
     ASSERT_EQ(bars.size(), cv::Size(render::kHistogramWidth, render::kHistogramHeight));
     ASSERT_EQ(bars.type(), CV_8UC3);
     EXPECT_GT(redAt(bars, 0, 0), 200) << "bin 0 is a full-height bar";
@@ -201,7 +205,7 @@ TEST(Histogram, BarImage)
         h[size_t(50 + d)] = 10000000;   // 64 pixels
     }
     h[255] = 4000000000u;
-    render::histogramBars(h.data(), bars);
+    render::renderHistogram(h.data(), bars);
     auto column = [](int bin) { return int((bin + 0.5) * render::kHistogramWidth / 256); };
     EXPECT_GT(redAt(bars, column(100), 1), 200);
     EXPECT_GT(redAt(bars, column(128), 1), 200);

@@ -35,31 +35,35 @@ TEST(ViewGeometry, LabelPositionToFramePixel)
 {
     struct Case {
         const char* what;
-        int zoomMode, lx, ly, labelW, labelH;
+        int lx, ly;
+        view::LabelPicture shown;  // label size, picture size, first frame column
         uint32_t frameW, frameH;
-        double zoom;
         std::optional<Pt> want;
     };
     const Case cases[] = {
-        {"fit: label twice the frame", 0, 101, 51, 640, 480, 320, 240, 1.0, Pt {50, 25}},
-        {"fit: label smaller than the frame", 0, 100, 100, 400, 300, 4144, 4128, 1.0, Pt {1036, 1376}},
-        {"fit: the zoom plays no part", 0, 10, 10, 320, 240, 320, 240, 0.25, Pt {10, 10}},
-        {"fit: last label pixel is the last frame pixel", 0, 639, 479, 640, 480, 320, 240, 1.0, Pt {319, 239}},
-        {"fit: on the label's right edge", 0, 640, 10, 640, 480, 320, 240, 1.0, std::nullopt},
-        {"fixed 2x", 1, 41, 41, 600, 400, 300, 200, 2.0, Pt {20, 20}},
-        {"fixed 0.25x", 1, 75, 50, 750, 500, 3000, 2000, 0.25, Pt {300, 200}},
-        {"fixed 1x, past the last column", 1, 320, 5, 320, 240, 320, 240, 1.0, std::nullopt},
-        {"fixed 2x, half a pixel past the end", 1, 599, 399, 600, 400, 300, 200, 2.0, Pt {299, 199}},
+        {"label twice the frame", 101, 51, {640, 480, 320, 240, 0}, 320, 240, Pt {50, 25}},
+        {"label smaller than the frame", 100, 100, {400, 300, 4144, 4128, 0}, 4144, 4128, Pt {1036, 1376}},
+        {"last label pixel is the last frame pixel", 639, 479, {640, 480, 320, 240, 0}, 320, 240, Pt {319, 239}},
+        {"on the label's right edge", 640, 10, {640, 480, 320, 240, 0}, 320, 240, std::nullopt},
+        {"a 0.25x label of a 3000 x 2000 frame", 75, 50, {750, 500, 3000, 2000, 0}, 3000, 2000, Pt {300, 200}},
+        {"a label at 2x, half a pixel past the end", 599, 399, {600, 400, 300, 200, 0}, 300, 200, Pt {299, 199}},
+        // 1.5 x 1001 truncated to a 1501-pixel label: the label decides.
+        {"1.5x of an odd width", 1500, 5, {1501, 300, 1001, 200, 0}, 1001, 200, Pt {1000, 3}},
+        // The focus label shows an 800 x 200 window of a 3000-wide strip from
+        // column 1100 at its own size: one label pixel is one strip pixel.
+        {"focus window", 10, 20, {800, 200, 800, 200, 1100}, 3000, 200, Pt {1110, 20}},
+        {"focus window, last column", 799, 199, {800, 200, 800, 200, 2200}, 3000, 200, Pt {2999, 199}},
+        {"focus window shown at half size", 100, 50, {400, 100, 800, 200, 1100}, 3000, 200, Pt {1300, 100}},
+        {"focus window past the strip", 50, 5, {800, 200, 800, 200, 2200}, 2240, 200, std::nullopt},
         // Positions left of or above the label (between the viewport's edge and
         // a centred label) wrapped to huge unsigned values before.
-        {"left of the label", 0, -1, 10, 640, 480, 320, 240, 1.0, std::nullopt},
-        {"above the label, fixed", 1, 10, -1, 320, 240, 320, 240, 1.0, std::nullopt},
-        {"no frame yet", 1, 5, 5, 0, 0, 0, 0, 1.0, std::nullopt},
-        {"empty label in fit mode", 0, 5, 5, 0, 0, 320, 240, 1.0, std::nullopt},
-        {"zoom of 0", 1, 5, 5, 320, 240, 320, 240, 0.0, std::nullopt},
+        {"left of the label", -1, 10, {640, 480, 320, 240, 0}, 320, 240, std::nullopt},
+        {"above the label", 10, -1, {320, 240, 320, 240, 0}, 320, 240, std::nullopt},
+        {"no frame yet", 5, 5, {320, 240, 0, 0, 0}, 0, 0, std::nullopt},
+        {"empty label", 5, 5, {0, 0, 320, 240, 0}, 320, 240, std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto got = view::labelToFrame(c.zoomMode, c.lx, c.ly, c.labelW, c.labelH, c.frameW, c.frameH, c.zoom);
+        const auto got = view::labelToFrame(c.lx, c.ly, c.shown, c.frameW, c.frameH);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << c.what;
         if (got) {
             EXPECT_EQ(got->x, c.want->x) << c.what;

@@ -1985,6 +1985,42 @@ use In or Out at the same time.</translation>
         <translation>b:</translation>
     </message>
     <message>
+        <source>The camera refused the %1 %2</source>
+        <translation>The camera refused the %1 %2</translation>
+    </message>
+    <message>
+        <source>The camera reported no frame size; the exposure was not started</source>
+        <translation>The camera reported no frame size; the exposure was not started</translation>
+    </message>
+    <message>
+        <source>The camera refused the binning %1x%2; the exposure was not started</source>
+        <translation>The camera refused the binning %1x%2; the exposure was not started</translation>
+    </message>
+    <message>
+        <source>The camera refused the region %1, %2, %3 x %4; the exposure was not started</source>
+        <translation>The camera refused the region %1, %2, %3 x %4; the exposure was not started</translation>
+    </message>
+    <message>
+        <source>The camera refused the exposure time of %1 ms; the exposure was not started</source>
+        <translation>The camera refused the exposure time of %1 ms; the exposure was not started</translation>
+    </message>
+    <message>
+        <source>gain</source>
+        <translation>gain</translation>
+    </message>
+    <message>
+        <source>offset</source>
+        <translation>offset</translation>
+    </message>
+    <message>
+        <source>Exposure stopped: no frame</source>
+        <translation>Exposure stopped: no frame</translation>
+    </message>
+    <message>
+        <source>Frame failed: no frame from the camera</source>
+        <translation>Frame failed: no frame from the camera</translation>
+    </message>
+    <message>
         <source>Image Files(*.fit)</source>
         <translation>Image Files(*.fit)</translation>
     </message>

@@ -1986,6 +1986,42 @@ use In or Out at the same time.</source>
         <translation>b:</translation>
     </message>
     <message>
+        <source>The camera refused the %1 %2</source>
+        <translation>カメラが%1 %2を拒否しました</translation>
+    </message>
+    <message>
+        <source>The camera reported no frame size; the exposure was not started</source>
+        <translation>カメラが画像サイズを報告しません。露光は開始されませんでした</translation>
+    </message>
+    <message>
+        <source>The camera refused the binning %1x%2; the exposure was not started</source>
+        <translation>カメラがビニング %1x%2 を拒否しました。露光は開始されませんでした</translation>
+    </message>
+    <message>
+        <source>The camera refused the region %1, %2, %3 x %4; the exposure was not started</source>
+        <translation>カメラが領域 %1, %2, %3 x %4 を拒否しました。露光は開始されませんでした</translation>
+    </message>
+    <message>
+        <source>The camera refused the exposure time of %1 ms; the exposure was not started</source>
+        <translation>カメラが露光時間 %1 ms を拒否しました。露光は開始されませんでした</translation>
+    </message>
+    <message>
+        <source>gain</source>
+        <translation>ゲイン</translation>
+    </message>
+    <message>
+        <source>offset</source>
+        <translation>オフセット</translation>
+    </message>
+    <message>
+        <source>Exposure stopped: no frame</source>
+        <translation>露光停止：画像なし</translation>
+    </message>
+    <message>
+        <source>Frame failed: no frame from the camera</source>
+        <translation>画像失敗：カメラから画像がありません</translation>
+    </message>
+    <message>
         <source>Image Files(*.fit)</source>
         <translation>画像ファイル(*.fit)</translation>
     </message>

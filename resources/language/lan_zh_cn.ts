@@ -1986,6 +1986,42 @@ use In or Out at the same time.</source>
         <translation>b:</translation>
     </message>
     <message>
+        <source>The camera refused the %1 %2</source>
+        <translation>相机拒绝了%1 %2</translation>
+    </message>
+    <message>
+        <source>The camera reported no frame size; the exposure was not started</source>
+        <translation>相机未报告画面尺寸；曝光未开始</translation>
+    </message>
+    <message>
+        <source>The camera refused the binning %1x%2; the exposure was not started</source>
+        <translation>相机拒绝了像素合并 %1x%2；曝光未开始</translation>
+    </message>
+    <message>
+        <source>The camera refused the region %1, %2, %3 x %4; the exposure was not started</source>
+        <translation>相机拒绝了区域 %1, %2, %3 x %4；曝光未开始</translation>
+    </message>
+    <message>
+        <source>The camera refused the exposure time of %1 ms; the exposure was not started</source>
+        <translation>相机拒绝了 %1 ms 的曝光时间；曝光未开始</translation>
+    </message>
+    <message>
+        <source>gain</source>
+        <translation>增益</translation>
+    </message>
+    <message>
+        <source>offset</source>
+        <translation>偏置</translation>
+    </message>
+    <message>
+        <source>Exposure stopped: no frame</source>
+        <translation>曝光已停止：无图像</translation>
+    </message>
+    <message>
+        <source>Frame failed: no frame from the camera</source>
+        <translation>图像失败：相机未传回图像</translation>
+    </message>
+    <message>
         <source>Image Files(*.fit)</source>
         <translation>图像文件(*.fit)</translation>
     </message>

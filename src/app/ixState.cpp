@@ -34,6 +34,7 @@ void IxState::reset()
 void IxState::forgetConnection()
 {
     appliedBinX = appliedBinY = 0;
+    regionMode = WorkNone;
     // Every control: a new handle runs at its own values until each is sent.
     for (CameraControl* c : controls())
         c->clearApplied();

@@ -122,6 +122,21 @@ enum FrameStatus : int32_t { FramePending = 0, FrameReady = 1, FrameFailed = 2 }
 enum PlanState : int32_t { PlanStopRequested = 0, PlanRunning = 1, PlanIdle = 2 };
 enum ZoomMode : int32_t { ZoomFit = 0, ZoomFixed = 1 };
 
+// What the camera was set to when one single frame's exposure started: the
+// header of that frame and its colour rendering are taken from here, never
+// from the panel, which the user may change while the frame is exposed.
+struct FrameRecord {
+    double exposureUs = 0;  // as applied to the camera
+    uint32_t binx = 1, biny = 1;
+    bool hasGain = false;  // false: the camera's gain is not known
+    double gain = 0;
+    bool hasOffset = false;
+    double offset = 0;
+    bool hasTemperature = false;  // a cooled camera: set point and sensor reading
+    double targetTemp = 0, currentTemp = 0;
+    QString dateObs;  // the exposure's start, UTC, as DATE-OBS is written
+};
+
 // Live frame counting of the live-stream thread.
 struct FpsStats {
     int64_t timeNow = 0;               // ms since the epoch
@@ -297,6 +312,12 @@ struct IxState {
     uint8_t abortRequested = 0;
     uint8_t loopOn = 0;
     QString dateObs;
+    // The work mode whose binning and region the camera holds (0: none is
+    // known to be applied); frameMode tells which mode the buffered frame has.
+    int32_t regionMode = WorkNone;
+    // The exposure running now, and the frame held in the buffers.
+    FrameRecord exposureRecord;
+    FrameRecord frameRecord;
 };
 
 struct SoftSetting {

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
 #include <QScreen>
 #include <QStyleFactory>
 
@@ -14,11 +16,38 @@
 
 void tarvoInitResources();
 
+const char* const kTahomaFiles[2] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
+
+bool registerFormFonts(const QStringList& files)
+{
+    for (const QString& file : files) {
+        if (!QFile::exists(file))
+            continue;
+        if (QFontDatabase::addApplicationFont(file) < 0)
+            qWarning("font not loaded: %s", qUtf8Printable(file));
+    }
+    return QFontDatabase().families().contains(QStringLiteral("Tahoma"));
+}
+
+QFont formFont(const QFont& systemDefault, bool tahomaAvailable)
+{
+    QFont font = systemDefault;
+    if (tahomaAvailable)
+        font.setFamily(QStringLiteral("Tahoma"));
+    if (font.pointSize() > kFormPointSize)
+        font.setPointSize(kFormPointSize);
+    return font;
+}
+
 int runProgram(int argc, char* argv[], const MainWindowFactory& makeMainWindow)
 {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     tarvoInitResources();
+
+    // Before the DPI factor, which scales the forms' size like any other.
+    app.setFont(formFont(
+        app.font(), registerFormFonts({QString::fromLatin1(kTahomaFiles[0]), QString::fromLatin1(kTahomaFiles[1])})));
 
     if (!QGuiApplication::screens().isEmpty()) {
         const float quotient = float(QGuiApplication::screens().first()->logicalDotsPerInch() / 96.0);

@@ -6,6 +6,24 @@
 #include <functional>
 #include <memory>
 
+class QFont;
+class QStringList;
+
+// The forms are laid out for Tahoma at 8 points. Debian's fonts-wine ships
+// Tahoma regular and bold outside fontconfig's folders, so the program
+// registers the two files itself.
+constexpr int kFormPointSize = 8;
+extern const char* const kTahomaFiles[2];
+
+// Registers those of `files` that exist with the application's font database;
+// true when the family "Tahoma" is available afterwards.
+bool registerFormFonts(const QStringList& files);
+
+// The application font the forms expect, from the system's default: family
+// Tahoma when it is available, and 8 points where the default is larger (a
+// smaller default, or one given in pixels, keeps its size).
+QFont formFont(const QFont& systemDefault, bool tahomaAvailable);
+
 using MainWindowFactory = std::function<std::unique_ptr<QWidget>()>;
 
 // Runs the program and returns the event loop's exit code. The window is made

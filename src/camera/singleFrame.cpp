@@ -60,11 +60,16 @@ void widen8To16(const uint8_t* src, uint8_t* dst, size_t n)
 
 FrameStore storeSingleFrame(IxState& s, bool copyFrameHead)
 {
-    const uint32_t bpp = s.imageBpp;
+    return storeSingleFrame(s, FrameGeometry {s.imageX, s.imageY, s.imageBpp, s.imageChannels}, copyFrameHead);
+}
+
+FrameStore storeSingleFrame(IxState& s, const FrameGeometry& g, bool copyFrameHead)
+{
+    const uint32_t bpp = g.bpp;
     if (bpp != 8 && (bpp < 9 || bpp > 16))
         return FrameStore::Unusable;
-    const uint64_t channels = s.imageChannels ? s.imageChannels : 1;
-    const uint64_t samples = uint64_t(s.imageX) * s.imageY * channels;
+    const uint64_t channels = g.channels ? g.channels : 1;
+    const uint64_t samples = uint64_t(g.width) * g.height * channels;
     if (samples == 0)
         return FrameStore::Unusable;
     const uint64_t bytes = samples * 2;
@@ -108,6 +113,10 @@ FrameStore storeSingleFrame(IxState& s, bool copyFrameHead)
             std::memset(b->get() + frameBytes, 0, end - frameBytes);
     }
 
+    s.imageX = g.width;
+    s.imageY = g.height;
+    s.imageBpp = g.bpp;
+    s.imageChannels = g.channels;
     s.showImageX = s.saveImageX = s.imageX;
     s.showImageY = s.saveImageY = s.imageY;
     s.showImageBpp = s.saveImageBpp = 16;
@@ -122,23 +131,24 @@ void runFrameDownload(DownloadKind kind)
     // thread has ended.
     KavrinHandle handle = camHandle;
     uint8_t* raw = ix.rawBuffer.get();
+    // Zeroed locals: a read that answers success without writing its sizes
+    // leaves them 0, which is judged as no frame, never as the last frame's size.
+    FrameGeometry g;
     const uint32_t result =
-        raw ? sdk::GetKAVRINSingleFrame(handle, &ix.imageX, &ix.imageY, &ix.imageBpp, &ix.imageChannels, raw)
-            : KAVRIN_FAILURE;
+        raw ? sdk::GetKAVRINSingleFrame(handle, &g.width, &g.height, &g.bpp, &g.channels, raw) : KAVRIN_FAILURE;
     if (!downloadResultIsFrame(kind, result)) {
         qCritical("GetKAVRINSingleFrame: failed");
         ix.frameStatus = FrameFailed;
         return;
     }
-    switch (storeSingleFrame(ix, kind == DownloadKind::Capture)) {
+    switch (storeSingleFrame(ix, g, kind == DownloadKind::Capture)) {
     case FrameStore::Stored: ix.frameStatus = FrameReady; return;
     case FrameStore::TooLarge:
-        TRACE_WARN("frame of %u x %u x %u at %u bits does not fit the frame buffers; dropped", ix.imageX, ix.imageY,
-                   ix.imageChannels, ix.imageBpp);
+        TRACE_WARN("frame of %u x %u x %u at %u bits does not fit the frame buffers; dropped", g.width, g.height,
+                   g.channels, g.bpp);
         break;
     case FrameStore::Unusable:
-        TRACE_WARN("frame of %u x %u x %u at %u bits cannot be stored; dropped", ix.imageX, ix.imageY, ix.imageChannels,
-                   ix.imageBpp);
+        TRACE_WARN("frame of %u x %u x %u at %u bits cannot be stored; dropped", g.width, g.height, g.channels, g.bpp);
         break;
     }
     ix.frameStatus = FrameFailed;

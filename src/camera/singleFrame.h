@@ -28,6 +28,15 @@ enum class FrameStore { Stored, Unusable, TooLarge };
 // buffer, is left alone and reported; nothing but rawBuffer is touched then.
 FrameStore storeSingleFrame(IxState& s, bool copyFrameHead);
 
+// Geometry of a frame as one frame read reported it.
+struct FrameGeometry {
+    uint32_t width = 0, height = 0, bpp = 0, channels = 0;
+};
+// The same for a frame read whose geometry came back in g: s.imageX ...
+// s.imageChannels take g only when the frame is stored, so a read that leaves
+// its out-values unset (or absurd) never changes the size the program shows.
+FrameStore storeSingleFrame(IxState& s, const FrameGeometry& g, bool copyFrameHead);
+
 // Widens n 8-bit samples of src into 2n bytes at dst (no overlap).
 void widen8To16(const uint8_t* src, uint8_t* dst, size_t n);
 

@@ -13,6 +13,7 @@
 #include <QStylePainter>
 
 #include "app/ixState.h"
+#include "app/logging.h"
 #include "ui_fitHeader.h"
 
 namespace {
@@ -139,13 +140,31 @@ void FitHeader::rebuildTable()
 void FitHeader::loadCsv(const QString& path)
 {
     FitHeaderRows rows;
+    int damaged = 0;
+    loadedFromFile_ = false;
+    loadDamaged_ = false;
     if (!QFile::exists(path)) {
         rows = FitHeaderRows::defaults();
     } else {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            rows = FitHeaderRows::fromCsv(file.readAll());
+        if (file.open(QIODevice::ReadOnly)) {
+            rows = FitHeaderRows::fromCsv(file.readAll(), &damaged);
+            loadedFromFile_ = true;
+        } else {
+            damaged = 1;
+        }
+        loadDamaged_ = damaged > 0;
     }
+    loadedPath_ = path;
+    loadedRows_ = rows;
+    // Every file carries the standard rows; a damaged or emptied list gets
+    // them back rather than writing files without them.
+    const int restored = rows.restoreMissingDefaults();
+    // A file that lacked standard rows is kept too when the close rewrites it.
+    loadDamaged_ = loadDamaged_ || (loadedFromFile_ && restored > 0);
+    if (damaged > 0 || (loadedFromFile_ && restored > 0))
+        writeLog("TARVOWARNING | %s | %s | %s: %d damaged lines, %d standard rows put back", __FILE__, __func__,
+                 qUtf8Printable(path), damaged, restored);
     keyList.clear();
     valueList.clear();
     typeList.clear();
@@ -161,6 +180,26 @@ void FitHeader::loadCsv(const QString& path)
 
 void FitHeader::saveCsv(const QString& path) const
 {
+    const bool exists = QFile::exists(path);
+    // An unchanged list leaves the file as it is, byte for byte: a damaged
+    // line the load skipped stays the user's to mend.
+    if (exists && loadedFromFile_ && path == loadedPath_ && rows_.sameInFile(loadedRows_))
+        return;
+    if (exists && loadDamaged_ && path == loadedPath_) {
+        QFile old(path);
+        QSaveFile backup(path + QStringLiteral(".bak"));
+        if (!old.open(QIODevice::ReadOnly) || !backup.open(QIODevice::WriteOnly)) {
+            writeLog("TARVOWARNING | %s | %s | %s could not be kept as .bak; left unchanged", __FILE__, __func__,
+                     qUtf8Printable(path));
+            return;
+        }
+        backup.write(old.readAll());
+        if (!backup.commit()) {
+            writeLog("TARVOWARNING | %s | %s | %s could not be kept as .bak; left unchanged", __FILE__, __func__,
+                     qUtf8Printable(path));
+            return;
+        }
+    }
     QStringList titles;
     const QTableWidget* table = ui->tableWidget_fitHeader;
     for (int c = 0; c < table->columnCount(); ++c) {

@@ -30,7 +30,8 @@ public:
     // Fills the four lists from FITHEADER.csv (the default rows when the file
     // does not exist), then rebuilds the table.
     void loadCsv(const QString& path);
-    // Writes the table to the file; a file that cannot be written keeps its old contents.
+    // Writes the table to the file when its rows differ from what the load
+    // read there; a file that cannot be written keeps its old contents.
     void saveCsv(const QString& path) const;
 
     // A copy of the rows as the table shows them (GUI thread only; see
@@ -64,6 +65,12 @@ private:
     void setTypeButtonsEnabled(bool enabled);
 
     Ui::FitHeader* ui;
+    // The list file as the last load found it: the close rewrites it only when
+    // the rows differ, and keeps a damaged file as FITHEADER.csv.bak first.
+    QString loadedPath_;
+    FitHeaderRows loadedRows_;
+    bool loadedFromFile_ = false;
+    bool loadDamaged_ = false;
     QAbstractButton* cornerButton_ = nullptr;
     FitHeaderRows rows_;
 };

@@ -1,6 +1,7 @@
 #include "image/fitHeaderRows.h"
 
 #include <QRegularExpression>
+#include <QTextCodec>
 
 #include "app/ixState.h"
 
@@ -170,24 +171,29 @@ QVector<int> FitHeaderRows::applyCameraInfo(const IxState& s)
 
 QVector<int> FitHeaderRows::applyFrameInfo(const IxState& s)
 {
+    // Exposure, gain, offset, temperatures, binning and start come from the
+    // record made when the frame's exposure started, not from the panel.
+    const FrameRecord& f = s.frameRecord;
     QVector<int> touched;
     touched << setValue(QStringLiteral("BITPIX"), QString::number(s.Bits));
     touched << setValue(QStringLiteral("NAXIS1"), QString::number(s.imageX));
     touched << setValue(QStringLiteral("NAXIS2"), QString::number(s.imageY));
-    touched << setValue(QStringLiteral("DATE-OBS"), s.dateObs);
-    const QString seconds = g6(s.ExpTime.value / 1000000.0);
+    touched << setValue(QStringLiteral("DATE-OBS"), f.dateObs);
+    const QString seconds = g6(f.exposureUs / 1000000.0);
     touched << setValue(QStringLiteral("EXPTIME"), seconds);
     touched << setValue(QStringLiteral("EXPOSURE"), seconds);
+    // A value the camera did not confirm is left empty, which the writers
+    // leave out of the file.
     if (s.Gain.available)
-        touched << setValue(QStringLiteral("GAIN"), g6(s.Gain.value));
+        touched << setValue(QStringLiteral("GAIN"), f.hasGain ? g6(f.gain) : QString());
     if (s.Offset.available)
-        touched << setValue(QStringLiteral("OFFSET"), g6(s.Offset.value));
-    if (s.canCooler) {
-        touched << setValue(QStringLiteral("SET-TEMP"), f1(s.targetTemp));
-        touched << setValue(QStringLiteral("CCD-TEMP"), f1(s.currentTemp));
+        touched << setValue(QStringLiteral("OFFSET"), f.hasOffset ? g6(f.offset) : QString());
+    if (s.canCooler && f.hasTemperature) {
+        touched << setValue(QStringLiteral("SET-TEMP"), f1(f.targetTemp));
+        touched << setValue(QStringLiteral("CCD-TEMP"), f1(f.currentTemp));
     }
-    touched << setValue(QStringLiteral("XBINNING"), QString::number(s.binx));
-    touched << setValue(QStringLiteral("YBINNING"), QString::number(s.biny));
+    touched << setValue(QStringLiteral("XBINNING"), QString::number(f.binx));
+    touched << setValue(QStringLiteral("YBINNING"), QString::number(f.biny));
     return touched;
 }
 
@@ -244,20 +250,91 @@ QByteArray FitHeaderRows::toCsv(const QStringList& columnTitles) const
     return out.toUtf8();
 }
 
-FitHeaderRows FitHeaderRows::fromCsv(const QByteArray& bytes)
+FitHeaderRows FitHeaderRows::fromCsv(const QByteArray& bytes, int* damaged)
 {
-    const int zero = bytes.indexOf('\0');
-    const QString text = QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+    // Decoded line by line, so a damaged line cannot take the rest of the
+    // file with it. A zero byte becomes a marker that voids its field.
+    static QTextCodec* const utf8 = QTextCodec::codecForName("UTF-8");
+    const QChar zeroMark(0xFDD0);  // a noncharacter: never text of the file
+    int bad = 0;
+    QString text;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray& raw = lines.at(i);
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        QString line = utf8->toUnicode(raw.constData(), raw.size(), &state);
+        bool lineBad = false;
+        if (state.invalidChars > 0 || state.remainingChars > 0) {
+            line = QString::fromLatin1(raw);  // Windows-1252 text keeps its letters
+            lineBad = true;
+        }
+        if (line.contains(QChar(0))) {
+            line.replace(QChar(0), zeroMark);
+            lineBad = true;
+        }
+        bad += lineBad ? 1 : 0;
+        if (i > 0)
+            text += QLatin1Char('\n');
+        text += line;
+    }
+    if (damaged)
+        *damaged = bad;
+
     FitHeaderRows rows;
     int pos = 0;
     if (text.isEmpty())
         return rows;
     nextRecord(text, pos);  // the header line: column titles of whatever language wrote it
     while (pos < text.size()) {
-        const QStringList f = nextRecord(text, pos);
+        QStringList f = nextRecord(text, pos);
         if (f.size() == 1 && (f.at(0).isEmpty() || f.at(0) == QLatin1String("\r")))
             continue;
+        const bool keywordLost = f.value(0).contains(zeroMark);
+        for (QString& field : f) {
+            if (field.contains(zeroMark))
+                field.clear();
+        }
+        if (keywordLost)
+            continue;  // nothing left to name the row by
         rows.append({f.value(0), f.value(1), f.value(2), f.value(3)});
     }
     return rows;
+}
+
+int FitHeaderRows::restoreMissingDefaults()
+{
+    const FitHeaderRows defs = defaults();
+    int added = 0;
+    for (int d = 0; d < defs.size(); ++d) {
+        const FitHeaderRow& row = defs.at(d);
+        if (indexOf(row.keyword) >= 0)
+            continue;
+        // After the nearest default row before it that is present.
+        int at = 0;
+        for (int p = d - 1; p >= 0; --p) {
+            const int i = indexOf(defs.at(p).keyword);
+            if (i >= 0) {
+                at = i + 1;
+                break;
+            }
+        }
+        rows_.insert(at, row);
+        ++added;
+    }
+    return added;
+}
+
+bool FitHeaderRows::sameInFile(const FitHeaderRows& other) const
+{
+    if (size() != other.size())
+        return false;
+    for (int i = 0; i < size(); ++i) {
+        const FitHeaderRow& a = at(i);
+        const FitHeaderRow& b = other.at(i);
+        const bool kept = listKeepsValue(a.keyword);
+        if (a.keyword != b.keyword || effectiveType(a) != effectiveType(b) || a.description != b.description ||
+            (kept && a.value != b.value))
+            return false;
+    }
+    return true;
 }

@@ -73,8 +73,18 @@ public:
     QByteArray toCsv(const QStringList& columnTitles) const;
     // Reads what toCsv writes, and hand-edited files: the header line is
     // skipped, a last line without line feed is kept, missing fields are empty,
-    // blank lines are skipped, text is UTF-8 up to the first zero byte.
-    static FitHeaderRows fromCsv(const QByteArray& bytes);
+    // blank lines are skipped. Damage stays on its own line: a field holding a
+    // zero byte is read as empty (a row without keyword is dropped), and a
+    // line that is not valid UTF-8 is read as Latin-1. `damaged` (optional)
+    // counts the lines read with such an error.
+    static FitHeaderRows fromCsv(const QByteArray& bytes, int* damaged = nullptr);
+
+    // Puts back the default rows whose keyword is missing, each at its
+    // default place as far as the rows allow; returns how many were added.
+    int restoreMissingDefaults();
+    // Whether both give the same list file (the values the file keeps, the
+    // types as written, the descriptions; the column titles aside).
+    bool sameInFile(const FitHeaderRows& other) const;
 
 private:
     QVector<FitHeaderRow> rows_;

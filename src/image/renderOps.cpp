@@ -154,8 +154,18 @@ int captureConversion(bool convertColor, int bayerPattern, uint32_t binx, uint32
 {
     if (!convertColor)
         return cv::COLOR_GRAY2BGR;
-    if (binx != 1 || biny != 1)
-        return cv::COLOR_BayerBG2BGR;
+    // A colour camera bins same-colour pixels, so a binned frame is a mosaic
+    // of the same pattern: the pattern's code, bilinear (VNG gains little on
+    // the coarser mosaic).
+    if (binx != 1 || biny != 1) {
+        switch (bayerPattern) {
+        case 1: return cv::COLOR_BayerGB2BGR;
+        case 2: return cv::COLOR_BayerGR2BGR;
+        case 3: return cv::COLOR_BayerBG2BGR;
+        case 4: return cv::COLOR_BayerRG2BGR;
+        default: return cv::COLOR_GRAY2BGR;
+        }
+    }
     switch (bayerPattern) {
     case 1: return cv::COLOR_BayerGB2BGR_VNG;
     case 2: return cv::COLOR_BayerGR2BGR_VNG;
@@ -265,7 +275,7 @@ void highByteHistogram(const uint8_t* samplesLE, size_t count, uint32_t* histogr
     });
 }
 
-void histogramBars(const uint32_t* histogram256, cv::Mat& dst)
+void renderHistogram(const uint32_t* histogram256, cv::Mat& dst)
 {
     uint32_t m = 0;
     for (int i = 0; i < 255; ++i)

@@ -31,9 +31,10 @@ using Palette = uint8_t[256][3];
 
 // --- colour conversion ------------------------------------------------------
 
-// The cv::cvtColor code the capture renderer uses: VNG by Bayer pattern
-// (1 GB, 2 GR, 3 BG, 4 RG) at binning 1x1, bilinear BG at any other binning,
-// grey when colour conversion is off or the pattern is unknown.
+// The cv::cvtColor code the capture renderer uses: by Bayer pattern
+// (1 GB, 2 GR, 3 BG, 4 RG), VNG at binning 1x1 and bilinear at any other
+// binning (the binning the frame was taken with), grey when colour conversion
+// is off or the pattern is unknown.
 int captureConversion(bool convertColor, int bayerPattern, uint32_t binx, uint32_t biny);
 
 bool isVngConversion(int code);
@@ -65,8 +66,9 @@ void highByteHistogram(const uint8_t* samplesLE, size_t count, uint32_t* histogr
 // The histogram's bar image: 256 x 100 bars scaled by the largest of bins
 // 0..254 (bin 255 takes no part, and is clipped when taller), drawn at 256
 // pixels for that maximum, then resized bicubic to 249 x 141, 3 channels, red
-// on black when shown as RGB. dst is (re)created.
-void histogramBars(const uint32_t* histogram256, cv::Mat& dst);
+// on black when shown as RGB. dst is (re)created. It takes the counts rather
+// than the frame: the capture renderer counts them in its stretch pass.
+void renderHistogram(const uint32_t* histogram256, cv::Mat& dst);
 
 // --- thumbnail ----------------------------------------------------------------
 

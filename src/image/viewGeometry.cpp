@@ -11,33 +11,27 @@ int roundHalfUp(double v)
     return int(std::floor(v + 0.5));
 }
 
-FramePoint labelScaled(int zoomMode, int lx, int ly, int labelWidth, int labelHeight, uint32_t frameWidth,
-                       uint32_t frameHeight, double zoom)
+FramePoint labelScaled(int lx, int ly, const LabelPicture& shown)
 {
     FramePoint p {lx, ly};
-    if (zoomMode == 0) {
-        if (labelWidth > 0 && labelHeight > 0) {
-            p.x = int64_t(lx) * int64_t(frameWidth) / labelWidth;
-            p.y = int64_t(ly) * int64_t(frameHeight) / labelHeight;
-        }
-    } else if (zoom > 0) {
-        // Held to the int64 range before the conversion: a tiny zoom must not
-        // make it undefined.
-        p.x = int64_t(std::clamp(lx / zoom, -9.0e18, 9.0e18));
-        p.y = int64_t(std::clamp(ly / zoom, -9.0e18, 9.0e18));
+    if (shown.labelWidth > 0 && shown.labelHeight > 0 && shown.pictureWidth > 0 && shown.pictureHeight > 0) {
+        p.x = int64_t(lx) * int64_t(shown.pictureWidth) / shown.labelWidth;
+        p.y = int64_t(ly) * int64_t(shown.pictureHeight) / shown.labelHeight;
     }
     return p;
 }
 
-std::optional<FramePoint> labelToFrame(int zoomMode, int lx, int ly, int labelWidth, int labelHeight,
-                                       uint32_t frameWidth, uint32_t frameHeight, double zoom)
+std::optional<FramePoint> labelToFrame(int lx, int ly, const LabelPicture& shown, uint32_t frameWidth,
+                                       uint32_t frameHeight)
 {
-    if (lx < 0 || ly < 0 || frameWidth == 0 || frameHeight == 0)
+    if (lx < 0 || ly < 0 || shown.labelWidth <= 0 || shown.labelHeight <= 0 || shown.pictureWidth == 0 ||
+        shown.pictureHeight == 0)
         return std::nullopt;
-    if (zoomMode == 0 ? (labelWidth <= 0 || labelHeight <= 0) : !(zoom > 0))
+    FramePoint p = labelScaled(lx, ly, shown);
+    if (p.x >= int64_t(shown.pictureWidth) || p.y >= int64_t(shown.pictureHeight))
         return std::nullopt;
-    const FramePoint p = labelScaled(zoomMode, lx, ly, labelWidth, labelHeight, frameWidth, frameHeight, zoom);
-    if (p.x >= int64_t(frameWidth) || p.y >= int64_t(frameHeight))
+    p.x += shown.originX;
+    if (p.x < 0 || p.x >= int64_t(frameWidth) || p.y >= int64_t(frameHeight))
         return std::nullopt;
     return p;
 }

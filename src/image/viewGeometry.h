@@ -21,19 +21,34 @@ struct FramePoint {
 // Rounds to the nearest integer, halves upward (2.5 gives 3, -2.5 gives -2).
 int roundHalfUp(double v);
 
-// A position (lx, ly) in label coordinates in frame pixels. Fit window
-// (zoomMode 0): the label shows the whole frame stretched to its own size, so
-// the position is scaled by frame / label per axis. Fixed factor: divided by
-// the zoom. Signed 64-bit arithmetic, truncated toward zero; the result may lie
-// outside the frame. An empty label or a zoom of 0 leaves the position as is.
-FramePoint labelScaled(int zoomMode, int lx, int ly, int labelWidth, int labelHeight, uint32_t frameWidth,
-                       uint32_t frameHeight, double zoom);
+// What the image label shows: a picture of pictureWidth x pictureHeight
+// pixels whose first column is column originX of the frame (the focus strip's
+// window starts inside the strip; other pictures are the whole frame). The
+// label paints its picture stretched to its own size (scaled contents), so the
+// label's size, not the zoom that set it, tells how a label pixel maps: a
+// preview is shown at its own size whatever zoom is chosen, a fit-window
+// capture at the viewport's, a fixed-factor capture at the frame times the
+// factor, until the next render resizes the label.
+struct LabelPicture {
+    int labelWidth = 0;
+    int labelHeight = 0;
+    uint32_t pictureWidth = 0;
+    uint32_t pictureHeight = 0;
+    int64_t originX = 0;
+};
 
-// The frame pixel under a label position, as labelScaled; nothing for a
-// position left of or above the label, one on or past the frame's last column
-// or row, an empty label or frame, or a zoom of 0.
-std::optional<FramePoint> labelToFrame(int zoomMode, int lx, int ly, int labelWidth, int labelHeight,
-                                       uint32_t frameWidth, uint32_t frameHeight, double zoom);
+// A position (lx, ly) in label coordinates in picture pixels, scaled by
+// picture / label per axis; signed 64-bit arithmetic truncated toward zero, so
+// the result may lie outside the picture. An empty label or picture leaves the
+// position as is.
+FramePoint labelScaled(int lx, int ly, const LabelPicture& shown);
+
+// The frame pixel under a label position: the picture pixel of labelScaled
+// moved by the picture's origin. Nothing for a position left of or above the
+// label, one on or past the picture's last column or row or the frame's, or an
+// empty label, picture or frame.
+std::optional<FramePoint> labelToFrame(int lx, int ly, const LabelPicture& shown, uint32_t frameWidth,
+                                       uint32_t frameHeight);
 
 // Centre of the preview's focus box after a press at (x, y) in frame pixels:
 // held at least half a box from each edge, and always inside the frame (on a

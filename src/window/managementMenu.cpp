@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QComboBox>
@@ -97,6 +99,62 @@ ManagementMenu::ManagementMenu(QWidget* parent) : QWidget(parent), ui(new Ui::Ma
 
     ui->cBox_autoStretchList->setView(new QListView(ui->cBox_autoStretchList));
     attachValidators();
+    watchNumberFields();
+}
+
+void ManagementMenu::watchNumberFields()
+{
+    const std::pair<QLineEdit*, NumberField> fields[] = {
+        {ui->lineEdit_gain_preview, {ui->hSlider_gain_preview, 1}},
+        {ui->lineEdit_offset_preview, {ui->hSlider_offset_preview, 1}},
+        {ui->lineEdit_exposure_preview, {ui->hSlider_exposure_preview, 1}},
+        {ui->lineEdit_gain_focus, {ui->hSlider_gain_focus, 1}},
+        {ui->lineEdit_offset_focus, {ui->hSlider_offset_focus, 1}},
+        {ui->lineEdit_exposure_focus, {ui->hSlider_exposure_focus, 1}},
+        {ui->lineEdit_gain_capture, {ui->hSlider_gain_capture, 1}},
+        {ui->lineEdit_offset_capture, {ui->hSlider_offset_capture, 1}},
+        {ui->lineEdit_exposure_capture, {ui->hSlider_exposure_capture, 1}},
+        {ui->lineEditLiveGain, {ui->sliderLiveGain, 1}},
+        {ui->lineEditLiveOffset, {ui->sliderLiveOffset, 1}},
+        {ui->lineEditLiveTraffic, {ui->sliderLiveTraffic, 1}},
+        {ui->lineEditLiveWBR, {ui->sliderLiveWBR, 1}},
+        {ui->lineEditLiveWBG, {ui->sliderLiveWBG, 1}},
+        {ui->lineEditLiveWBB, {ui->sliderLiveWBB, 1}},
+        {ui->lineEditLiveBrightness, {ui->sliderLiveBrightness, 10}},
+        {ui->lineEditLiveContrast, {ui->sliderLiveContrast, 10}},
+        {ui->lineEditLiveGamma, {ui->sliderLiveGamma, 10}},
+    };
+    for (const auto& f : fields) {
+        numberFields_.insert(f.first, f.second);
+        f.first->installEventFilter(this);
+    }
+}
+
+void ManagementMenu::showValueInUse(QLineEdit* edit) const
+{
+    const auto it = numberFields_.find(edit);
+    if (it == numberFields_.end())
+        return;
+    bool ok = false;
+    const double typed = edit->text().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(typed))
+        return;
+    const int v = it->slider->value();
+    const QString shown = it->stepsPerUnit == 1 ? QString::number(v) : QString::number(v / 10.0, 'f', 1);
+    const QSignalBlocker quiet(edit);
+    edit->setText(shown);
+}
+
+bool ManagementMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (numberFields_.contains(watched)) {
+        const bool enter =
+            event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+        if (event->type() == QEvent::FocusOut || enter)
+            showValueInUse(static_cast<QLineEdit*>(watched));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 ManagementMenu::~ManagementMenu()
@@ -954,6 +1012,10 @@ void ManagementMenu::sendControl(CameraControl& control, uint32_t controlId, boo
 {
     if (!control.needsSend())
         return;
+    // Never between an exposure's start and its frame read: the frame's
+    // header states what the start applied, and the next start sends this.
+    if (ix.expState != ExpIdle)
+        return;
     if (sdk::SetKAVRINParam(camHandle, controlId, control.value) == KAVRIN_SUCCESS) {
         control.lastApplied = control.value;
         return;
@@ -1080,6 +1142,9 @@ void ManagementMenu::on_lineEdit_offset_capture_textChanged(const QString& arg1)
 // the next exposure to retry.
 static void sendExposureNow()
 {
+    // During an exposure (a loop included) the next start sends it.
+    if (ix.expState != ExpIdle)
+        return;
     if (sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value) == KAVRIN_SUCCESS)
         ix.ExpTime.lastApplied = ix.ExpTime.value;
 }

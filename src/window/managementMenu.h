@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 // The camera-control side panel: nine collapsible sections (Preview, Focus,
 // Capture for single frames; Save Image, Image Format, Camera Setup, Image Setup
@@ -175,8 +176,23 @@ public slots:
     void on_pBtn_coarse_clicked();
     void on_cBox_autoStretchList_currentIndexChanged(int index);
 
+protected:
+    // Number fields left empty: their text shows the value in use again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     singleframe::ExpUnit captureExpUnit_ = singleframe::ExpUnit::Milliseconds;
+    // Number fields and the slider holding each one's value in use, in
+    // slider steps per shown unit (10 for the tone controls, shown in tenths).
+    struct NumberField {
+        QSlider* slider;
+        int stepsPerUnit;
+    };
+    QHash<QObject*, NumberField> numberFields_;
+    void watchNumberFields();
+    // When editing ends on text that is not a number, the field shows the
+    // value in use again (signals blocked: that value does not change).
+    void showValueInUse(QLineEdit* edit) const;
     // The gain and offset rows of the three sections: the slider or the line
     // edit changed, the partner follows quietly, the record takes the value and
     // the camera gets it when it differs from what was last applied.

@@ -34,6 +34,7 @@
 
 #include "app/ixState.h"
 #include "image/focusMeasure.h"
+#include "image/viewGeometry.h"
 #include "camera/cameraChooser.h"
 
 QT_BEGIN_NAMESPACE
@@ -88,6 +89,9 @@ public:
     // Settings file TARVO.ini in the application folder.
     bool loadParasFromIni() override;
     void saveParasAsIni();
+    // The open camera's settings group counts as connected in this run (its
+    // values are saved from now on).
+    void noteConnectedCamera();
     bool hasIniGroup(const QString& group) const override;
     static QString iniPath();
 
@@ -328,14 +332,15 @@ public:
     uint16_t focusBPos = 0, focusWPos = 65535;
     uint16_t captureBPos = 0, captureWPos = 65535;
     uint16_t liveBPos = 0, liveWPos = 65535;
-    int focusCentreX = 300, focusCentreY = 300;
+    uint16_t focusCentreX = 300, focusCentreY = 300;  // preview focus box, frame pixels
     Area focusRegion {0, 200, 800, 200};
     int focusStarX = 0, focusStarY = 0;  // the chosen star, in strip-window pixels
     bool starNearestZoom = false;        // enlarge the star without smoothing
-    // Focus assistant (tarvo_focus.cpp): the history charts' points, the first
-    // strip column shown, whether the last measurement found every crossing.
+    // Focus assistant (tarvo_focus.cpp): the history charts' points, the strip
+    // window shown (first column, width, rows), whether the last measurement
+    // found every crossing.
     focus::FocusHistory focusHistory;
-    int focusWindowX0 = 0;
+    int focusWindowX0 = 0, focusWindowWidth = 0, focusWindowRows = 0;
     bool focusStatsCurrent = false;
     // Star patch and charts of one strip window.
     void analyzeFocusStar(const cv::Mat& window);
@@ -564,6 +569,12 @@ private:
     bool startupDone_ = false;
     friend class SingleFrameRun;
     int singleFrameKind_ = -1;  // the running single-frame mode, -1 when none
+    // The status bar shows a failed frame or a refused setting; the next good
+    // frame puts "IDLE" back.
+    bool exposureNoticeShown = false;
+    // Settings groups of the cameras that connected in this run: only these
+    // are written to the settings file.
+    QStringList connectedGroups_;
     // Stores one stretch slider's value as a point of the active pair and
     // rebuilds the table; re-renders the buffered frame when asked and allowed.
     void applyStretchSlider(bool whitePoint, bool rerender);
@@ -575,6 +586,8 @@ private:
     void setImageMouseTracking(bool on);
     // The display buffer when it holds a showImageX x showImageY frame, else null.
     const uint8_t* bufferedDisplayFrame() const;
+    // The label's size and the picture it shows, for mapping mouse positions.
+    view::LabelPicture shownPicture() const;
     // The stretched grey image of the last rendered width x height frame.
     const uint8_t* stretchedPixels(uint32_t width, uint32_t height) const;
     bool snapshotPending_ = false;

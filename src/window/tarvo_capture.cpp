@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "camera/cameraSdk.h"
@@ -25,6 +26,7 @@
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
 #include "camera/singleFrame.h"
+#include "camera/singleFrameSettings.h"
 #include "ui_managementMenu.h"
 
 uint32_t livePreviewCount = 0;
@@ -60,6 +62,8 @@ const ShotSpec kShots[] = {
 
 // How long a cancelled read is given to return before its thread counts as stuck.
 constexpr int kCancelGraceMs = 3000;
+// What GetKAVRINParam answers for a value it could not read.
+constexpr double kParamUnknown = 4294967295.0;
 
 }  // namespace
 
@@ -85,8 +89,16 @@ private:
     void finish();
 
     bool connected() const { return handle_ && camHandle == handle_ && ix.camConnected; }
-    void pushControl(CameraControl& c, uint32_t id, const char* name, const char* label);
-    void applyBinningAndRegion();
+    // Sends a changed value; false when the camera refused it.
+    bool pushControl(CameraControl& c, uint32_t id, const char* name, const char* label);
+    // Gain or offset for the frame's record: the value applied, else the
+    // camera's own read back; false when neither is known.
+    bool pushAndConfirm(CameraControl& c, uint32_t id, const char* name, const QString& caption, double& applied);
+    // Binning and region; false when the camera refused one (the exposure
+    // must not start: its frame would not be what the panel asked for).
+    bool applyBinningAndRegion();
+    // An exposure that is not started: the status bar says why.
+    void refuse(const QString& why);
     void startDownloadThread();
     QPointer<QThread>& threadSlot();
     // Processes events until this mode's download thread has ended (at most ms).
@@ -105,6 +117,7 @@ private:
     QProgressBar* readBar_ = nullptr;
     KavrinHandle handle_ = nullptr;
     bool frameGood_ = false;  // the last cycle delivered and showed its frame
+    QString notice_;          // a refused gain or offset, shown once the frame is in
 };
 
 SingleFrameRun::SingleFrameRun(TARVO* window, int shot)
@@ -225,13 +238,13 @@ void SingleFrameRun::finish()
         p_->pBtn_auto_histogram->click();
 }
 
-void SingleFrameRun::pushControl(CameraControl& c, uint32_t id, const char* name, const char* label)
+bool SingleFrameRun::pushControl(CameraControl& c, uint32_t id, const char* name, const char* label)
 {
     if (c.value == c.lastApplied)
-        return;
+        return true;
     if (sdk::SetKAVRINParam(handle_, id, c.value) == 0) {
         c.lastApplied = c.value;
-        return;
+        return true;
     }
     // The wanted value stays unapplied, so the next exposure sends it again.
     if (label)
@@ -239,33 +252,80 @@ void SingleFrameRun::pushControl(CameraControl& c, uint32_t id, const char* name
                  c.value);
     else
         writeLog("TARVOWARNING | %s | %s | SetKAVRINParam() %s Failed!", __FILE__, spec_.fn, name);
+    return false;
 }
 
-void SingleFrameRun::applyBinningAndRegion()
+bool SingleFrameRun::pushAndConfirm(CameraControl& c, uint32_t id, const char* name, const QString& caption,
+                                    double& applied)
 {
-    if (ix.binx == ix.appliedBinX && ix.biny == ix.appliedBinY && ix.workMode == ix.frameMode)
-        return;
-    const char* fn = spec_.fn;
-    if (sdk::SetKAVRINBinMode(handle_, ix.binx, ix.biny) == 0) {
-        ix.appliedBinX = ix.binx;
-        ix.appliedBinY = ix.biny;
-        if (spec_.capture)
-            w_->needCalcScrollBarValue = true;
-    } else {
-        writeLog("TARVOWARNING | %s | %s | SetKAVRINBinMode() Failed! | binx = %d biny = %d", __FILE__, fn,
-                 int(ix.binx), int(ix.biny));
+    if (pushControl(c, id, name, nullptr)) {
+        applied = c.lastApplied;
+        return true;
     }
+    notice_ = TARVO::tr("The camera refused the %1 %2").arg(caption, QString::number(c.value, 'g', 6));
+    const double own = sdk::GetKAVRINParam(handle_, id);
+    if (std::isfinite(own) && own != kParamUnknown) {
+        applied = own;
+        return true;
+    }
+    writeLog("TARVOWARNING | %s | %s | GetKAVRINParam() %s Failed! | the frame's header leaves it out", __FILE__,
+             spec_.fn, name);
+    return false;
+}
+
+void SingleFrameRun::refuse(const QString& why)
+{
+    setStatus(why);
+    w_->exposureNoticeShown = true;
+}
+
+bool SingleFrameRun::applyBinningAndRegion()
+{
+    if (ix.binx == ix.appliedBinX && ix.biny == ix.appliedBinY && ix.workMode == ix.regionMode)
+        return true;
+    const char* fn = spec_.fn;
+    // Until both are confirmed the camera's geometry is unknown: the next
+    // exposure sends both again.
+    ix.appliedBinX = ix.appliedBinY = 0;
+    ix.regionMode = WorkNone;
     if (spec_.focus) {
         const FocusStrip s = focusStripFor(w_->focusCentreY, ix.maxBinY, ix.minWidth, ix.minHeight);
         w_->focusRegion = Area {uint32_t(s.startx), uint32_t(s.starty), uint32_t(s.sizex), uint32_t(s.sizey)};
         ix.roi = w_->focusRegion;
+    } else if (ix.roi.sizex == 0 || ix.roi.sizey == 0) {
+        ix.roi = singleframe::fullFrameAt(ix.minWidth, ix.minHeight, ix.binx, ix.biny);
     }
-    const Area& r = ix.roi;
-    if (sdk::SetKAVRINResolution(handle_, r.startx, r.starty, r.sizex, r.sizey) != 0)
+    const Area r = ix.roi;
+    if (r.sizex == 0 || r.sizey == 0) {
+        writeLog("TARVOWARNING | %s | %s | no frame size known for binning %d x %d; not started", __FILE__, fn,
+                 int(ix.binx), int(ix.biny));
+        refuse(TARVO::tr("The camera reported no frame size; the exposure was not started"));
+        return false;
+    }
+    if (sdk::SetKAVRINBinMode(handle_, ix.binx, ix.biny) != 0) {
+        writeLog("TARVOWARNING | %s | %s | SetKAVRINBinMode() Failed! | binx = %d biny = %d", __FILE__, fn,
+                 int(ix.binx), int(ix.biny));
+        refuse(
+            TARVO::tr("The camera refused the binning %1x%2; the exposure was not started").arg(ix.binx).arg(ix.biny));
+        return false;
+    }
+    if (sdk::SetKAVRINResolution(handle_, r.startx, r.starty, r.sizex, r.sizey) != 0) {
         writeLog("TARVOWARNING | %s | %s | SetKAVRINResolution() Failed! | startx = %d starty = %d sizex = %d "
                  "sizey = %d",
                  __FILE__, fn, int(r.startx), int(r.starty), int(r.sizex), int(r.sizey));
-    ix.frameMode = ix.workMode;
+        refuse(TARVO::tr("The camera refused the region %1, %2, %3 x %4; the exposure was not started")
+                   .arg(r.startx)
+                   .arg(r.starty)
+                   .arg(r.sizex)
+                   .arg(r.sizey));
+        return false;
+    }
+    ix.appliedBinX = ix.binx;
+    ix.appliedBinY = ix.biny;
+    ix.regionMode = ix.workMode;
+    if (spec_.capture)
+        w_->needCalcScrollBarValue = true;
+    return true;
 }
 
 QPointer<QThread>& SingleFrameRun::threadSlot()
@@ -316,13 +376,40 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
             writeLog("TARVOWARNING | %s | %s | ControlKAVRINShutter() Failed! | shuttermode = %d", __FILE__, fn,
                      ix.shuttermode);
     }
-    pushControl(ix.ExpTime, CONTROL_EXPOSURE, "CONTROL_EXPOSURE", spec_.exposureLabel);
+    // Everything the frame's header will state goes to the camera here, at
+    // the start: a panel change during the exposure waits for the next one.
+    FrameRecord record;
+    notice_.clear();
+    if (!pushControl(ix.ExpTime, CONTROL_EXPOSURE, "CONTROL_EXPOSURE", spec_.exposureLabel)) {
+        refuse(TARVO::tr("The camera refused the exposure time of %1 ms; the exposure was not started")
+                   .arg(ix.ExpTime.value / 1000.0, 0, 'g', 9));
+        return Cycle::Stop;
+    }
+    record.exposureUs = ix.ExpTime.lastApplied;
+    if (ix.Gain.available)
+        record.hasGain = pushAndConfirm(ix.Gain, CONTROL_GAIN, "CONTROL_GAIN", TARVO::tr("gain"), record.gain);
+    if (ix.Offset.available)
+        record.hasOffset =
+            pushAndConfirm(ix.Offset, CONTROL_OFFSET, "CONTROL_OFFSET", TARVO::tr("offset"), record.offset);
     if (ix.USBTraffic.available)
         pushControl(ix.USBTraffic, CONTROL_USBTRAFFIC, "CONTROL_USBTRAFFIC", spec_.trafficLabel);
     if (ix.DownloadSpeed.available)
         pushControl(ix.DownloadSpeed, CONTROL_SPEED, "CONTROL_SPEED", spec_.speedLabel);
-    applyBinningAndRegion();
-    ix.dateObs = fitsDateObs(QDateTime::currentDateTime());
+    if (!applyBinningAndRegion())
+        return Cycle::Stop;
+    // From here on the buffers are this mode's exposure; the held frame and
+    // its status stay as they were when the start is refused above.
+    ix.frameStatus = FramePending;
+    ix.frameMode = ix.workMode;
+    const QDateTime start = QDateTime::currentDateTime();
+    ix.dateObs = fitsDateObs(start);
+    record.binx = ix.appliedBinX;
+    record.biny = ix.appliedBinY;
+    record.hasTemperature = ix.canCooler != 0;
+    record.targetTemp = ix.targetTemp;
+    record.currentTemp = ix.currentTemp;
+    record.dateObs = ix.dateObs;
+    ix.exposureRecord = record;
 
     if (spec_.capture)
         setStatus(TARVO::tr("Exposuring..."));
@@ -436,7 +523,22 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
     }
 
     frameGood_ = ix.frameStatus == FrameReady && !stopped && !stuck;
+    if (!frameGood_ && !timedOut) {
+        setStatus(stopped ? TARVO::tr("Exposure stopped: no frame")
+                          : TARVO::tr("Frame failed: no frame from the camera"));
+        w_->exposureNoticeShown = true;
+    } else if (frameGood_ && !notice_.isEmpty()) {
+        setStatus(notice_);
+        w_->exposureNoticeShown = true;
+    } else if (frameGood_ && w_->exposureNoticeShown && !spec_.capture) {
+        // A good frame ends what an earlier failure or refusal said.
+        setStatus(TARVO::tr("IDLE"));
+        w_->exposureNoticeShown = false;
+    } else if (frameGood_ && spec_.capture) {
+        w_->exposureNoticeShown = false;
+    }
     if (frameGood_) {
+        ix.frameRecord = ix.exposureRecord;
         emit w_->change_fitHeaderInfo();
         render();
         w_->placeholderShown = false;
@@ -507,7 +609,6 @@ void SingleFrameRun::single(TARVO* w, int shot)
     }
     run.begin();
     ix.expState = ExpApplying;
-    ix.frameStatus = FramePending;
     // A Stop meant for an earlier exposure must not end this one.
     ix.abortRequested = 0;
     run.cycle();
@@ -535,7 +636,6 @@ void SingleFrameRun::loop(TARVO* w, int shot)
     ix.expState = ExpApplying;
     ix.abortRequested = 0;
     while (ix.loopOn) {
-        ix.frameStatus = FramePending;
         if (run.cycle() == Cycle::Stop) {
             ix.loopOn = 0;
             break;

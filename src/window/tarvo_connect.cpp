@@ -483,6 +483,7 @@ void TARVO::startLiveStream(bool traced)
 
 void TARVO::camera_connected()
 {
+    noteConnectedCamera();
     QString title = tr("APPVERSION:") + buildDate + QStringLiteral("  ");
     if (ix.fpgaVersionA != QLatin1String("-"))
         title += QStringLiteral("FPGAVersion:") + ix.fpgaVersionA + QStringLiteral("  ");

@@ -70,6 +70,8 @@ void TARVO::displayFocusImage(uint32_t width, uint32_t height, const uint8_t* da
     // A strip lower than 200 rows (a small sensor) is shown with its own rows.
     const int rows = std::min<int>(int(height), focus::kStripRows);
     focusWindowX0 = win.x0;
+    focusWindowWidth = win.width;
+    focusWindowRows = rows;
     cv::Mat window;
     cv::cvtColor(grey(cv::Rect(win.x0, 0, win.width, rows)), window, cv::COLOR_GRAY2BGR);
 

@@ -80,7 +80,7 @@ void TARVO::displayHistogramImageLive()
     live::greyHistogram(live::usable(f, ix.histBuffer.bytes()) ? ix.histBuffer.get() : nullptr, f, counts);
     cv::Mat bars;
     try {
-        render::histogramBars(counts, bars);
+        render::renderHistogram(counts, bars);
     } catch (const cv::Exception&) {
         return;
     } catch (const std::bad_alloc&) {

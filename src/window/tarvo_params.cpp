@@ -172,9 +172,11 @@ int TARVO::getParamsFromCamera()
         }
     }
 
-    if (sdk::GetKAVRINChipInfo(camHandle, &ix.chipWidthMM, &ix.chipHeightMM, &ix.chipImageW, &ix.chipImageH,
+    const bool chipRead =
+        sdk::GetKAVRINChipInfo(camHandle, &ix.chipWidthMM, &ix.chipHeightMM, &ix.chipImageW, &ix.chipImageH,
                                &ix.pixelWidthUM, &ix.pixelHeightUM, &ix.chipBpp) == 0 &&
-        ix.chipImageW != 0 && ix.chipImageH != 0) {
+        ix.chipImageW != 0 && ix.chipImageH != 0;
+    if (chipRead) {
         TRACE_INFO("GetKAVRINChipInfo() w = %d h = %d", int(ix.chipImageW), int(ix.chipImageH));
         ix.minWidth = ix.maxWidth = ix.chipImageW;
         ix.minHeight = ix.maxHeight = ix.chipImageH;
@@ -186,7 +188,9 @@ int TARVO::getParamsFromCamera()
     uint32_t w = 0, h = 0;
     if (readResolution(uint32_t(ix.camReadMode), w, h)) {
         TRACE_INFO("GetKAVRINReadModeResolution() w = %d h = %d", int(w), int(h));
-        if (w * h < ix.minPixels) {
+        // Without the chip's size the read mode's is the frame: the previous
+        // camera's size (or none) would make every exposure ask for a wrong region.
+        if (!chipRead || w * h < ix.minPixels) {
             ix.minWidth = w;
             ix.minHeight = h;
             ix.minPixels = w * h;

@@ -107,7 +107,10 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
     job.width = width;
     job.height = height;
     job.lut = ix.stretchLut;
-    job.conversion = render::captureConversion(ix.ConvertColor != 0, ix.bayerPattern, ix.binx, ix.biny);
+    // The binning the held frame was taken with: the panel's may have changed
+    // since (a work-mode switch redraws a frame of another mode).
+    job.conversion =
+        render::captureConversion(ix.ConvertColor != 0, ix.bayerPattern, ix.frameRecord.binx, ix.frameRecord.biny);
     job.drawEffectiveArea = ix.IgnoreOverScanArea != 0;
     if (mainMenu && mainMenu->actionNoiseAnalyse->isChecked())
         job.annotate = [this, width, height](cv::Mat& colour) { ImageAnalyze(colour, width, height); };
@@ -169,7 +172,7 @@ void TARVO::drawHistogram(uint32_t width, uint32_t height, const uint8_t* data)
     renderedHistogramFrame = nullptr;  // good for the one frame just rendered
     cv::Mat bars;
     try {
-        render::histogramBars(counts, bars);
+        render::renderHistogram(counts, bars);
     } catch (const std::bad_alloc&) {
         return;  // no memory for the picture: the counts keep the last frame's
     } catch (const cv::Exception&) {

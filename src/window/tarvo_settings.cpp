@@ -7,9 +7,12 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "app/appPaths.h"
 #include "app/logging.h"
+#include "image/stretch.h"
 
 namespace {
 // Largest slot count the filter-wheel setup offers; a hand-edited file may say more.
@@ -30,11 +33,73 @@ QString readText(const QSettings& ini, const QString& key, const QString& fallba
     return v.toString();
 }
 
+// A stored number; nothing when the key is missing or its text is no finite
+// number (a hand edit, a damaged file).
+std::optional<double> storedNumber(const QSettings& ini, const QString& key)
+{
+    if (!ini.contains(key))
+        return std::nullopt;
+    const QVariant v = ini.value(key);
+    if (v.type() == QVariant::StringList)
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+// The stored number when it lies in [lo, hi], else the default; a value that
+// is present but unusable is traced, so a damaged file shows in the log.
+double readNumber(const QSettings& ini, const char* key, double fallback, double lo, double hi)
+{
+    const QString k = QLatin1String(key);
+    const std::optional<double> v = storedNumber(ini, k);
+    if (v && *v >= lo && *v <= hi)
+        return *v;
+    if (ini.contains(k))
+        writeLog("TARVOWARNING | %s | %s | %s = %s is not usable; %g used", __FILE__, "loadParasFromIni", key,
+                 qUtf8Printable(ini.value(k).toString()), fallback);
+    return fallback;
+}
+
+// Any finite number: the camera's own range is checked when it connects.
+double readControl(const QSettings& ini, const char* key, double fallback)
+{
+    return readNumber(ini, key, fallback, -HUGE_VAL, HUGE_VAL);
+}
+
 uint16_t readStretchPoint(const QSettings& ini, const char* key, uint16_t fallback)
 {
-    return static_cast<uint16_t>(ini.value(QLatin1String(key), fallback).toUInt());
+    // Whole values of a 16-bit sample only: 99999999 would wrap, a negative
+    // white point would make every frame white.
+    const double v = readNumber(ini, key, fallback, 0, 65535);
+    return v == std::floor(v) ? uint16_t(v) : fallback;
 }
+
+int readWhole(const QSettings& ini, const char* key, int fallback, int lo, int hi)
+{
+    const double v = readNumber(ini, key, fallback, lo, hi);
+    return v == std::floor(v) ? int(v) : fallback;
+}
+
+// Defaults of a camera's values: those a first connect of the camera sets,
+// so that a group missing a key gets what a camera without a group gets.
+constexpr double kDefaultExposureUs = 20000;
+constexpr double kDefaultGain = 1;
+constexpr double kDefaultOffset = 1;
+constexpr double kDefaultSpeed = 0;
+constexpr double kDefaultTraffic = 30;
+// Largest overscan constant the settings dialog offers.
+constexpr int kMaxCalConstant = 3000;
 }  // namespace
+
+void TARVO::noteConnectedCamera()
+{
+    const QString group = cameraGroupName();
+    if (!connectedGroups_.contains(group))
+        connectedGroups_ << group;
+}
 
 QString TARVO::iniPath()
 {
@@ -58,10 +123,10 @@ bool TARVO::loadParasFromIni()
 
     ini.beginGroup(QStringLiteral("SoftSetting"));
     ix.Language = ini.value(QStringLiteral("Language"), QStringLiteral("EN")).toString();
-    ix.AutoStretchMode = ini.value(QStringLiteral("AutoStretchMode"), 0).toInt();
+    ix.AutoStretchMode = readWhole(ini, "AutoStretchMode", 0, 0, stretch::AutoOverScanX8);
     ix.IgnoreOverScanArea = ini.value(QStringLiteral("IgnoreOverScanArea"), false).toBool();
     ix.OverScanCalibrate = ini.value(QStringLiteral("OverScanCalibrate"), false).toBool();
-    ix.CalConstant = ini.value(QStringLiteral("CalConstant"), 1000).toInt();
+    ix.CalConstant = readWhole(ini, "CalConstant", 1000, 0, kMaxCalConstant);
     ix.SaveTHPFile = ini.value(QStringLiteral("SaveTHPFile"), false).toBool();
     previewBPos = readStretchPoint(ini, "Preview_BPos", 0);
     previewWPos = readStretchPoint(ini, "Preview_WPos", 65535);
@@ -79,25 +144,32 @@ bool TARVO::loadParasFromIni()
     ini.endGroup();
 
     ini.beginGroup(cameraGroupName());
-    ix.camReadMode = int32_t(ini.value(QStringLiteral("ReadMode"), 0u).toUInt());
-    ix.Bits = int32_t(ini.value(QStringLiteral("Bits"), 0u).toUInt());
+    ix.camReadMode = readWhole(ini, "ReadMode", 0, 0, 255);
+    // Only the depths a camera takes; anything else is what a first connect chooses.
+    const int defaultBits = ix.camStreamMode == StreamLive ? 8 : 16;
+    ix.Bits = readWhole(ini, "Bits", defaultBits, 8, 16);
+    if (ix.Bits != 8 && ix.Bits != 16) {
+        writeLog("TARVOWARNING | %s | %s | Bits = %d is not usable; %d used", __FILE__, __FUNCTION__, ix.Bits,
+                 defaultBits);
+        ix.Bits = defaultBits;
+    }
     writeLog("TARVO | %s | %s | bits = %d", __FILE__, __FUNCTION__, ix.Bits);
     ix.ColorOnOff = ini.value(QStringLiteral("ColorOnOff"), false).toBool();
     writeLog("TARVO | %s | %s | colorOnOff = %d", __FILE__, __FUNCTION__, int(ix.ColorOnOff));
     ix.ConvertColor = ini.value(QStringLiteral("ConvertColor"), false).toBool();
-    ix.ExpTime.value = ini.value(QStringLiteral("ExpTime"), 0.0).toDouble();
-    ix.Gain.value = ini.value(QStringLiteral("Gain"), 0.0).toDouble();
-    ix.Offset.value = ini.value(QStringLiteral("Offset"), 0.0).toDouble();
-    ix.DownloadSpeed.value = ini.value(QStringLiteral("DownloadSpeed"), 0.0).toDouble();
-    ix.USBTraffic.value = ini.value(QStringLiteral("USBTraffic"), 0.0).toDouble();
+    ix.ExpTime.value = readControl(ini, "ExpTime", kDefaultExposureUs);
+    ix.Gain.value = readControl(ini, "Gain", kDefaultGain);
+    ix.Offset.value = readControl(ini, "Offset", kDefaultOffset);
+    ix.DownloadSpeed.value = readControl(ini, "DownloadSpeed", kDefaultSpeed);
+    ix.USBTraffic.value = readControl(ini, "USBTraffic", kDefaultTraffic);
     if (ix.camStreamMode == StreamLive) {
-        ix.Brightness.value = ini.value(QStringLiteral("Brightness"), 0.0).toDouble();
-        ix.Contrast.value = ini.value(QStringLiteral("Contrast"), 0.0).toDouble();
-        ix.Gamma.value = ini.value(QStringLiteral("Gamma"), 1.0).toDouble();
+        ix.Brightness.value = readControl(ini, "Brightness", 0.0);
+        ix.Contrast.value = readControl(ini, "Contrast", 0.0);
+        ix.Gamma.value = readControl(ini, "Gamma", 1.0);
         writeLog("TARVO | %s | %s | Gamma = %f", __FILE__, __FUNCTION__, ix.Gamma.value);
-        ix.WBR.value = ini.value(QStringLiteral("WBR"), 32.0).toDouble();
-        ix.WBG.value = ini.value(QStringLiteral("WBG"), 32.0).toDouble();
-        ix.WBB.value = ini.value(QStringLiteral("WBB"), 32.0).toDouble();
+        ix.WBR.value = readControl(ini, "WBR", 32.0);
+        ix.WBG.value = readControl(ini, "WBG", 32.0);
+        ix.WBB.value = readControl(ini, "WBB", 32.0);
         ix.DDR = ini.value(QStringLiteral("DDROnOff"), true).toBool();
         ix.AMPV = ini.value(QStringLiteral("AMPVOnOff"), false).toBool();
     }
@@ -140,7 +212,10 @@ void TARVO::saveParasAsIni()
     ini.setValue(QStringLiteral("Live_BPOS"), int(liveBPos));
     ini.endGroup();
 
-    if (!ix.camModel.isEmpty()) {
+    // Only a camera that connected has values worth keeping: a failed connect
+    // would store the zeros of a camera never read (Bits 0, traffic 0) and
+    // the next run would send them.
+    if (!ix.camModel.isEmpty() && (ix.camConnected || connectedGroups_.contains(cameraGroupName()))) {
         ini.beginGroup(cameraGroupName());
         ini.setValue(QStringLiteral("ReadMode"), uint(ix.camReadMode));
         ini.setValue(QStringLiteral("Bits"), uint(ix.Bits));

@@ -11,6 +11,9 @@
 #include <QScrollArea>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "image/renderOps.h"
 #include "image/viewGeometry.h"
 #include "window/borderLayout.h"
@@ -140,23 +143,39 @@ void TARVO::displayedImageMouseDown(int posX, int posY)
     if (ix.frameStatus != FrameReady || ix.showImageX == 0)
         return;
     if (ix.workMode == WorkPreview && ix.frameMode == WorkPreview) {
-        // The press is in label pixels; the label may show the frame scaled.
-        const QLabel* label = ui->label_ImgShow;
-        const view::FramePoint at = view::labelScaled(ix.zoomMode, posX, posY, label->width(), label->height(),
-                                                      ix.showImageX, ix.showImageY, singleZoom);
+        const view::FramePoint at = view::labelScaled(posX, posY, shownPicture());
         const view::FramePoint centre = view::focusBoxCentre(at.x, at.y, ix.showImageX, ix.showImageY);
-        focusCentreX = int(centre.x);
-        focusCentreY = int(centre.y);
+        // Inside the frame, so within 16 bits for any sensor the SDK reports.
+        focusCentreX = uint16_t(std::min<int64_t>(centre.x, UINT16_MAX));
+        focusCentreY = uint16_t(std::min<int64_t>(centre.y, UINT16_MAX));
         rerenderPreview();
     } else if (ix.workMode == WorkFocus && ix.frameMode == WorkFocus) {
-        // The strip window is shown at its own size: label pixels are window pixels.
-        if (posX >= 0 && posY >= 0 && posX < 800 && posY < 200) {
-            focusStarX = posX;
-            focusStarY = posY;
+        // The star is kept in strip-window pixels.
+        const view::FramePoint at = view::labelScaled(posX, posY, shownPicture());
+        if (at.x >= 0 && at.y >= 0 && at.x < 800 && at.y < 200) {
+            focusStarX = int(at.x);
+            focusStarY = int(at.y);
         }
         if (const uint8_t* frame = bufferedDisplayFrame())
             displayFocusImage(ix.showImageX, ix.showImageY, frame);
     }
+}
+
+view::LabelPicture TARVO::shownPicture() const
+{
+    view::LabelPicture shown;
+    shown.labelWidth = ui->label_ImgShow->width();
+    shown.labelHeight = ui->label_ImgShow->height();
+    if (ix.workMode == WorkFocus) {
+        // The focus label shows a window of the strip, not the whole frame.
+        shown.pictureWidth = uint32_t(focusWindowWidth);
+        shown.pictureHeight = uint32_t(focusWindowRows);
+        shown.originX = focusWindowX0;
+    } else {
+        shown.pictureWidth = ix.imageX;
+        shown.pictureHeight = ix.imageY;
+    }
+    return shown;
 }
 
 // --- event filter, cursor readout, resize -----------------------------------
@@ -253,25 +272,16 @@ const uint8_t* TARVO::stretchedPixels(uint32_t width, uint32_t height) const
 
 void TARVO::showCursorReadout(int labelX, int labelY)
 {
-    const QLabel* label = ui->label_ImgShow;
-    const auto at = view::labelToFrame(ix.zoomMode, labelX, labelY, label->width(), label->height(), ix.imageX,
-                                       ix.imageY, singleZoom);
+    const auto at = view::labelToFrame(labelX, labelY, shownPicture(), ix.imageX, ix.imageY);
     const uint8_t* grey = stretchedPixels(ix.imageX, ix.imageY);
-    auto frameAt = at;
-    // The focus label shows a window of the strip from column focusWindowX0.
-    if (frameAt && ix.workMode == WorkFocus) {
-        frameAt->x += focusWindowX0;
-        if (frameAt->x >= int64_t(ix.imageX))
-            frameAt.reset();
-    }
-    if (!frameAt || !grey) {
+    if (!at || !grey) {
         // Between the label's edge and the viewport, or past the last pixel.
         statusCursorPos->clear();
         statusPixelValue->clear();
         return;
     }
-    statusCursorPos->setText(QStringLiteral("(%1,%2)").arg(frameAt->x).arg(frameAt->y));
-    const QString v = QString::number(grey[size_t(frameAt->y) * ix.imageX + size_t(frameAt->x)]);
+    statusCursorPos->setText(QStringLiteral("(%1,%2)").arg(at->x).arg(at->y));
+    const QString v = QString::number(grey[size_t(at->y) * ix.imageX + size_t(at->x)]);
     statusPixelValue->setText(tr("i:") + v + QStringLiteral("  ") + tr("r:") + v + QStringLiteral(",") + tr("g:") + v +
                               QStringLiteral(",") + tr("b:") + v);
 }

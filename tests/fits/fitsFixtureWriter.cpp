@@ -94,6 +94,14 @@ int main(int argc, char** argv)
     ix.targetTemp = -10;
     ix.currentTemp = -9.84;
     ix.binx = ix.biny = 1;
+    ix.frameRecord.dateObs = ix.dateObs;
+    ix.frameRecord.exposureUs = ix.ExpTime.value;
+    ix.frameRecord.hasGain = ix.frameRecord.hasOffset = ix.frameRecord.hasTemperature = true;
+    ix.frameRecord.gain = ix.Gain.value;
+    ix.frameRecord.offset = ix.Offset.value;
+    ix.frameRecord.targetTemp = ix.targetTemp;
+    ix.frameRecord.currentTemp = ix.currentTemp;
+    ix.frameRecord.binx = ix.frameRecord.biny = 1;
     FitHeaderRows capture = FitHeaderRows::defaults();
     capture.applyCameraInfo(ix);
     capture.applyFrameInfo(ix);
