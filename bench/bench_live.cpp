@@ -19,10 +19,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <opencv2/core.hpp>
 
@@ -124,9 +126,11 @@ private:
         setApplicationFolderForTests(dir_.path());
         // Neither the rate cap (500 per second), nor the link, nor the
         // synthesis (a ring of frames rendered once) holds the camera below
-        // 400 frames per second.
+        // 400 frames per second. The camera holds 8 frames, as one with its
+        // own frame memory does: a frame is lost only when the live thread
+        // falls behind for longer than a scheduler's stall on a busy machine.
         const std::string config =
-            R"({"cameras":[{"profile":"colour-cmos","maxFps":500,"bandwidthMBps":1000000,"liveRing":8,)"
+            R"({"cameras":[{"profile":"colour-cmos","maxFps":500,"bandwidthMBps":1000000,"liveRing":8,"liveQueue":8,)"
             R"("readModes":[{"name":"HighSpeed","width":1920,"height":1080}]}]})";
         const QString path = dir_.filePath("sim.json");
         QFile f(path);
@@ -176,10 +180,11 @@ void BM_LiveStream1080p8bit(benchmark::State& state)
         const int32_t count0 = ix.fpsStats.frameCount.load();
         const uint64_t skips0 = thread->displayCopiesSkipped.load();
         const auto t0 = Clock::now();
-        QElapsedTimer run;
-        run.start();
-        while (run.elapsed() < runSeconds * 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The event loop sleeps between events as the program's does; polling
+        // it would keep a core busy that the live thread may need.
+        QEventLoop loop;
+        QTimer::singleShot(int(runSeconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
         const double elapsed = seconds(t0, Clock::now());
         const uint64_t delivered = liveEvents.load() - events0;
         const int32_t counted = ix.fpsStats.frameCount.load() - count0;

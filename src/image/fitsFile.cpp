@@ -6,7 +6,6 @@
 
 #include <mutex>
 #include <QFileInfo>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
@@ -18,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <new>
@@ -34,7 +34,7 @@ extern "C" {
 
 namespace {
 
-QMutex g_notifierLock;
+std::mutex g_notifierLock;
 std::function<void(const QString&)> g_notifier;
 
 std::mutex g_pendingLock;
@@ -44,7 +44,7 @@ void notifyUser(const QString& text)
 {
     std::function<void(const QString&)> n;
     {
-        QMutexLocker lock(&g_notifierLock);
+        std::lock_guard<std::mutex> lock(g_notifierLock);
         n = g_notifier;
     }
     if (!n)
@@ -70,7 +70,7 @@ void notifyUser(const QString& text)
             }
             std::function<void(const QString&)> notifier;
             {
-                QMutexLocker lock(&g_notifierLock);
+                std::lock_guard<std::mutex> lock(g_notifierLock);
                 notifier = g_notifier;
             }
             if (notifier)
@@ -411,20 +411,20 @@ private:
 
 // The driver's open files by slot; writers on several threads each use their own.
 constexpr int kStreamSlots = 64;
-QMutex g_streamLock;
+std::mutex g_streamLock;
 StagedFile* g_streams[kStreamSlots] = {};
 
 StagedFile* stream(int handle)
 {
     if (handle < 0 || handle >= kStreamSlots)
         return nullptr;
-    QMutexLocker lock(&g_streamLock);
+    std::lock_guard<std::mutex> lock(g_streamLock);
     return g_streams[handle];
 }
 
 int streamSlot(StagedFile* s)
 {
-    QMutexLocker lock(&g_streamLock);
+    std::lock_guard<std::mutex> lock(g_streamLock);
     for (int i = 0; i < kStreamSlots; ++i) {
         if (!g_streams[i]) {
             g_streams[i] = s;
@@ -436,7 +436,7 @@ int streamSlot(StagedFile* s)
 
 void releaseSlot(int slot)
 {
-    QMutexLocker lock(&g_streamLock);
+    std::lock_guard<std::mutex> lock(g_streamLock);
     if (slot >= 0 && slot < kStreamSlots)
         g_streams[slot] = nullptr;
 }
@@ -737,7 +737,7 @@ FitsWriteResult write16(const char* writer, const QString& path, const FitHeader
 
 void setFitsUserNotifier(std::function<void(const QString&)> notifier)
 {
-    QMutexLocker lock(&g_notifierLock);
+    std::lock_guard<std::mutex> lock(g_notifierLock);
     g_notifier = std::move(notifier);
 }
 
@@ -747,10 +747,19 @@ FitHeaderRows fitHeaderRowsOf(FitHeader* fitHeader)
         return FitHeaderRows();
     if (QThread::currentThread() == fitHeader->thread())
         return fitHeader->rows();
-    FitHeaderRows rows;
+    // The rows come back through a promise rather than a blocking queued call:
+    // Qt's semaphore behind that call is a hand-over the race checker cannot
+    // follow. A table destroyed before it served the call gives no rows, as
+    // the blocking call does.
+    auto rows = std::make_shared<std::promise<FitHeaderRows>>();
+    std::future<FitHeaderRows> served = rows->get_future();
     QMetaObject::invokeMethod(
-        fitHeader, [&rows, fitHeader] { rows = fitHeader->rows(); }, Qt::BlockingQueuedConnection);
-    return rows;
+        fitHeader, [rows, fitHeader] { rows->set_value(fitHeader->rows()); }, Qt::QueuedConnection);
+    try {
+        return served.get();
+    } catch (const std::future_error&) {
+        return FitHeaderRows();
+    }
 }
 
 FitsWriteResult FITWrite(FitHeader* fitHeader, QString path, const uint16_t* data)
@@ -929,6 +938,13 @@ int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, u
                    uint32_t& channels, void* dst, QString* message)
 {
     Q_UNUSED(fitHeader);
+    return FITRead_Format(path, FitsFrameFormat {ix.imageX, ix.imageY, ix.imageBpp, ix.imageChannels}, width, height,
+                          bpp, channels, dst, message);
+}
+
+int FITRead_Format(const QString& path, const FitsFrameFormat& want, uint32_t& width, uint32_t& height, uint32_t& bpp,
+                   uint32_t& channels, void* dst, QString* message)
+{
     width = height = bpp = channels = 0;
     FitsCloser file;
     int status = 0;
@@ -965,17 +981,17 @@ int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, u
         fail(message, path, QStringLiteral("unsupported pixel type %1").arg(bitpix));
         return 1;
     }
-    if (width != ix.imageX || height != ix.imageY || bpp != ix.imageBpp || channels != ix.imageChannels) {
+    if (width != want.width || height != want.height || bpp != want.bpp || channels != want.channels) {
         fail(message, path,
              QStringLiteral("%1 x %2, %3 bits, %4 channels, not the camera's %5 x %6, %7 bits, %8 channels")
                  .arg(width)
                  .arg(height)
                  .arg(bpp)
                  .arg(channels)
-                 .arg(ix.imageX)
-                 .arg(ix.imageY)
-                 .arg(ix.imageBpp)
-                 .arg(ix.imageChannels));
+                 .arg(want.width)
+                 .arg(want.height)
+                 .arg(want.bpp)
+                 .arg(want.channels));
         return 1;
     }
     if (!dst) {

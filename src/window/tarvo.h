@@ -33,6 +33,7 @@
 #include <functional>
 
 #include "app/ixState.h"
+#include "app/workerThread.h"
 #include "image/focusMeasure.h"
 #include "image/viewGeometry.h"
 #include "camera/cameraChooser.h"
@@ -155,7 +156,7 @@ public:
     // Every thread that reads frames, calls the SDK or writes into the frame
     // buffers: the downloads, the live stream, the plan executor, the wheel
     // order and the video player (those whose objects exist).
-    QList<QThread*> workerThreads() const;
+    QList<WorkerThread*> workerThreads() const;
     bool workerThreadRunning() const;
     // Waits, serving events, until none of them runs; false after timeoutMs.
     bool waitForWorkerThreads(int timeoutMs);
@@ -255,9 +256,9 @@ public:
 
     ExecutePlanTable* planExecutor = nullptr;
     // Download thread of the running exposure; each deletes itself when done.
-    QPointer<QThread> downloadPreThread;
-    QPointer<QThread> downloadCapThread;
-    QPointer<QThread> downloadFocThread;
+    QPointer<WorkerThread> downloadPreThread;
+    QPointer<WorkerThread> downloadCapThread;
+    QPointer<WorkerThread> downloadFocThread;
     // Deletes itself when its thread ends, so it is tracked, not owned.
     QPointer<LiveCapThread> liveCapThread;
     VideoShowThread* videoShowThread = nullptr;

@@ -100,7 +100,7 @@ private:
     // An exposure that is not started: the status bar says why.
     void refuse(const QString& why);
     void startDownloadThread();
-    QPointer<QThread>& threadSlot();
+    QPointer<WorkerThread>& threadSlot();
     // Processes events until this mode's download thread has ended (at most ms).
     void waitForThreadEnd(int ms);
     void render();
@@ -328,7 +328,7 @@ bool SingleFrameRun::applyBinningAndRegion()
     return true;
 }
 
-QPointer<QThread>& SingleFrameRun::threadSlot()
+QPointer<WorkerThread>& SingleFrameRun::threadSlot()
 {
     switch (spec_.download) {
     case DownloadKind::Preview: return w_->downloadPreThread;
@@ -340,7 +340,7 @@ QPointer<QThread>& SingleFrameRun::threadSlot()
 
 void SingleFrameRun::startDownloadThread()
 {
-    QThread* t = nullptr;
+    WorkerThread* t = nullptr;
     switch (spec_.download) {
     case DownloadKind::Preview: t = new DownloadPreThread(w_); break;
     case DownloadKind::Focus: t = new DownloadFocThread(w_); break;
@@ -356,7 +356,7 @@ void SingleFrameRun::waitForThreadEnd(int ms)
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        QThread* t = threadSlot().data();
+        WorkerThread* t = threadSlot().data();
         if (!t || !t->isRunning() || clock.elapsed() >= ms)
             return;
         QCoreApplication::processEvents();
@@ -493,7 +493,7 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
             waitForThreadEnd(kCancelGraceMs);
             if (!connected())
                 return Cycle::Stop;
-            QThread* t = threadSlot().data();
+            WorkerThread* t = threadSlot().data();
             stuck = t && t->isRunning();
             if (stuck) {
                 writeLog("TARVOWARNING | %s | %s | the frame read did not return after the cancel", __FILE__, fn);
@@ -647,7 +647,7 @@ void SingleFrameRun::loop(TARVO* w, int shot)
 
 bool TARVO::downloadThreadAlive() const
 {
-    for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread})
+    for (const QPointer<WorkerThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread})
         if (t && t->isRunning())
             return true;
     return false;
