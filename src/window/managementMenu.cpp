@@ -123,6 +123,12 @@ void ManagementMenu::watchNumberFields()
         {ui->lineEditLiveBrightness, {ui->sliderLiveBrightness, 10}},
         {ui->lineEditLiveContrast, {ui->sliderLiveContrast, 10}},
         {ui->lineEditLiveGamma, {ui->sliderLiveGamma, 10}},
+        {ui->lineEditLiveExp, {ui->sliderLiveExposure, 1}},
+        {ui->lineEditLiveSpeed, {ui->sliderLiveSpeed, 1}},
+        {ui->lineEdit_startx_screenView, {nullptr, 1, &Area::startx}},
+        {ui->lineEdit_starty_screenView, {nullptr, 1, &Area::starty}},
+        {ui->lineEdit_sizex_screenView, {nullptr, 1, &Area::sizex}},
+        {ui->lineEdit_sizey_screenView, {nullptr, 1, &Area::sizey}},
     };
     for (const auto& f : fields) {
         numberFields_.insert(f.first, f.second);
@@ -139,8 +145,13 @@ void ManagementMenu::showValueInUse(QLineEdit* edit) const
     const double typed = edit->text().trimmed().toDouble(&ok);
     if (ok && std::isfinite(typed))
         return;
-    const int v = it->slider->value();
-    const QString shown = it->stepsPerUnit == 1 ? QString::number(v) : QString::number(v / 10.0, 'f', 1);
+    QString shown;
+    if (!it->slider) {
+        shown = QString::number(ix.roi.*(it->regionField));
+    } else {
+        const int v = it->slider->value();
+        shown = it->stepsPerUnit == 1 ? QString::number(v) : QString::number(v / 10.0, 'f', 1);
+    }
     const QSignalBlocker quiet(edit);
     edit->setText(shown);
 }
@@ -270,6 +281,7 @@ void ManagementMenu::attachValidators()
         ui->lineEditLiveWBR,
         ui->lineEditLiveWBG,
         ui->lineEditLiveWBB,
+        ui->lineEditLiveSpeed,
         ui->lineEdit_startx_screenView,
         ui->lineEdit_starty_screenView,
         ui->lineEdit_sizex_screenView,
@@ -1690,7 +1702,7 @@ void ManagementMenu::on_lineEditLiveSpeed_textChanged(const QString& arg1)
 {
     if (arg1.isEmpty())
         return;
-    // Held to the control's own range: the edit has no validator.
+    // Held to the control's own range: the validator only keeps it whole.
     QString shown = arg1;
     const double v = liveEditClamp(arg1, ix.DownloadSpeed.min, ix.DownloadSpeed.max, &shown);
     if (shown != arg1) {
