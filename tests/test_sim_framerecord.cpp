@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 #include "image/fitHeader.h"
@@ -40,11 +41,19 @@ struct Applied {
 
 class FrameRecordTest : public SimWindow {
 protected:
-    void begin(const QByteArray& failures = QByteArray())
+    // beforeConnect runs once the window stands, before it connects.
+    void begin(const QByteArray& failures = QByteArray(), const std::function<void()>& beforeConnect = {})
     {
         if (!failures.isEmpty())
             setEnv("KAVRIN_SIM_FAIL", failures);
-        start(kCamera);
+        start(kCamera, "50", "", false);
+        if (beforeConnect)
+            beforeConnect();
+        window->requestConnection(StreamSingle);
+        ASSERT_NE(camHandle, nullptr);
+        ASSERT_TRUE(ix.camConnected);
+        handle = QString::asprintf("%p", camHandle);
+        mark();
         window->askBeforeDisconnect = false;
         for (QPushButton* h : {ui()->head_preview, ui()->head_focus, ui()->head_capture})
             h->setCheckable(true);
@@ -93,11 +102,12 @@ protected:
 
     struct Good {
         Applied camera;
-        QString exptime, xbinning, gain, naxis1, naxis2;
+        QString exptime, xbinning, gain, naxis1, naxis2, xpixsz;
     };
     Good snapshot() const
     {
-        return Good {applied(), row("EXPTIME"), row("XBINNING"), row("GAIN"), row("NAXIS1"), row("NAXIS2")};
+        return Good {applied(),     row("EXPTIME"), row("XBINNING"), row("GAIN"),
+                     row("NAXIS1"), row("NAXIS2"),  row("XPIXSZ")};
     }
 
     // Every frame shown as good states what the camera held at its start.
@@ -261,6 +271,7 @@ TEST_F(FrameRecordTest, InjectedFailuresOfTheSingleFramePath)
         {"SetKAVRINResolution", 0, "refused the region", false},
         {"SetKAVRINParam", 0, "refused the exposure time", false},
         {"GetKAVRINChipInfo", 2, "IDLE", true},
+        {"GetKAVRINChipInfo=0", 2, "IDLE", true},
         {"ExpKAVRINSingleFrame", 0, "Frame failed", true},
         {"ExpKAVRINSingleFrame=0", 0, "Frame failed", true},
         {"GetKAVRINSingleFrame", 0, "Frame failed", true},
@@ -271,7 +282,14 @@ TEST_F(FrameRecordTest, InjectedFailuresOfTheSingleFramePath)
         TearDown();
         vars.clear();
         goodFrames.clear();
-        begin(c.fail);
+        begin(c.fail, [] {
+            // A camera with another chip was connected before this one.
+            ix.chipImageW = 4144;
+            ix.chipImageH = 200;
+            ix.pixelWidthUM = ix.pixelHeightUM = 99;
+        });
+        EXPECT_NE(ix.chipImageW, 4144u);
+        EXPECT_NE(ix.maxWidth, 4144u);
         const QString sizeBefore = window->statusImageSize->text();
 
         open(ui()->head_preview);
@@ -282,8 +300,10 @@ TEST_F(FrameRecordTest, InjectedFailuresOfTheSingleFramePath)
         ui()->pBtn_capture->click();
 
         EXPECT_EQ(int(goodFrames.size()), c.good);
-        for (size_t i = 0; i < goodFrames.size(); ++i)
+        for (size_t i = 0; i < goodFrames.size(); ++i) {
             expectTruthful(goodFrames[i], "frame " + std::to_string(i));
+            EXPECT_NE(goodFrames[i].xpixsz, "99");
+        }
         EXPECT_TRUE(status().contains(c.status)) << status().toStdString();
         EXPECT_EQ(window->captureOutcome.frameGood, c.good > 0);
         EXPECT_EQ(calls("ExpKAVRINSingleFrame") > 0, c.exposureStarts);

@@ -788,9 +788,7 @@ int ManagementMenu::SwitchReadmodeBinFormat()
         TRACE_WARN("InitKAVRIN() Failed!");
         return 1;
     }
-    if (sdk::GetKAVRINChipInfo(camHandle, &ix.chipWidthMM, &ix.chipHeightMM, &ix.chipImageW, &ix.chipImageH,
-                               &ix.pixelWidthUM, &ix.pixelHeightUM, &ix.chipBpp) != 0 ||
-        ix.chipImageW == 0 || ix.chipImageH == 0) {
+    if (!readChipInfo(camHandle, ix)) {
         TRACE_WARN("GetKAVRINChipInfo() Failed!");
         return 1;
     }
