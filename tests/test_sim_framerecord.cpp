@@ -188,6 +188,41 @@ TEST_F(FrameRecordTest, HeaderDescribesTheExposureNotThePanelChangedDuringIt)
     expectTruthful(goodFrames[1], "second capture");
 }
 
+// Stop sets the exposure state back to idle while the preview still waits for
+// its frame: the panel still holds its changes until that read has ended.
+TEST_F(FrameRecordTest, PanelChangesAfterAStopWaitForTheStoppedFrameRead)
+{
+    begin();
+    open(ui()->head_preview);
+    ui()->hSlider_gain_preview->setValue(10);
+    ix.ExpTime.value = 1.5e6;
+    QTimer::singleShot(150, [this] { ui()->pBtn_stop->click(); });
+    QTimer::singleShot(300, [this] {
+        ui()->hSlider_gain_preview->setValue(50);
+        ui()->hSlider_exposure_preview->setValue(ui()->hSlider_exposure_preview->value() + 1);
+    });
+    mark();
+    ui()->pBtn_preview->click();
+    const QStringList calls = journalLines().mid(seen);
+    int startAt = -1, lastRead = -1;
+    for (int i = 0; i < calls.size(); ++i) {
+        if (calls[i].startsWith("ExpKAVRINSingleFrame("))
+            startAt = i;
+        if (calls[i].startsWith("GetKAVRINSingleFrame("))
+            lastRead = i;
+    }
+    ASSERT_GE(startAt, 0);
+    ASSERT_GT(lastRead, startAt);
+    for (int i = startAt; i < calls.size(); ++i)
+        EXPECT_FALSE(calls[i].startsWith("SetKAVRINParam")) << calls[i].toStdString();
+
+    // The next start sends the held gain.
+    mark();
+    ix.ExpTime.value = 1000;
+    ui()->pBtn_preview->click();
+    EXPECT_EQ(sent("SetKAVRINParam", "6, 50)"), 1);
+}
+
 TEST_F(FrameRecordTest, RefusedGainIsShownAndTheHeaderTakesTheCamerasOwn)
 {
     begin();
@@ -217,6 +252,18 @@ TEST_F(FrameRecordTest, RefusedGainWithoutReadBackLeavesTheValueOut)
     ui()->pBtn_capture->click();
     ASSERT_EQ(goodFrames.size(), 1u);
     EXPECT_EQ(row("GAIN"), "");
+}
+
+TEST_F(FrameRecordTest, RefusedGainStaysShownWhenTheFrameThenFails)
+{
+    begin("GetKAVRINSingleFrame");
+    open(ui()->head_capture);
+    ix.ExpTime.value = 1000;
+    ix.Gain.value = 5000;
+    ui()->pBtn_capture->click();
+    EXPECT_TRUE(goodFrames.empty());
+    EXPECT_TRUE(status().contains("Frame failed")) << status().toStdString();
+    EXPECT_TRUE(status().contains("refused the gain 5000")) << status().toStdString();
 }
 
 TEST_F(FrameRecordTest, RefusedRegionStartsNothingAndTheNextClickSendsBothAgain)

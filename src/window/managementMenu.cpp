@@ -1018,13 +1018,20 @@ void ManagementMenu::on_head_hist_clicked(bool checked)
 // change; the capture exposure, binning, speed and colour are only stored and
 // go with the next exposure.
 
+// Until the frame read of a started exposure has ended, a Stop included (it
+// sets expState back to idle while the handler still waits for the frame).
+static bool exposureUnderWay()
+{
+    return ix.expState != ExpIdle || (mainWindow && mainWindow->singleFrameRunning());
+}
+
 void ManagementMenu::sendControl(CameraControl& control, uint32_t controlId, bool captureSection, const char* handler)
 {
     if (!control.needsSend())
         return;
     // Never between an exposure's start and its frame read: the frame's
     // header states what the start applied, and the next start sends this.
-    if (ix.expState != ExpIdle)
+    if (exposureUnderWay())
         return;
     if (sdk::SetKAVRINParam(camHandle, controlId, control.value) == KAVRIN_SUCCESS) {
         control.lastApplied = control.value;
@@ -1153,7 +1160,7 @@ void ManagementMenu::on_lineEdit_offset_capture_textChanged(const QString& arg1)
 static void sendExposureNow()
 {
     // During an exposure (a loop included) the next start sends it.
-    if (ix.expState != ExpIdle)
+    if (exposureUnderWay())
         return;
     if (sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value) == KAVRIN_SUCCESS)
         ix.ExpTime.lastApplied = ix.ExpTime.value;

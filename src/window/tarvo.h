@@ -556,7 +556,7 @@ private:
     int singleFrameKind_ = -1;  // the running single-frame mode, -1 when none
     // The status bar shows a failed frame or a refused setting; the next good
     // frame puts "IDLE" back.
-    bool exposureNoticeShown = false;
+    bool exposureNoticeShown_ = false;
     // Settings groups of the cameras that connected in this run: only these
     // are written to the settings file.
     QStringList connectedGroups_;
