@@ -1,9 +1,11 @@
-// Writing a 26-megapixel 16-bit frame as FITS, against fwrite of the same
-// bytes to the same folder. BM_FitsVsFwrite alternates the writer, fwrite and,
+// Writing a 26-megapixel 16-bit frame as FITS (the writer flushes each file to
+// the disk before naming it), against fwrite + fsync of the same bytes to the
+// same folder. BM_FitsVsFwrite alternates the writer, fwrite and,
 // for comparison, two other ways of letting cfitsio write every byte: its own
 // disk driver fed with offset signed samples (scaling off, one fits_write_img),
 // and a cfitsio memory file of the whole file, pre-sized and new for each
-// file, fed like the writer and written out with one fwrite. A warm-up round
+// file, fed like the writer and written out with one fwrite (these two are
+// not flushed to the disk, so they are only comparable among themselves). A warm-up round
 // goes first so the page cache and the allocator are warm; it reports each
 // median and the ratios to fwrite. The other benchmarks time one kind alone.
 #include <benchmark/benchmark.h>
@@ -17,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <unistd.h>
 
 #include <fitsio.h>
 
@@ -71,7 +75,9 @@ double writeRaw()
     if (!f)
         return -1;
     const size_t n = std::fwrite(data.data(), sizeof(uint16_t), data.size(), f);
-    const bool ok = std::fclose(f) == 0 && n == data.size();
+    // On the disk, as the writer's files are: without the flush this measures the page cache.
+    const bool synced = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+    const bool ok = std::fclose(f) == 0 && n == data.size() && synced;
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     return ok ? s : -1;
 }
@@ -207,6 +213,7 @@ void BM_FitsVsFwrite(benchmark::State& state)
         state.counters["fits_median_ms"] = mf * 1000;
         state.counters["fwrite_median_ms"] = mr * 1000;
         state.counters["fits_over_fwrite"] = mf / mr;
+        state.counters["target"] = 1.5;  // the durable writer against fwrite + fsync
         state.counters["samples_median_ms"] = ms * 1000;
         state.counters["samples_over_fwrite"] = ms / mr;
         state.counters["memfile_median_ms"] = mm * 1000;
@@ -215,7 +222,7 @@ void BM_FitsVsFwrite(benchmark::State& state)
     for (const char* name : {"/frame.fit", "/frame.raw", "/samples.fit", "/memfile.fit"})
         QFile::remove(folder().path() + name);
 }
-BENCHMARK(BM_FitsVsFwrite)->Arg(11)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitsVsFwrite)->Arg(3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,16 +19,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <opencv2/core.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -41,9 +46,11 @@
 #include "image/parallelStripes.h"
 #include "image/stretch.h"
 #include "ui_managementMenu.h"
+#include "ui_tarvo.h"
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
 #include "window/tarvo.h"
+#include "syntheticFrames.h"
 
 void tarvoInitResources();
 
@@ -67,15 +74,15 @@ struct Threads {
     int used = 1;
 };
 
-// Best of seven copies of `bytes` bytes split over the current OpenCV threads
-// in the stripes the frame passes use, in seconds.
-double memcpyFloor(const uint8_t* src, size_t bytes)
+// Best of `tries` copies of `bytes` bytes split over the current OpenCV
+// threads in the stripes the frame passes use, in seconds.
+double memcpyFloor(const uint8_t* src, size_t bytes, int tries = 7)
 {
     static std::vector<uint8_t> dst;
     if (dst.size() < bytes)
         dst.assign(bytes, 1);  // touched once, so page faults stay out of the floor
     double best = 1e9;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < tries; ++i) {
         const auto t0 = Clock::now();
         stripes::forEach(bytes, size_t(1) << 20,
                          [&](size_t b, size_t e) { std::memcpy(dst.data() + b, src + b, e - b); });
@@ -124,9 +131,11 @@ private:
         setApplicationFolderForTests(dir_.path());
         // Neither the rate cap (500 per second), nor the link, nor the
         // synthesis (a ring of frames rendered once) holds the camera below
-        // 400 frames per second.
+        // 400 frames per second. The camera holds 8 frames, as one with its
+        // own frame memory does: a frame is lost only when the live thread
+        // falls behind for longer than a scheduler's stall on a busy machine.
         const std::string config =
-            R"({"cameras":[{"profile":"colour-cmos","maxFps":500,"bandwidthMBps":1000000,"liveRing":8,)"
+            R"({"cameras":[{"profile":"colour-cmos","maxFps":500,"bandwidthMBps":1000000,"liveRing":8,"liveQueue":8,)"
             R"("readModes":[{"name":"HighSpeed","width":1920,"height":1080}]}]})";
         const QString path = dir_.filePath("sim.json");
         QFile f(path);
@@ -176,10 +185,11 @@ void BM_LiveStream1080p8bit(benchmark::State& state)
         const int32_t count0 = ix.fpsStats.frameCount.load();
         const uint64_t skips0 = thread->displayCopiesSkipped.load();
         const auto t0 = Clock::now();
-        QElapsedTimer run;
-        run.start();
-        while (run.elapsed() < runSeconds * 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The event loop sleeps between events as the program's does; polling
+        // it would keep a core busy that the live thread may need.
+        QEventLoop loop;
+        QTimer::singleShot(int(runSeconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
         const double elapsed = seconds(t0, Clock::now());
         const uint64_t delivered = liveEvents.load() - events0;
         const int32_t counted = ix.fpsStats.frameCount.load() - count0;
@@ -259,15 +269,26 @@ void timedPass(benchmark::State& state, F&& body)
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 
-// The whole display slot: stretch with the mean, the image and the pixmap on
-// the label, the status texts. Target: below the 30 ms timer period on all cores.
+// The whole display slot and the paint it asks for: stretch with the mean
+// into the kept picture, the status texts, then the label painting the
+// picture at a quarter of its size, as the screen's next paint does. Target:
+// below the 30 ms timer period on all cores.
 void BM_LiveDisplay26Mpix16bit(benchmark::State& state)
 {
     TARVO* w = Program::get().window();
     ix.camStreamMode = StreamLive;
     ix.zoomMode = ZoomFixed;
     ix.zoomFactor = 0.25;
-    timedPass(state, [&] { w->displayLiveImage(); });
+    QLabel* label = w->ui->label_ImgShow;
+    QImage screen;
+    if (state.range(0) == 0)
+        state.counters["target_ms"] = 30;  // the display timer's period
+    timedPass(state, [&] {
+        w->displayLiveImage();
+        if (screen.size() != label->size())
+            screen = QImage(label->size(), QImage::Format_RGB32);
+        label->render(&screen);
+    });
 }
 BENCHMARK(BM_LiveDisplay26Mpix16bit)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -281,6 +302,84 @@ void BM_LiveStretch26Mpix16bit(benchmark::State& state)
     });
 }
 BENCHMARK(BM_LiveStretch26Mpix16bit)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Frame to screen after a capture, as the GUI thread runs it once the
+// download hands the frame over: the capture render (stretch with the
+// histogram, conversion, thumbnail), the thumbnail's view box, the histogram
+// bars, the overscan black level, and the label's paint of a 1920 x 1080
+// screen's worth of the view. Args: size (0: 1920 x 1080, 1: 6248 x 4176 =
+// 26 MP, 2: 9576 x 6388 = 61 MP), colour (0: mono, 1: a binned colour frame,
+// bilinear demosaic), zoom (0: fit to the window, 1: 1X). Against a memcpy of
+// the 16-bit frame on all threads; targets for 26 MP: 3 x mono, 5 x colour.
+void BM_FrameToScreen(benchmark::State& state)
+{
+    static const int sizes[][2] = {{1920, 1080}, {6248, 4176}, {9576, 6388}};
+    const int fw = sizes[state.range(0)][0], fh = sizes[state.range(0)][1];
+    const bool colour = state.range(1) != 0;
+    const bool fit = state.range(2) == 0;
+    TARVO* w = Program::get().window();
+    // Made once per size for all repetitions, mono and colour alike (a grey
+    // sky, so the mosaic is even): a 61 MP star field takes seconds.
+    static std::map<int, std::vector<uint8_t>> frames;
+    std::vector<uint8_t>& frame = frames[int(state.range(0))];
+    if (frame.empty()) {
+        synth::StarField field;
+        field.width = fw;
+        field.height = fh;
+        field.stars = fw * fh / 10000;
+        frame = synth::starField16LE(field);
+    }
+
+    ix.camStreamMode = StreamSingle;
+    ix.workMode = ix.frameMode = WorkCapture;
+    ix.imageX = ix.showImageX = uint32_t(fw);
+    ix.imageY = ix.showImageY = uint32_t(fh);
+    ix.ConvertColor = colour ? 1 : 0;
+    ix.bayerPattern = 3;
+    ix.binx = ix.biny = colour ? 2 : 1;
+    ix.zoomMode = fit ? ZoomFit : ZoomFixed;
+    w->singleZoom = 1.0;
+    stretch::buildLut(ix.stretchLut, 6000, 800);
+    QLabel* label = w->ui->label_ImgShow;
+    QImage screen(1920, 1080, QImage::Format_RGB32);
+    const auto toScreen = [&] {
+        w->renderCaptureImageData(uint32_t(fw), uint32_t(fh), frame.data());
+        w->drawScreenViewBox(w->viewBoxWidth, w->viewBoxHeight, w->viewBoxCentreX, w->viewBoxCentreY);
+        w->drawHistogram(uint32_t(fw), uint32_t(fh), frame.data());
+        w->getOverScanBlack(frame.data(), uint32_t(fw), uint32_t(fh));
+        if (fit && !label->isVisible())
+            label->resize(1600, 1000);  // what the scroll area gives it on a 1920 x 1080 screen
+        label->render(&screen, QPoint(), QRegion(0, 0, 1920, 1080));
+    };
+    Threads threads(0);
+    toScreen();  // the first frame of a size makes the pictures
+    double floor = 1e9;
+    for (int i = 0; i < 3; ++i)
+        floor = std::min(floor, memcpyFloor(frame.data(), frame.size(), 1));
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        toScreen();
+        const double t = seconds(t0, Clock::now());
+        state.SetIterationTime(t);
+        total += t;
+        state.PauseTiming();
+        floor = std::min(floor, memcpyFloor(frame.data(), frame.size(), 1));
+        state.ResumeTiming();
+    }
+    const double mean = total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["x_floor"] = mean / floor;
+    if (state.range(0) == 1)
+        state.counters["target"] = colour ? 5.0 : 3.0;
+    state.counters["threads"] = threads.used;
+    state.counters["cores"] = double(std::thread::hardware_concurrency());
+}
+BENCHMARK(BM_FrameToScreen)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+    ->ArgNames({"size", "colour", "zoom1x"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,16 +1,24 @@
 // Speed of the display stretch and the single-frame render operations on
-// synthetic star fields: the table builder, the 16-bit stretch on one thread
-// and on all cores, the banded VNG demosaic against one whole-frame call, the
-// histogram count, the thumbnail reduction, and the whole capture render.
+// synthetic frames: the table builder, the program's stretch (the plain pass
+// and the capture render's pass with the histogram) on star fields and on
+// uniform random samples, the banded VNG demosaic against one whole-frame
+// call, the histogram count, the thumbnail reduction, and the whole capture
+// render.
 //
 // Every benchmark reports, from the same run:
-//   floor_ms  the best of several memcpy calls of its input bytes (one thread),
-//   x_floor   its mean time per iteration divided by that floor,
+//   floor_ms  the best memcpy of its input bytes on the same number of
+//             threads (stripes of 1 MiB on the OpenCV workers when more than
+//             one), one copy timed after each timed iteration, so that the
+//             floor sees the same machine load as the code;
+//   x_floor   its mean time per iteration divided by that floor;
+//   target    where a target holds, the largest x_floor (or speed-up per
+//             thread, for the VNG) that meets it: bench/check reads it;
 //   threads   the OpenCV worker threads it ran with, cores the machine's cores.
 // Timing is wall-clock (manual), since the work runs on worker threads.
 
 #include <benchmark/benchmark.h>
 
+#include "image/parallelStripes.h"
 #include "image/renderOps.h"
 #include "image/stretch.h"
 #include "syntheticFrames.h"
@@ -33,22 +41,6 @@ double seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
-// Best of a few single-threaded copies of `bytes` bytes, in seconds.
-double memcpyFloor(const void* src, size_t bytes)
-{
-    static std::vector<uint8_t> dst;
-    if (dst.size() < bytes)
-        dst.assign(bytes, 1);  // touched once, so page faults stay out of the floor
-    double best = 1e9;
-    for (int i = 0; i < 7; ++i) {
-        const auto t0 = Clock::now();
-        std::memcpy(dst.data(), src, bytes);
-        benchmark::ClobberMemory();
-        best = std::min(best, seconds(t0, Clock::now()));
-    }
-    return best;
-}
-
 // Runs cv::parallel_for_ with n threads (0: all) for the life of the object.
 struct Threads {
     explicit Threads(int n)
@@ -60,10 +52,32 @@ struct Threads {
     int used = 1;
 };
 
-// Times each iteration of body on the wall clock and reports the counters.
-template <typename F>
-void timed(benchmark::State& state, double floor, int threads, F&& body)
+// One copy of `bytes` bytes from src on the current OpenCV threads, in seconds.
+double floorCopy(const void* src, size_t bytes)
 {
+    static std::vector<uint8_t> dst;
+    if (dst.size() < bytes)
+        dst.assign(bytes, 1);  // touched once, so page faults stay out of the floor
+    const auto* from = static_cast<const uint8_t*>(src);
+    const auto t0 = Clock::now();
+    if (cv::getNumThreads() <= 1)
+        std::memcpy(dst.data(), from, bytes);
+    else
+        stripes::forEach(bytes, size_t(1) << 20,
+                         [&](size_t b, size_t e) { std::memcpy(dst.data() + b, from + b, e - b); });
+    benchmark::ClobberMemory();
+    return seconds(t0, Clock::now());
+}
+
+// Times each iteration of body on the wall clock, a floor copy of floorBytes
+// at floorSrc after each, and reports the counters; target 0 sets none.
+template <typename F>
+void timed(benchmark::State& state, const void* floorSrc, size_t floorBytes, double target, F&& body)
+{
+    const int threads = cv::getNumThreads();
+    double floor = 1e9;
+    for (int i = 0; i < 3; ++i)
+        floor = std::min(floor, floorCopy(floorSrc, floorBytes));
     double total = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -72,10 +86,15 @@ void timed(benchmark::State& state, double floor, int threads, F&& body)
         const double t = seconds(t0, Clock::now());
         state.SetIterationTime(t);
         total += t;
+        state.PauseTiming();
+        floor = std::min(floor, floorCopy(floorSrc, floorBytes));
+        state.ResumeTiming();
     }
     const double mean = total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["floor_ms"] = floor * 1e3;
     state.counters["x_floor"] = mean / floor;
+    if (target > 0)
+        state.counters["target"] = target;
     state.counters["threads"] = threads;
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
@@ -99,6 +118,25 @@ const MonoFrame& monoFrame()
 {
     static const MonoFrame frame;
     return frame;
+}
+
+// The same size of uniform random samples over the whole range: the worst
+// case for the windowed look-up, which then takes its plain path.
+const std::vector<uint8_t>& uniformFrame()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        const MonoFrame& m = monoFrame();
+        std::vector<uint8_t> b(m.bytes.size());
+        uint64_t x = 88172645463325252ull;
+        for (size_t i = 0; i + 8 <= b.size(); i += 8) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            std::memcpy(b.data() + i, &x, 8);
+        }
+        return b;
+    }();
+    return bytes;
 }
 
 // A 26-megapixel colour sensor: 16-bit raw mosaic, and its stretched 8-bit form.
@@ -135,9 +173,9 @@ const ColourFrame& colourFrame()
 void BM_BuildLut(benchmark::State& state)
 {
     std::vector<uint8_t> lut(stretch::kLutSize), src(stretch::kLutSize, 3);
-    const double floor = memcpyFloor(src.data(), src.size());
+    Threads threads(1);
     uint16_t black = 0;
-    timed(state, floor, 1, [&] {
+    timed(state, src.data(), src.size(), 0, [&] {
         black = uint16_t((black + 97) % 5000);
         stretch::buildLut(lut.data(), uint16_t(black + 3000), black);
         benchmark::DoNotOptimize(lut.data());
@@ -145,25 +183,43 @@ void BM_BuildLut(benchmark::State& state)
 }
 BENCHMARK(BM_BuildLut)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_Stretch16(benchmark::State& state)
+// The program's stretch of a 61-megapixel frame. Args: samples (0 star
+// field, 1 uniform), threads (1 or 0 = all), histogram (0: stretch16, the
+// pass without it; 1: render::stretchCounted, the capture render's pass).
+// Targets: 1.6 (1 thread) and 1.2 (all) x memcpy without the histogram, 2 and
+// 1.5 with it.
+void BM_ProgramStretch(benchmark::State& state)
 {
-    const MonoFrame& f = monoFrame();
-    const size_t n = size_t(f.width) * f.height;
-    std::vector<uint8_t> lut(stretch::kLutSize), out(n, 0);
+    const MonoFrame& m = monoFrame();
+    const std::vector<uint8_t>& bytes = state.range(0) ? uniformFrame() : m.bytes;
+    const size_t n = size_t(m.width) * m.height;
+    std::vector<uint8_t> lut(stretch::kLutSize);
     stretch::buildLut(lut.data(), 6000, 800);
-    const double floor = memcpyFloor(f.bytes.data(), f.bytes.size());
-    Threads threads(int(state.range(0)));
-    timed(state, floor, threads.used, [&] { stretch::stretch16(f.bytes.data(), n, lut.data(), out.data()); });
+    cv::Mat out(m.height, m.width, CV_8UC1, cv::Scalar(0));
+    Threads threads(int(state.range(1)));
+    const bool counted = state.range(2) != 0;
+    const double target = counted ? (threads.used == 1 ? 2.0 : 1.5) : (threads.used == 1 ? 1.6 : 1.2);
+    uint32_t hist[256];
+    timed(state, bytes.data(), bytes.size(), target, [&] {
+        if (counted)
+            render::stretchCounted(bytes.data(), lut.data(), out, hist);
+        else
+            stretch::stretch16(bytes.data(), n, lut.data(), out.data);
+    });
 }
-BENCHMARK(BM_Stretch16)->Arg(1)->Arg(0)->ArgName("threads(0=all)")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramStretch)
+    ->ArgsProduct({{0, 1}, {1, 0}, {0, 1}})
+    ->ArgNames({"uniform", "threads", "hist"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_VngWholeFrame(benchmark::State& state)
 {
     const ColourFrame& f = colourFrame();
     cv::Mat out;
     cv::cvtColor(f.bayer8, out, cv::COLOR_BayerBG2BGR_VNG);
-    const double floor = memcpyFloor(f.bayer8.data, f.bayer8.total());
-    timed(state, floor, 1, [&] { cv::cvtColor(f.bayer8, out, cv::COLOR_BayerBG2BGR_VNG); });
+    Threads threads(1);
+    timed(state, f.bayer8.data, f.bayer8.total(), 0, [&] { cv::cvtColor(f.bayer8, out, cv::COLOR_BayerBG2BGR_VNG); });
 }
 BENCHMARK(BM_VngWholeFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -178,10 +234,9 @@ void BM_VngBanded(benchmark::State& state)
         one = std::min(one, seconds(t0, Clock::now()));
     }
     render::demosaicVngBanded(f.bayer8, out, cv::COLOR_BayerBG2BGR_VNG);
-    const double floor = memcpyFloor(f.bayer8.data, f.bayer8.total());
     Threads threads(0);
     double total = 0;
-    timed(state, floor, threads.used, [&] {
+    timed(state, f.bayer8.data, f.bayer8.total(), 0, [&] {
         const auto t0 = Clock::now();
         render::demosaicVngBanded(f.bayer8, out, cv::COLOR_BayerBG2BGR_VNG);
         total += seconds(t0, Clock::now());
@@ -190,6 +245,7 @@ void BM_VngBanded(benchmark::State& state)
     state.counters["one_call_ms"] = one * 1e3;
     state.counters["speedup"] = one / mean;
     state.counters["speedup_per_thread"] = one / mean / threads.used;
+    state.counters["target"] = 0.6;  // speed-up per thread
 }
 BENCHMARK(BM_VngBanded)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -197,10 +253,9 @@ void BM_Histogram(benchmark::State& state)
 {
     const ColourFrame& f = colourFrame();
     const size_t n = size_t(f.width) * f.height;
-    const double floor = memcpyFloor(f.bytes.data(), f.bytes.size());
     Threads threads(int(state.range(0)));
     uint32_t h[256];
-    timed(state, floor, threads.used, [&] {
+    timed(state, f.bytes.data(), f.bytes.size(), 0, [&] {
         render::highByteHistogram(f.bytes.data(), n, h);
         benchmark::DoNotOptimize(h);
     });
@@ -208,7 +263,8 @@ void BM_Histogram(benchmark::State& state)
 BENCHMARK(BM_Histogram)->Arg(1)->Arg(0)->ArgName("threads(0=all)")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The thumbnail of the full colour frame; the grey variant is what a mono
-// capture takes (one channel reduced, repeated into three).
+// capture takes (one channel reduced, repeated into three). Args: colour,
+// threads (1 or 0 = all). Target on one thread: 1.5 x memcpy of the input.
 void BM_Thumbnail(benchmark::State& state)
 {
     const ColourFrame& f = colourFrame();
@@ -219,11 +275,15 @@ void BM_Thumbnail(benchmark::State& state)
     else
         src = f.bayer8;
     cv::Mat thumb(render::kThumbnailHeight, render::kThumbnailWidth, CV_8UC3);
-    const double floor = memcpyFloor(src.data, src.total() * src.elemSize());
-    Threads threads(0);
-    timed(state, floor, threads.used, [&] { render::areaReduce(src, thumb); });
+    Threads threads(int(state.range(1)));
+    timed(state, src.data, src.total() * src.elemSize(), threads.used == 1 ? 1.5 : 0,
+          [&] { render::areaReduce(src, thumb); });
 }
-BENCHMARK(BM_Thumbnail)->Arg(1)->Arg(0)->ArgName("colour")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail)
+    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->ArgNames({"colour", "threads"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // For comparison: OpenCV's own area resize of the colour frame.
 void BM_ThumbnailOpenCvArea(benchmark::State& state)
@@ -231,9 +291,9 @@ void BM_ThumbnailOpenCvArea(benchmark::State& state)
     const ColourFrame& f = colourFrame();
     cv::Mat src, thumb(render::kThumbnailHeight, render::kThumbnailWidth, CV_8UC3);
     cv::cvtColor(f.bayer8, src, cv::COLOR_BayerBG2BGR);
-    const double floor = memcpyFloor(src.data, src.total() * src.elemSize());
     Threads threads(0);
-    timed(state, floor, threads.used, [&] { cv::resize(src, thumb, thumb.size(), 0, 0, cv::INTER_AREA); });
+    timed(state, src.data, src.total() * src.elemSize(), 0,
+          [&] { cv::resize(src, thumb, thumb.size(), 0, 0, cv::INTER_AREA); });
 }
 BENCHMARK(BM_ThumbnailOpenCvArea)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -252,9 +312,8 @@ void BM_CaptureRender(benchmark::State& state)
     job.conversion = codes[state.range(0)];
     render::CaptureTargets out;
     render::renderCapture(job, out);  // the buffers exist from the first frame on
-    const double floor = memcpyFloor(f.bytes.data(), f.bytes.size());
     Threads threads(0);
-    timed(state, floor, threads.used, [&] { render::renderCapture(job, out); });
+    timed(state, f.bytes.data(), f.bytes.size(), 0, [&] { render::renderCapture(job, out); });
 }
 BENCHMARK(BM_CaptureRender)
     ->DenseRange(0, 2)

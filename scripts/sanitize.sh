@@ -4,18 +4,22 @@
 #   ASan+UBSan: the unit, sim and gui labels;
 #   TSan: the sim and gui labels, with OpenCV's thread pool at one thread
 #   (TSan cannot see the pool's own synchronisation).
+# Each test program runs once as a whole there, not once per test case.
 # Usage: bash scripts/sanitize.sh [address|thread]   (both when none is given)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup-deps.sh"
 export QT_QPA_PLATFORM=offscreen
 # Qt's offscreen platform and fontconfig keep their objects until exit; the
-# suppressions name only those libraries. The build needs them too: test
-# discovery runs every test program once.
+# suppressions name only those libraries.
 export LSAN_OPTIONS="suppressions=$here/tests/lsan-qt.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp"
+# Qt and the system libraries are not built with TSan: the heap and memory
+# calls they make themselves (Qt's image-conversion pool, its thread and
+# wait-condition teardown) are left out, every access of the program's own
+# code is still checked.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$here/tests/tsan.supp"
 
 run() {
   local kind="$1" build="$2"; shift 2

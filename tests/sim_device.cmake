@@ -17,10 +17,7 @@ if(NOT _kavrin_scene_standin)
   add_executable(test_sim_frames ${CMAKE_CURRENT_SOURCE_DIR}/sim/test_sim_frames.cpp)
   target_link_libraries(test_sim_frames PRIVATE tarvo_testsupport)
   add_dependencies(test_sim_frames kavrin)
-  gtest_discover_tests(test_sim_frames
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES LABELS sim ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 300)
+  tarvo_register_test(test_sim_frames sim)
 endif()
 
 # The wheel test checks the wheel model directly too.

@@ -170,12 +170,12 @@ TEST_F(AnalysisTest, NoiseAnalyseDrawsTheGridAndMeasuresTheRawOverscan)
     EXPECT_EQ(window->overScanBlack, 1234);
     // The shown capture image (first byte as red): a cell corner drawn as
     // (0, 0, 255) shows blue.
-    const QImage shown = picture(w->label_ImgShow);
+    const QImage shown = window->shownImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown.pixel(33, 22), qRgb(0, 0, 255));
 
     mainMenu->actionNoiseAnalyse->setChecked(false);
     window->renderCaptureImageData(300, 200, ix.displayBuffer.get());
-    EXPECT_NE(picture(w->label_ImgShow).pixel(33, 22), qRgb(0, 0, 255));
+    EXPECT_NE(window->shownImage().convertToFormat(QImage::Format_RGB32).pixel(33, 22), qRgb(0, 0, 255));
 }
 
 // --- focus assistant --------------------------------------------------------
@@ -205,7 +205,7 @@ TEST_F(AnalysisTest, StripWindowSizeAndPlace)
         const int cols = int(std::min<uint32_t>(c.width, 800)), rows = int(std::min<uint32_t>(c.height, 200));
         EXPECT_EQ(w->label_ImgShow->size(), QSize(cols, rows)) << c.size;
         EXPECT_FALSE(window->scrollArea_ImgShow->widgetResizable());
-        const QImage shown = picture(w->label_ImgShow);
+        const QImage shown = window->shownImage().convertToFormat(QImage::Format_RGB32);
         for (int x : {0, 57, cols - 1}) {
             const int v = (c.x0 + x) % 256;
             EXPECT_EQ(shown.pixel(x, 10), qRgb(v, v, v)) << c.size << " column " << x;

@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -54,20 +54,20 @@ T* child(QObject* parent, const char* name)
 }
 
 // --- Qt message log capture ---------------------------------------------------
-QMutex g_logLock;
+std::mutex g_logLock;
 QStringList g_critical;
 
 void captureMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type == QtCriticalMsg) {
-        QMutexLocker lock(&g_logLock);
+        std::lock_guard<std::mutex> lock(g_logLock);
         g_critical << message;
     }
 }
 
 QStringList criticalLines()
 {
-    QMutexLocker lock(&g_logLock);
+    std::lock_guard<std::mutex> lock(g_logLock);
     return g_critical;
 }
 
@@ -131,7 +131,7 @@ protected:
         releaseCameraSdk();
         ix.reset();
         {
-            QMutexLocker lock(&g_logLock);
+            std::lock_guard<std::mutex> lock(g_logLock);
             g_critical.clear();
         }
         previous_ = qInstallMessageHandler(captureMessages);

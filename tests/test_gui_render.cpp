@@ -62,11 +62,8 @@ struct RenderTest : ::testing::Test {
         window->placeholderShown = false;
     }
 
-    QImage shown() const
-    {
-        return window->ui->label_ImgShow->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888);
-    }
-    qint64 shownKey() const { return window->ui->label_ImgShow->pixmap(Qt::ReturnByValue).cacheKey(); }
+    QImage shown() const { return window->shownImage().convertToFormat(QImage::Format_RGB888); }
+    qint64 shownKey() const { return window->shownImage().cacheKey(); }
     QImage thumbnailShown() const
     {
         return p->img_screenView->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888);
@@ -175,6 +172,68 @@ TEST_F(RenderTest, CaptureDebayersByPatternAndShowsTheFirstByteAsRed)
     }
 }
 
+// The label paints the picture itself (no pixmap of it is made): what a grab
+// of the label shows at 100 % is the rendered picture, pixel for pixel, a
+// second frame of the same size is drawn into the same pixels, and a pixmap of
+// the label's own (the black placeholder) is painted instead of the picture.
+TEST_F(RenderTest, TheLabelPaintsTheRenderedPictureUnlessItHoldsAPixmap)
+{
+    synth::StarField f;
+    f.width = 200;
+    f.height = 120;
+    f.stars = 10;
+    f.sky = 9000;
+    const auto le = synth::starField16LE(f);
+    bufferFrame(le, 200, 120, WorkCapture);
+    ix.ConvertColor = 1;
+    ix.bayerPattern = 3;
+    ix.binx = ix.biny = 1;
+    ix.zoomMode = ZoomFixed;
+    window->singleZoom = 1.0;
+    QLabel* label = window->ui->label_ImgShow;
+    window->renderCaptureImageData(200, 120, ix.displayBuffer.get());
+    ASSERT_EQ(label->size(), QSize(200, 120));
+    const QImage painted = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(painted, window->shownImage().convertToFormat(QImage::Format_RGB32));
+    const uchar* pixels = window->shownImage().constBits();
+
+    window->buildStretchLut(8000, 12000);
+    window->renderCaptureImageData(200, 120, ix.displayBuffer.get());
+    EXPECT_EQ(window->shownImage().constBits(), pixels) << "same size: the picture's pixels are refilled";
+    EXPECT_NE(label->grab().toImage().convertToFormat(QImage::Format_RGB32), painted);
+
+    // A caller holding the picture keeps what it got.
+    const QImage held = window->shownImage();
+    const QImage heldCopy = held.copy();
+    window->buildStretchLut(0, 65535);
+    window->renderCaptureImageData(200, 120, ix.displayBuffer.get());
+    EXPECT_EQ(held, heldCopy);
+    EXPECT_NE(window->shownImage(), held);
+
+    // Shown at half size: the area means of the picture, as the thumbnail takes them.
+    window->singleZoom = 0.5;
+    window->renderCaptureImageData(200, 120, ix.displayBuffer.get());
+    ASSERT_EQ(label->size(), QSize(100, 60));
+    const QImage picture = window->shownImage().convertToFormat(QImage::Format_RGB32);
+    const cv::Mat full(120, 200, CV_8UC4, const_cast<uchar*>(picture.constBits()), size_t(picture.bytesPerLine()));
+    cv::Mat half(60, 100, CV_8UC4);
+    render::areaReduce(full, half);
+    const QImage reduced = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int bad = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const cv::Vec4b m = half.at<cv::Vec4b>(y, x);
+            bad += reduced.pixel(x, y) != qRgb(m[2], m[1], m[0]);
+        }
+    EXPECT_EQ(bad, 0);
+
+    QPixmap black(100, 60);
+    black.fill(Qt::black);
+    label->setPixmap(black);
+    EXPECT_EQ(label->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(50, 30), qRgb(0, 0, 0));
+    EXPECT_EQ(window->shownImage().pixel(50, 30), qRgb(0, 0, 0));
+}
+
 TEST_F(RenderTest, CaptureImageIsKeptAtTheSameSizeAndRemadeOverNewPixels)
 {
     const auto a = flatFrame(200, 100, 4000);
@@ -234,7 +293,7 @@ TEST_F(RenderTest, FlatWindowAndEmptyFramesRenderWithoutFault)
     // Nothing to draw: the view and the thumbnail go blank, nothing is wrapped.
     window->renderCaptureImageData(0, 0, nullptr);
     EXPECT_EQ(window->captureImage, nullptr);
-    EXPECT_TRUE(window->ui->label_ImgShow->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(window->shownImage().isNull());
     EXPECT_EQ(window->statusImageSize->text(), "0x0");
     EXPECT_EQ(cv::countNonZero(window->screenViewImage.reshape(1)), 0);
     window->renderCaptureImageData(64, 0, ix.displayBuffer.get());
@@ -242,7 +301,7 @@ TEST_F(RenderTest, FlatWindowAndEmptyFramesRenderWithoutFault)
 
     window->displayPreviewImage(0, 48, 200, 100, 300, 300, ix.displayBuffer.get());
     EXPECT_EQ(window->previewImage, nullptr);
-    EXPECT_TRUE(window->ui->label_ImgShow->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(window->shownImage().isNull());
 
     window->drawHistogram(0, 0, nullptr);
     for (uint32_t c : ix.histogram)

@@ -114,8 +114,8 @@ struct ViewTest : ::testing::Test {
             window->renderCaptureImageData(ix.showImageX, ix.showImageY, ix.displayBuffer.get());
     }
 
-    QImage shown() const { return label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32); }
-    qint64 shownKey() const { return label->pixmap(Qt::ReturnByValue).cacheKey(); }
+    QImage shown() const { return window->shownImage().convertToFormat(QImage::Format_RGB32); }
+    qint64 shownKey() const { return window->shownImage().cacheKey(); }
 
     // A mouse move over the label at label position `at`, delivered as the
     // window system does: to the label, from where it reaches the window.

@@ -207,6 +207,10 @@ protected:
             if (skipped.contains(name))
                 continue;
             const QString args = l.mid(l.indexOf('(') + 1, l.lastIndexOf(')') - l.indexOf('(') - 1);
+            // The cooler's once-a-second tick, which a slow run (a sanitizer
+            // build) meets in the middle of a frame.
+            if (name == "SetKAVRINParam" && args.section(", ", 1, 1) == "16")
+                continue;
             if (withArgs)
                 out << name + " " + args.section(", ", 1);
             else if (name == "SetKAVRINParam")

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMutex>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +31,7 @@
 #include "kavrin_sim.h"
 #include "planner/cfwControl.h"
 #include "planner/cfwSetup.h"
+#include "planner/executePlanTable.h"
 #include "testSupport.h"
 #include "ui_cfwControl.h"
 #include "ui_cfwSetup.h"
@@ -39,20 +40,20 @@
 
 namespace {
 
-QMutex g_logLock;
+std::mutex g_logLock;
 QStringList g_critical;
 
 void captureMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type == QtCriticalMsg) {
-        QMutexLocker lock(&g_logLock);
+        std::lock_guard<std::mutex> lock(g_logLock);
         g_critical << message;
     }
 }
 
 QStringList criticalLines()
 {
-    QMutexLocker lock(&g_logLock);
+    std::lock_guard<std::mutex> lock(g_logLock);
     return g_critical;
 }
 
@@ -78,7 +79,7 @@ private:
 // Stands in for the plan executor: asks for a slot from its own thread with a
 // blocking queued call, as the executor does, and keeps the outcome both ways
 // it can learn it.
-class PlanStandIn : public QThread {
+class PlanStandIn : public WorkerThread {
 public:
     int slot = 0;
     CfwMoveResult result = CfwMoveResult::Ignored;
@@ -87,10 +88,21 @@ public:
 protected:
     void run() override
     {
+        // As the plan executor hands its calls over: blocking, with the
+        // answer passed under the hand-over lock (Qt's own wake-up is one the
+        // race checker cannot see).
         int r = -1;
-        QMetaObject::invokeMethod(cfwControl, "curCFWPos_changed", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, r),
-                                  Q_ARG(int, slot));
-        result = CfwMoveResult(r);
+        QMetaObject::invokeMethod(
+            cfwControl,
+            [this, &r] {
+                const std::lock_guard<std::mutex> hold(planHandOverLock());
+                r = cfwControl->curCFWPos_changed(slot);
+            },
+            Qt::BlockingQueuedConnection);
+        {
+            const std::lock_guard<std::mutex> hold(planHandOverLock());
+            result = CfwMoveResult(r);
+        }
         lastResult = cfwControl->lastRequestResult();
     }
 };
@@ -111,7 +123,7 @@ protected:
         setApplicationFolderForTests(appDir.path());
         softSetting.reset();
         {
-            QMutexLocker lock(&g_logLock);
+            std::lock_guard<std::mutex> lock(g_logLock);
             g_critical.clear();
         }
         previous_ = qInstallMessageHandler(captureMessages);

@@ -49,7 +49,7 @@ const char* const kCamera = R"({"profile": "cooled-mono", "readModes": [{"name":
 
 // A worker that needs the GUI thread once (as the plan executor does through
 // its blocking queued signals), then runs until released.
-struct GuiBoundWorker : QThread {
+struct GuiBoundWorker : WorkerThread {
     QObject* gui = nullptr;
     std::atomic<bool> served {false};
     std::atomic<bool> release {false};
@@ -224,7 +224,13 @@ TEST_F(Close, AnsweringNoDuringAnExposureChangesNothing)
         from = mark();
         accepted = sendClose();
         expStateAfter = ix.expState;
-        duringClose = calls(from);
+        // The device-status ticks go on while the question is open (a slow run
+        // meets one); nothing else may reach the camera.
+        static const QStringList ticks = {"GetKAVRINParam", "GetKAVRINHumidity", "GetKAVRINPressure",
+                                          "SendFourLine2KAVRINInterCamOled", "SetKAVRINParam"};
+        for (const QString& c : calls(from))
+            if (!ticks.contains(c))
+                duringClose << c;
         mgrMenu->ui->pBtn_stop->click();  // end the test's exposure early
     });
     EXPECT_EQ(questions_, 1);

@@ -31,6 +31,7 @@
 
 #include "app/appPaths.h"
 #include "camera/cameraSdk.h"
+#include "image/liveFrame.h"
 #include "camera/liveCapThread.h"
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
@@ -41,6 +42,13 @@
 #include "ui_readMode.h"
 
 namespace {
+
+// The size of the frames streaming now, as the live thread publishes it for
+// the GUI thread (ix.imageX and the rest are the thread's own while it runs).
+live::Format liveFormat()
+{
+    return live::Format::unpack(ix.liveFrameFormat.load());
+}
 
 // Answers every modal dialog the connect path opens: message boxes with
 // `answer` (or OK), the read-mode dialog with OK after picking `readModeChoice`.
@@ -343,7 +351,7 @@ TEST_F(Connect, LiveConnectOfTheColourCameraFillsTheLiveRecordsAndStartsTheStrea
     EXPECT_TRUE(window->liveDisplayTimer->isActive() && window->frameCountTimer->isActive() &&
                 window->histogramTimer->isActive());
     EXPECT_TRUE(waitFor([] { return ix.fpsStats.frameCount.load() > 2; })) << "live frames arrive";
-    EXPECT_EQ(ix.imageX, 640u);
+    EXPECT_EQ(liveFormat().width, 640u);
 }
 
 TEST_F(Connect, VersionAndColourAnswersAreDecodedAsTheCameraGivesThem)
@@ -643,15 +651,15 @@ TEST_F(Connect, SwitchToTheSmallerReadModeWorksInLiveMode)
     start(mono());
     connectLive();
     ASSERT_TRUE(waitFor([] { return ix.fpsStats.frameCount.load() > 0; }));
-    EXPECT_EQ(ix.imageX, 640u);
+    EXPECT_EQ(liveFormat().width, 640u);
     ASSERT_TRUE(window->stopLiveStream());
     ix.camReadMode = 2;
     EXPECT_EQ(mgrMenu->SwitchReadmodeBinFormat(), 0);
     EXPECT_EQ(mgrMenu->ResetParameters(), 0);
     window->startLiveStream();
     ASSERT_TRUE(window->liveCapThread->isRunning());
-    EXPECT_TRUE(waitFor([] { return ix.imageX == 320u; })) << ix.imageX;
-    EXPECT_EQ(ix.imageY, 240u);
+    EXPECT_TRUE(waitFor([] { return liveFormat().width == 320u; })) << liveFormat().width;
+    EXPECT_EQ(liveFormat().height, 240u);
     EXPECT_TRUE(panel()->head_liveimageformat->isChecked());
     EXPECT_TRUE(panel()->head_livecamerasetup->isChecked());
     EXPECT_TRUE(panel()->head_liveimagesetup->isChecked());

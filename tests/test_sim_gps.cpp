@@ -4,6 +4,9 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
 #include <QSignalSpy>
 #include <QFile>
 #include <QLabel>
@@ -19,11 +22,20 @@
 #include "accessories/gpsTool.h"
 #include "app/appPaths.h"
 #include "camera/cameraSdk.h"
+#include "camera/liveCapThread.h"
 #include "testSupport.h"
 #include "ui_gpsTool.h"
 #include "ui_managementMenu.h"
 #include "window/managementMenu.h"
 #include "window/tarvo.h"
+
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with TSan: its own hand-overs are invisible to it.
+extern "C" const char* __tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
+}
+#endif
 
 namespace {
 
@@ -153,6 +165,63 @@ TEST_F(Gps, EachSettingSendsItsCallsWithTheFormsValues)
     }
     EXPECT_EQ(ix.gpsOn, 0);
 
+    const std::vector<Step> more = {
+        {"slave off", [&] { tool()->comBox_GPSSlaveOnOff->setCurrentText("OFF"); }, {"SetKAVRINGPSMasterSlave(h, 0)"}},
+        {"LED off", [&] { tool()->comBox_LEDCalMode->setCurrentText("OFF"); }, {"SetKAVRINGPSLedCalMode(h, 0)"}},
+        {"set UTC in s",
+         [&] {
+             tool()->spinBox_GPSYear->setValue(1995);
+             tool()->spinBox_GPSMonth->setValue(10);
+             tool()->spinBox_GPSDay->setValue(10);
+             tool()->spinBox_GPSHour->setValue(25);
+             tool()->spinBox_GPSMinute->setValue(0);
+             tool()->comBox_GPSExpUnit->setCurrentText("s");
+             tool()->spBox_GPSExpTime->setValue(4294);
+             tool()->pBtn_GPSSetUTC->click();
+         },
+         {"SetKAVRINGPSSlaveModeParameter(h, 90000, 0, 0, 0, 4294000000)"}},
+        {"set UTC, exposure past 32 bits",
+         [&] {
+             tool()->spBox_GPSExpTime->setValue(4295);
+             tool()->pBtn_GPSSetUTC->click();
+         },
+         {}},
+        {"set UTC, date past 32 bits",
+         [&] {
+             tool()->spBox_GPSExpTime->setValue(20);
+             tool()->spinBox_GPSYear->setValue(2200);
+             tool()->pBtn_GPSSetUTC->click();
+         },
+         {}},
+    };
+    for (const Step& s : more) {
+        const int from = journalSize();
+        s.act();
+        EXPECT_EQ(gpsCalls(from), s.calls) << s.name;
+    }
+
+    // Every digit box sends its whole position: box k weighs 10^(k-1). Each
+    // value differs from the box's own, so every change is one call.
+    QSpinBox* const start[9] = {tool()->spBox_GPSStart1, tool()->spBox_GPSStart2, tool()->spBox_GPSStart3,
+                                tool()->spBox_GPSStart4, tool()->spBox_GPSStart5, tool()->spBox_GPSStart6,
+                                tool()->spBox_GPSStart7, tool()->spBox_GPSStart8, tool()->spBox_GPSStart9};
+    QSpinBox* const end[9] = {tool()->spBox_GPSEnd1, tool()->spBox_GPSEnd2, tool()->spBox_GPSEnd3,
+                              tool()->spBox_GPSEnd4, tool()->spBox_GPSEnd5, tool()->spBox_GPSEnd6,
+                              tool()->spBox_GPSEnd7, tool()->spBox_GPSEnd8, tool()->spBox_GPSEnd9};
+    qint64 startPos = 6285, endPos = 100002850, weight = 1;
+    for (int k = 0; k < 9; ++k, weight *= 10) {
+        int from = journalSize();
+        startPos += (k + 1 - start[k]->value()) * weight;
+        start[k]->setValue(k + 1);
+        EXPECT_EQ(gpsCalls(from), QStringList({QString("SetKAVRINGPSPOSB(h, 0, %1, 40)").arg(startPos)})) << k + 1;
+        from = journalSize();
+        endPos += (8 - k - end[k]->value()) * weight;
+        end[k]->setValue(8 - k);
+        EXPECT_EQ(gpsCalls(from), QStringList({QString("SetKAVRINGPSPOSA(h, 0, %1, 40)").arg(endPos)})) << k + 1;
+    }
+    EXPECT_EQ(startPos, 987654321);
+    EXPECT_EQ(endPos, 12345678);
+
     // Without a camera nothing is sent; a reconnect shows GPS off again.
     tool()->comBox_GPSOnOff->setCurrentText("ON");
     EXPECT_EQ(ix.gpsOn, 1);
@@ -208,4 +277,74 @@ TEST_F(Gps, CaptureFramesCarryHeadsThatDecodeToAdvancingTimes)
     tool()->comBox_GPSOnOff->setCurrentText("OFF");
     mgrMenu->ui->pBtn_capture->click();
     EXPECT_EQ(notices.count(), 2);
+}
+
+TEST_F(Gps, LiveFramesCarryHeadsThatDecodeToAdvancingTimes)
+{
+    window_->requestConnection(StreamLive);
+    ASSERT_TRUE(ix.camConnected);
+    ASSERT_TRUE(window_->liveCapThread && window_->liveCapThread->isRunning());
+    const double exposureUs = ix.ExpTime.value;
+    ASSERT_GT(exposureUs, 0);
+
+    // The labels as each notice left them (this receiver runs after the tool's).
+    struct Shown {
+        QString seq, start, startUs, now, exposure, raw;
+    };
+    std::vector<Shown> shown;
+    QObject receiver;
+    QObject::connect(
+        window_->liveCapThread.data(), &LiveCapThread::gotGPSData, &receiver,
+        [&] {
+            Ui::gpsTool* t = tool();
+            shown.push_back({t->label_GPSInfoSeq->text(), t->label_GPSInfoStartsec->text(),
+                             t->label_GPSInfoStartus->text(), t->label_GPSInfoNowsec->text(),
+                             t->label_GPSInfoExposure->text(), t->label_GPSRawData->text()});
+        },
+        Qt::QueuedConnection);
+    tool()->comBox_GPSOnOff->setCurrentText("ON");
+    ASSERT_EQ(ix.gpsOn, 1);
+    auto waitFor = [](const std::function<bool()>& done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return shown.size() >= 4; }, 10000));
+
+    auto value = [](const QString& label) { return label.section(": ", 1); };
+    // start_sec's text and start_us together, as a number that orders them.
+    auto startOf = [&](const Shown& s) {
+        const QStringList p = value(s.start).split(QRegularExpression("[-_]"));
+        return QDateTime(QDate(p[0].toInt(), p[1].toInt(), p[2].toInt()),
+                         QTime(p[3].toInt(), p[4].toInt(), p[5].toInt()), Qt::UTC)
+                       .toMSecsSinceEpoch() *
+                   1000 +
+               value(s.startUs).toLongLong();
+    };
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GT(value(shown[i].seq).toLongLong(), value(shown[i - 1].seq).toLongLong()) << i;
+        EXPECT_GT(startOf(shown[i]), startOf(shown[i - 1])) << i;
+        EXPECT_EQ(value(shown[i].exposure).toDouble(), exposureUs) << i;
+        EXPECT_TRUE(shown[i].raw.startsWith("Raw Data  : \n$GPGGA,")) << qPrintable(shown[i].raw);
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString day = QString("%1-%2-%3_").arg(now.date().year()).arg(now.date().month()).arg(now.date().day());
+    EXPECT_TRUE(value(shown.back().now).startsWith(day)) << qPrintable(shown.back().now);
+    EXPECT_EQ(tool()->label_GPSInfoWidth->text(), "width     : 96");
+    EXPECT_EQ(tool()->label_GPSInfoLatitude->text(), "latitude  : -23.761315");
+
+    // GPS off: no more heads, and the labels keep the last one.
+    tool()->comBox_GPSOnOff->setCurrentText("OFF");
+    QCoreApplication::processEvents();
+    const size_t count = shown.size();
+    const QString last = tool()->label_GPSInfoSeq->text();
+    const int32_t frames = ix.fpsStats.frameCount.load();
+    ASSERT_TRUE(waitFor([&] { return ix.fpsStats.frameCount.load() >= frames + 5; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.size(), count);
+    EXPECT_EQ(tool()->label_GPSInfoSeq->text(), last);
 }

@@ -213,7 +213,12 @@ TEST_F(Live, FramesReachTheViewTheHistogramAndTheStatusLabels)
     EXPECT_TRUE(window->statusMean->text().startsWith("AVG : "));
     EXPECT_TRUE(waitFor([&] { return window->statusCount->text().startsWith("Count : "); }));
     EXPECT_TRUE(waitFor([&] { return window->statusExposure->text().startsWith("FPS : "); }, 3000));
-    EXPECT_GT(ix.fps, 1.0);
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr double kMinFps = 0.2;  // the checked builds run the whole live path many times slower
+#else
+    constexpr double kMinFps = 1.0;
+#endif
+    EXPECT_GT(ix.fps, kMinFps);
     ASSERT_NE(window->liveImage, nullptr);
     EXPECT_EQ(window->liveImage->width(), 640);
     // The raw mosaic, software debayer off: a grey picture.
@@ -461,13 +466,19 @@ TEST_F(Live, SaveRequestWaitsForAFrame)
     const QByteArray id = ix.camId.toLatin1();
     ASSERT_EQ(pause(id.constData(), 1), 0);
     QThread::msleep(100);  // the frame in flight lands
-    QSignalSpy saved(window->liveCapThread.data(), SIGNAL(gotSaveData()));
+    // Counted on this thread, as the window's own consumer is: a signal spy
+    // would count on the live thread and race with the reads here.
+    int saved = 0;
+    QObject counter;
+    QObject::connect(
+        window->liveCapThread.data(), &LiveCapThread::gotSaveData, &counter, [&saved] { ++saved; },
+        Qt::QueuedConnection);
     ix.saveRequest = 1;
     QThread::msleep(200);
     QCoreApplication::processEvents();
     EXPECT_EQ(ix.saveRequest.load(), 1) << "no frame, no hand-over: failed reads do not clear it";
     ASSERT_EQ(pause(id.constData(), 0), 0);
-    EXPECT_TRUE(waitFor([&] { return saved.count() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return saved == 1; }));
     EXPECT_EQ(ix.saveRequest.load(), 0);
     EXPECT_EQ(ix.saveImageX, 640u);
 }
@@ -536,8 +547,15 @@ TEST_F(Live, LongStreamWithGpsCalibrationAndChangesRunsClean)
         p->hSlider_wPos->setValue(60000 + step % 5000);
         emit p->hSlider_wPos->sliderReleased();
         if (step % 50 == 0) {
-            // The calibration dialog switching it off and on again.
+            // The calibration dialog switching it off and on again: it
+            // rewrites the dark only after a frame counted with the switch
+            // off, so the frame then in hand no longer reads it.
             ix.darkSubtractOn = 0;
+            const int32_t off = ix.fpsStats.frameCount.load();
+            QElapsedTimer fresh;
+            fresh.start();
+            while (ix.fpsStats.frameCount.load() == off && fresh.elapsed() < 5000)
+                QThread::msleep(1);
             std::memset(ix.darkFrame.get(), step % 7, ix.darkFrame.bytes());
             ix.darkSubtractOn = 1;
         }

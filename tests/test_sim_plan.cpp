@@ -33,6 +33,7 @@
 #include "planner/cfwControl.h"
 #include "planner/darkFrameTool.h"
 #include "planner/executePlanTable.h"
+#include "planner/planFile.h"
 #include "planner/planFrames.h"
 #include "planner/planner.h"
 #include "window/managementMenu.h"
@@ -57,6 +58,12 @@ const char* const kCamera = R"({"profile": "cooled-mono", "readModes": [{"name":
 const char* const kCameraNoWheel =
     R"({"profile": "cooled-mono", "controls": {"CONTROL_CFWPORT": null}, "readModes": [{"name": "Small",)"
     R"( "width": 96, "height": 64, "effective": [4, 0, 92, 64], "overscan": [0, 0, 4, 64]}]})";
+
+// Answers an exposure start with "started, go on": the capture then skips its
+// 200 ms pause, which a plan of many frames would feel.
+const char* const kCameraNoWait =
+    R"({"profile": "cooled-mono", "expStartResult": 8193, "readModes": [{"name": "Small", "width": 96,)"
+    R"( "height": 64, "effective": [4, 0, 92, 64], "overscan": [0, 0, 4, 64]}]})";
 
 using Frame = std::vector<uint16_t>;
 
@@ -471,6 +478,85 @@ TEST_F(SimPlan, DarkLibraryToolRunsItsGeneratedRowsInDarkLibraryMode)
     }
     EXPECT_EQ(script.value("CAP8/Enabled").toString(), "0");
     EXPECT_EQ(script.value("CAP12/Enabled").toString(), "0");
+}
+
+TEST_F(SimPlan, DarkLibraryToolWritesALibraryFrameForEachTickedExposureAndGain)
+{
+    start(kCameraNoWait);
+    Ui::DarkFrameTool* u = darkFrameTool->ui;
+    for (QCheckBox* b :
+         {u->checkBox_exp_60S, u->checkBox_exp_120S, u->checkBox_exp_180S, u->checkBox_exp_300S, u->checkBox_exp_600S})
+        b->setChecked(false);
+    u->checkBox_gain_70->setChecked(true);  // 10 s and 30 s, gains 0 and 70
+    // The capture waits out long exposures in real time: the camera is asked
+    // for 1 ms darks, while the plan's rows (and so the names) keep theirs.
+    QObject::connect(panel()->pBtn_capture, &QPushButton::pressed, [] { ix.ExpTime.value = 1000; });
+    // A library frame from an earlier run is replaced, not kept beside the new one.
+    const QByteArray id(camIdBuf);
+    writeLibrary(darkLibraryPath(id, 1, 10000, 0), 7);
+    std::vector<int> gains;
+    QObject::connect(window_.get(), &TARVO::change_fitHeaderInfo, [&] { gains.push_back(int(ix.Gain.value)); });
+
+    // A second start while the plan runs does nothing: it would rewrite the
+    // plan file without the 70 gain.
+    bool clickedAgain = false;
+    const QStringList boxes = runPlan(
+        [&] {
+            if (!clickedAgain && ix.planState.load() == PlanRunning && frames_.size() >= 2) {
+                clickedAgain = true;
+                u->checkBox_gain_70->setChecked(false);
+                u->pBtn_startcapture->click();
+            }
+        },
+        [&] { u->pBtn_startcapture->click(); });
+    EXPECT_TRUE(boxes.isEmpty()) << qPrintable(boxes.join('\n'));
+    EXPECT_TRUE(clickedAgain);
+    EXPECT_EQ(planLines(readPlanFile("darkframetool.PLN").text).size(), 5);
+    EXPECT_FALSE(darkLibraryMode.load());
+    EXPECT_EQ(ui()->status1_planner->text(), "Done");
+    EXPECT_TRUE(outFiles().isEmpty()) << "no per-frame files in dark-library mode";
+    ASSERT_EQ(frames_.size(), 80u);
+    EXPECT_EQ(QDir("Black").entryList(QDir::Files, QDir::Name),
+              QStringList({QFileInfo(darkLibraryPath(id, 1, 10000, 0)).fileName(),
+                           QFileInfo(darkLibraryPath(id, 1, 10000, 70)).fileName(),
+                           QFileInfo(darkLibraryPath(id, 1, 30000, 0)).fileName(),
+                           QFileInfo(darkLibraryPath(id, 1, 30000, 70)).fileName()}));
+    // Rows in the order 10 s gain 0, 10 s gain 70, 30 s gain 0, 30 s gain 70;
+    // each file the average of its row's 20 frames.
+    const struct {
+        int expMs, gain;
+    } rows[] = {{10000, 0}, {10000, 70}, {30000, 0}, {30000, 70}};
+    for (int r = 0; r < 4; ++r) {
+        cv::Mat acc = cv::Mat::zeros(64, 96, CV_32FC1);
+        for (int k = 0; k < 20; ++k) {
+            const size_t i = size_t(r) * 20 + size_t(k);
+            EXPECT_EQ(gains[i], rows[r].gain) << i;
+            accumulateFrame(acc, cv::Mat(64, 96, CV_16UC1, frames_[i].data()));
+        }
+        cv::Mat mean;
+        averageFrames(acc, 20, mean);
+        const Frame want(mean.ptr<uint16_t>(), mean.ptr<uint16_t>() + 96 * 64);
+        EXPECT_EQ(readFrame(darkLibraryPath(id, 1, rows[r].expMs, rows[r].gain)), want) << r;
+    }
+    EXPECT_FALSE(QFile::exists(darkLibraryPath(id, 1, 10000, 0) + ".part"));
+}
+
+TEST_F(SimPlan, DarkLibraryToolRefusesToStartWithoutItsPlanFile)
+{
+    start();
+    // A folder of the plan file's name: the file cannot be written, and the
+    // planner must not run whatever an older file would hold.
+    ASSERT_TRUE(QDir().mkdir("darkframetool.PLN"));
+    darkFrameTool->show();
+    const QStringList boxes = runPlan({}, [&] { darkFrameTool->ui->pBtn_startcapture->click(); });
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Warning: The plan file darkframetool.PLN can not be written"))
+        << qPrintable(boxes[0]);
+    EXPECT_TRUE(frames_.empty());
+    EXPECT_FALSE(darkLibraryMode.load());
+    EXPECT_TRUE(darkFrameTool->isVisible());
+    EXPECT_FALSE(planner->isVisible());
+    EXPECT_EQ(ix.planState.load(), int(PlanIdle));
 }
 
 TEST_F(SimPlan, WheelMovesBeforeTheTaskAndABadSlotEndsThePlan)

@@ -96,10 +96,7 @@ struct SimRender : Sim {
         return calls;
     }
 
-    QImage shown() const
-    {
-        return window->ui->label_ImgShow->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888);
-    }
+    QImage shown() const { return window->shownImage().convertToFormat(QImage::Format_RGB888); }
 
     void saveShot(const char* name)
     {

@@ -30,6 +30,11 @@ TEST_F(Sim, ExposureTimeIsHonouredWithTimeScale)
     KavrinHandle h = connect(0, 0, 2);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 64, 64), KAVRIN_SUCCESS);  // read-out becomes negligible
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr double kLateS = 1.0;  // the checked builds are slow to hand the frame over
+#else
+    constexpr double kLateS = 0.4;
+#endif
     for (double exposureS : {0.5, 3.0}) {
         ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, exposureS * 1e6), KAVRIN_SUCCESS);
         const auto t0 = Clock::now();
@@ -37,7 +42,7 @@ TEST_F(Sim, ExposureTimeIsHonouredWithTimeScale)
         const double took = secondsSince(t0);
         ASSERT_EQ(f.status, KAVRIN_SUCCESS);
         EXPECT_GE(took, exposureS / 10 - 0.005) << exposureS;
-        EXPECT_LT(took, exposureS / 10 + 0.4) << exposureS;
+        EXPECT_LT(took, exposureS / 10 + kLateS) << exposureS;
     }
 }
 
@@ -52,6 +57,9 @@ TEST_F(Sim, ProgressRisesMonotonicallyToHundred)
     std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
     ASSERT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_SUCCESS);
     EXPECT_EQ(sdk::ExpKAVRINSingleFrame(h), KAVRIN_FAILURE) << "one exposure at a time";
+    // The first look before the reader starts: a slow run (a sanitizer build)
+    // may spend the 50 ms exposure starting that thread.
+    std::vector<double> seen {sdk::GetKAVRINReadingProgress(h)};
     std::atomic<bool> done {false};
     uint32_t status = KAVRIN_FAILURE;
     std::thread download([&] {
@@ -59,7 +67,6 @@ TEST_F(Sim, ProgressRisesMonotonicallyToHundred)
         status = sdk::GetKAVRINSingleFrame(h, &w, &hh, &b, &c, buf.data());
         done = true;
     });
-    std::vector<double> seen;
     while (!done) {
         seen.push_back(sdk::GetKAVRINReadingProgress(h));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -244,6 +251,47 @@ TEST_F(Sim, LiveRateFollowsTheTransferOfEachFrame)
             EXPECT_NEAR(interval / base, c.slower, c.slower * 0.25);
     }
     EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
+}
+
+TEST_F(Sim, LiveQueueHoldsTheFramesASlowReaderHasNotRead)
+{
+    // 20 frames per second; the reader looks away for 0.4 s (8 frames made),
+    // then the camera stops delivering and the reader takes what it holds.
+    struct Case {
+        int queue;
+        int held;
+    };
+    for (const Case& qc : {Case {1, 1}, Case {4, 4}}) {
+        SCOPED_TRACE(qc.queue);
+        useConfig(
+            configOf(R"({"profile": "colour-cmos", "maxFps": 20, "liveQueue": )" + std::to_string(qc.queue) + "}"));
+        loadAndInit();
+        auto pause = hook<int (*)(const char*, int)>("kavrinSimPauseFrames");
+        KavrinHandle h = connect(0, 1, 2);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TRANSFERBIT, 8), KAVRIN_SUCCESS);
+        ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 320, 240), KAVRIN_SUCCESS);
+        ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 1000), KAVRIN_SUCCESS);
+        ASSERT_EQ(sdk::BeginKAVRINLive(h), KAVRIN_SUCCESS);
+        ASSERT_EQ(grabLive(h).status, KAVRIN_SUCCESS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_EQ(pause(id_.c_str(), 1), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a frame under way is not delivered
+
+        std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
+        uint32_t w = 0, hh, b, c;
+        int held = 0;
+        while (held <= qc.queue && sdk::GetKAVRINLiveFrame(h, &w, &hh, &b, &c, buf.data()) == KAVRIN_SUCCESS) {
+            EXPECT_EQ(w, 320u);
+            ++held;
+        }
+        EXPECT_EQ(held, qc.held);
+        ASSERT_EQ(pause(id_.c_str(), 0), 0);
+        EXPECT_EQ(grabLive(h).status, KAVRIN_SUCCESS) << "delivery goes on after the pause";
+        EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
+        sdk::CloseKAVRIN(h);
+        unload();
+    }
 }
 
 TEST_F(Sim, LiveFrameWaitIsBoundedAndDoesNotSpin)

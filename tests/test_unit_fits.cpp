@@ -11,6 +11,8 @@
 
 #include <fitsio.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <time.h>
 
@@ -287,11 +289,52 @@ TEST_F(FitsTest, AWriteThatFailsHalfWayIsReportedAndLeavesNoFile)
         EXPECT_NE(r.error, "Unknown error");  // the user is told why
         EXPECT_FALSE(QFile::exists(r.path)) << qPrintable(r.path);
     }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no partial file left";
     ASSERT_EQ(notices.size(), 2);
     EXPECT_TRUE(notices[0].startsWith("Error:") && notices[0].contains("big.fit")) << qPrintable(notices[0]);
 
     // The limit lifted, the same name is written in full.
     EXPECT_TRUE(FITwrite_Common(FitHeaderRows(), path("big.fit"), w, h, data.data()).ok);
+}
+
+// A writer killed in the middle of the data (here by the file size limit's
+// signal, as a crash or a power cut would stop it) leaves nothing under the
+// frame's name: only a hidden partial file that no frame search takes for a
+// frame, and the next write gets the name itself, not a "-2" rename.
+TEST_F(FitsTest, AWriteInterruptedBeforeTheMoveLeavesNoFileUnderTheName)
+{
+    const int w = 2503, h = 1001;  // 5 MB: the first 4 MB block reaches the disk
+    const auto data = ramp16(size_t(w) * h);
+    const QString file = path("light.fit");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit none { };
+        setrlimit(RLIMIT_CORE, &none);
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit { };
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = rlim_t(4.5 * 1024 * 1024);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FITwrite_Common(FitHeaderRows(), file, w, h, data.data());
+        _exit(0);  // not reached when the limit stops the write
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+
+    EXPECT_FALSE(QFile::exists(file));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << qPrintable(left.join(' '));
+    EXPECT_TRUE(left[0].startsWith('.')) << qPrintable(left[0]);
+    EXPECT_FALSE(left[0].endsWith(".fit", Qt::CaseInsensitive)) << qPrintable(left[0]);
+
+    const FitsWriteResult r = FITwrite_Common(FitHeaderRows(), file, w, h, data.data());
+    ASSERT_TRUE(r.ok) << qPrintable(r.error);
+    EXPECT_EQ(r.path, file);
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "the finished write leaves only its file";
 }
 
 TEST_F(FitsTest, FrameAndCommonWritersReadBackWithBothReaders)

@@ -2,6 +2,8 @@
 // fixture heads with known fields give the label texts the tool shows.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QMutexLocker>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "accessories/gpsTool.h"
 #include "app/ixState.h"
 #include "camera/frameHead.h"
+#include "ui_gpsTool.h"
 
 namespace {
 
@@ -202,4 +205,26 @@ TEST(GpsHeader, LiveRefillSkipsAFrameWhileTheDisplayCopies)
     EXPECT_EQ(s.frameHeader.get()[99], 0x11);
     EXPECT_EQ(s.frameHeader.get()[100], 0) << "the rest of the head is cleared";
     EXPECT_EQ(s.frameHeader.get()[1023], 0);
+}
+
+TEST(GpsTool, TheSlotShowsOneCopiedHeadAsPlainTextAndFreesTheNextRefill)
+{
+    ix.reset();
+    ASSERT_TRUE(ix.frameHeader.allocate(kGpsHeadBufferBytes));
+    Buffer head;
+    head.put(0, 41, 4).raw(50, "<b>7</b>", 8);
+    std::memcpy(ix.frameHeader.get(), head.b.data(), head.b.size());
+    ix.gpsHeadBusy = 1;  // the live thread waits for this head to be read
+
+    gpsTool tool;
+    tool.updateGPSInfo();
+    EXPECT_EQ(ix.gpsHeadBusy.load(), 0);
+    EXPECT_EQ(tool.ui->label_GPSInfoSeq->text(), "seqNumber : 41");
+    // Text the camera sends is shown as it stands, never as markup.
+    EXPECT_EQ(tool.ui->label_GPSRawData->text(), "Raw Data  : \n<b>7</b>");
+    const QList<QLabel*> labels = tool.ui->groupBox_GPSInfo->findChildren<QLabel*>() << tool.ui->label_GPSRawData;
+    EXPECT_EQ(labels.size(), 15);
+    for (const QLabel* l : labels)
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << qPrintable(l->objectName());
+    ix.reset();
 }

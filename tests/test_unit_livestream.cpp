@@ -197,8 +197,10 @@ TEST(LiveDisplay, ThirtyTwoBitPictureShowsWhatTheStretchedImageHolds)
     static uint8_t lut[stretch::kLutSize];
     stretch::buildLut(lut, 40000, 300);
     cv::RNG rng(3);
+    // Widths around the vector steps (8 grey pixels, 4 of three bytes with 6 readable) and their tails.
     for (const live::Format& f : {live::Format {37, 5, 8, 1}, live::Format {37, 5, 16, 1}, live::Format {37, 5, 8, 3},
-                                  live::Format {37, 5, 16, 3}}) {
+                                  live::Format {37, 5, 16, 3}, live::Format {8, 2, 8, 1}, live::Format {6, 2, 8, 3},
+                                  live::Format {5, 2, 8, 3}, live::Format {1, 1, 8, 3}}) {
         std::vector<uint8_t> frame(size_t(f.bytes()));
         for (uint8_t& b : frame)
             b = uint8_t(rng.uniform(0, 256));

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -244,6 +245,48 @@ TEST(Thumbnail, ExactAreaReduction)
         double maxDiff;
         cv::minMaxLoc(diff.reshape(1), nullptr, &maxDiff);
         EXPECT_LE(maxDiff, 1.0) << w << "x" << h;
+    }
+}
+
+// The reduction in its defining form: every source pixel adds its value times
+// the parts of it each output pixel covers (in units of 1 / (source * output)
+// per axis), and each sum is divided by the source area, rounded to nearest.
+// The fast reduction must give these bytes exactly, whichever loops the CPU
+// runs, for odd row lengths that leave tails too.
+TEST(Thumbnail, EqualsTheDefiningSumsExactly)
+{
+    for (auto [w, h, type] : {std::tuple {1001, 777, CV_8UC3}, {6251, 4177, CV_8UC1}, {263, 190, CV_8UC3}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h << " channels " << CV_MAT_CN(type));
+        const cv::Mat src = randomImage(w, h, type, unsigned(w + h));
+        const int cn = src.channels(), tw = render::kThumbnailWidth, th = render::kThumbnailHeight;
+        std::vector<uint64_t> sums(size_t(tw) * th * cn, 0);
+        auto overlap = [](int64_t i, int64_t m, int64_t j, int64_t n) {
+            return std::max<int64_t>(0, std::min((i + 1) * m, (j + 1) * n) - std::max(i * m, j * n));
+        };
+        for (int y = 0; y < h; ++y) {
+            const int ty0 = int(int64_t(y) * th / h);
+            for (int x = 0; x < w; ++x) {
+                const int tx0 = int(int64_t(x) * tw / w);
+                for (int ty = ty0; ty < std::min(th, ty0 + 2); ++ty) {
+                    const int64_t wy = overlap(y, th, ty, h);
+                    for (int tx = tx0; tx < std::min(tw, tx0 + 2); ++tx) {
+                        const int64_t wxy = wy * overlap(x, tw, tx, w);
+                        for (int c = 0; c < cn; ++c)
+                            sums[(size_t(ty) * tw + tx) * cn + c] += uint64_t(wxy) * src.ptr<uint8_t>(y)[x * cn + c];
+                    }
+                }
+            }
+        }
+        cv::Mat thumb(th, tw, CV_8UC3);
+        render::areaReduce(src, thumb);
+        const uint64_t area = uint64_t(w) * h;
+        int bad = 0;
+        for (int ty = 0; ty < th; ++ty)
+            for (int tx = 0; tx < tw; ++tx)
+                for (int c = 0; c < 3; ++c)
+                    bad += thumb.ptr<uint8_t>(ty)[tx * 3 + c] !=
+                           uint8_t((sums[(size_t(ty) * tw + tx) * cn + (cn == 1 ? 0 : c)] + area / 2) / area);
+        EXPECT_EQ(bad, 0);
     }
 }
 

@@ -258,7 +258,7 @@ TEST(StretchFrame, SixteenBitPassesMatchTheTable)
     // their first sample, including runs next to 0 and 65535.
     {
         std::mt19937 rng(5);
-        std::vector<uint16_t> s(size_t(1) << 24);
+        std::vector<uint16_t> s(size_t(1) << 22);
         for (size_t b = 0; b < s.size(); b += 64) {
             const int kind = int(rng() % 4);
             const int first = kind == 0 ? int(rng() % 300) : kind == 1 ? 65535 - int(rng() % 300) : int(rng() % 65536);
@@ -269,27 +269,54 @@ TEST(StretchFrame, SixteenBitPassesMatchTheTable)
         }
         frames.push_back({"window edges", std::move(s)});
     }
+    // Uniform samples over the whole range: almost no run fits a window.
+    {
+        std::mt19937 rng(11);
+        std::vector<uint16_t> s(size_t(1) << 20);
+        for (uint16_t& v : s)
+            v = uint16_t(rng());
+        frames.push_back({"uniform", std::move(s)});
+    }
+    // The vector kernel where this CPU has it, and the plain one, which any CPU runs.
+    std::vector<bool> kernels {false};
+    if (stretch::vectorKernelAvailable())
+        kernels.push_back(true);
     for (const Frame& fr : frames) {
         const auto& samples = fr.samples;
         const auto bytes = synth::toLittleEndian(samples);
         const size_t n = samples.size();
-        // Outputs start at an odd address to exercise the unaligned heads.
-        std::vector<uint8_t> out(n + 1), counted(n + 1);
-        stretch::stretch16(bytes.data(), n, lut.data(), out.data() + 1);
-        uint32_t hist[256];
-        std::fill(std::begin(hist), std::end(hist), 12345u);
-        stretch::stretch16Counted(bytes.data(), n, lut.data(), counted.data() + 1, hist);
+        std::vector<uint8_t> expected(n + 1, 0);
         uint32_t refHist[256] = {};
-        size_t bad = 0;
         for (size_t i = 0; i < n; ++i) {
-            bad += out[i + 1] != lut[samples[i]];
-            bad += counted[i + 1] != lut[samples[i]];
+            expected[i + 1] = lut[samples[i]];
             ++refHist[samples[i] >> 8];
         }
-        EXPECT_EQ(bad, 0u) << fr.what;
-        for (int b = 0; b < 256; ++b)
-            ASSERT_EQ(hist[b], refHist[b]) << fr.what << " bin " << b;
+        const std::vector<uint32_t> wanted(std::begin(refHist), std::end(refHist));
+        for (const bool vector : kernels) {
+            stretch::useVectorKernel(vector);
+            SCOPED_TRACE(fr.what + (vector ? ", vector kernel" : ", plain kernel"));
+            // Outputs start at an odd address to exercise the unaligned heads.
+            std::vector<uint8_t> out(n + 1, 0), counted(n + 1, 0);
+            stretch::stretch16(bytes.data(), n, lut.data(), out.data() + 1);
+            EXPECT_TRUE(out == expected);
+            std::vector<uint32_t> hist(256, 12345u);
+            stretch::stretch16Counted(bytes.data(), n, lut.data(), counted.data() + 1, hist.data());
+            EXPECT_TRUE(counted == expected);
+            EXPECT_EQ(hist, wanted);
+            // The capture render's rows of odd lengths, added to a histogram it
+            // holds (the frame of 16 M samples takes the same path as the others).
+            if (n >= (size_t(1) << 24))
+                continue;
+            std::vector<uint8_t> striped(n + 1, 0);
+            std::vector<uint32_t> stripeHist(256, 0);
+            for (size_t b = 0; b < n; b += 4099)
+                stretch::stretch16Stripe(bytes.data() + 2 * b, std::min<size_t>(4099, n - b), lut.data(),
+                                         striped.data() + 1 + b, stripeHist.data());
+            EXPECT_TRUE(striped == expected);
+            EXPECT_EQ(stripeHist, wanted);
+        }
     }
+    stretch::useVectorKernel(true);
 }
 
 TEST(StretchFrame, EightBitSamplesReadTheHighByteEntry)

@@ -734,7 +734,7 @@ uint32_t Camera::beginLive()
     if (producer_.joinable())
         return KAVRIN_FAILURE;  // a stop is still joining the previous stream
     live_ = true;
-    liveSeq_ = liveDelivered_ = 0;
+    liveFrames_.clear();
     producer_ = countedThread([this] { liveProducer(); });
     return KAVRIN_SUCCESS;
 }
@@ -806,13 +806,21 @@ void Camera::liveProducer()
         int d = device_->dropFrames.load();
         if (d > 0 && device_->dropFrames.compare_exchange_strong(d, d - 1))
             continue;
-        back.swap(liveFront_);
-        liveGeom_ = g;
         {
             const GpsTime end = device_->gpsClock.now();
-            stampGpsLocked(liveFront_, g, true, gpsTimeAdd(end, -int64_t(std::llround(settings.exposureUs))), end);
+            stampGpsLocked(back, g, true, gpsTimeAdd(end, -int64_t(std::llround(settings.exposureUs))), end);
         }
-        ++liveSeq_;
+        const size_t depth = size_t(std::max(1, device_->profile.liveQueue));
+        while (liveFrames_.size() >= depth) {
+            liveSpare_.push_back(std::move(liveFrames_.front().data));
+            liveFrames_.pop_front();
+        }
+        liveFrames_.push_back(LiveFrame {std::move(back), g});
+        back.clear();
+        if (!liveSpare_.empty()) {
+            back.swap(liveSpare_.back());
+            liveSpare_.pop_back();
+        }
         if (notifier_)
             notifier_(true, uint32_t(g.bytes()));
         cv_.notify_all();
@@ -824,17 +832,19 @@ uint32_t Camera::getLiveFrame(uint32_t* w, uint32_t* h, uint32_t* bpp, uint32_t*
     std::unique_lock<std::mutex> lock(m_);
     if (!alive() || !live_)
         return KAVRIN_FAILURE;
-    auto ready = [&] { return stopped_ || !live_ || lost_ || liveSeq_ != liveDelivered_; };
+    auto ready = [&] { return stopped_ || !live_ || lost_ || !liveFrames_.empty(); };
     if (!ready())
         cv_.wait_for(lock, kLiveWait, ready);
-    if (stopped_ || !live_ || lost_ || liveSeq_ == liveDelivered_)
+    if (stopped_ || !live_ || lost_ || liveFrames_.empty())
         return KAVRIN_FAILURE;
-    std::memcpy(buf, liveFront_.data(), liveGeom_.bytes());
-    *w = liveGeom_.width;
-    *h = liveGeom_.height;
-    *bpp = liveGeom_.bpp;
-    *ch = liveGeom_.channels;
-    liveDelivered_ = liveSeq_;
+    LiveFrame& f = liveFrames_.front();
+    std::memcpy(buf, f.data.data(), f.geometry.bytes());
+    *w = f.geometry.width;
+    *h = f.geometry.height;
+    *bpp = f.geometry.bpp;
+    *ch = f.geometry.channels;
+    liveSpare_.push_back(std::move(f.data));
+    liveFrames_.pop_front();
     return KAVRIN_SUCCESS;
 }
 

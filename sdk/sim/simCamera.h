@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -245,9 +246,14 @@ private:
 
     // Live
     bool live_ = false;
-    uint64_t liveSeq_ = 0, liveDelivered_ = 0;
-    std::vector<uint8_t> liveFront_;
-    FrameGeometry liveGeom_;
+    struct LiveFrame {
+        std::vector<uint8_t> data;
+        FrameGeometry geometry;
+    };
+    // Frames made and not yet read, oldest first (at most the profile's
+    // liveQueue), and the buffers of frames read, for the producer to reuse.
+    std::deque<LiveFrame> liveFrames_;
+    std::vector<std::vector<uint8_t>> liveSpare_;
     std::thread producer_;
 };
 

@@ -392,6 +392,7 @@ void to_json(json& j, const Profile& p)
         {"readoutMpixPerS", p.readoutMpixPerS},
         {"bandwidthMBps", p.bandwidthMBps},
         {"liveRing", p.liveRing},
+        {"liveQueue", p.liveQueue},
         {"fwhmPixels", p.fwhmPixels},
         {"readNoiseE", p.readNoiseE},
         {"fullWellE", p.fullWellE},
@@ -545,6 +546,9 @@ void from_json(const json& j, Profile& p)
     j.at("liveRing").get_to(p.liveRing);
     if (p.liveRing < 0 || p.liveRing > 64)
         throw std::runtime_error("liveRing must be 0 to 64");
+    j.at("liveQueue").get_to(p.liveQueue);
+    if (p.liveQueue < 1 || p.liveQueue > 64)
+        throw std::runtime_error("liveQueue must be 1 to 64");
     if (p.maxFps <= 0 || p.readoutMpixPerS[0] <= 0 || p.readoutMpixPerS[1] <= 0 || p.bandwidthMBps <= 0)
         throw std::runtime_error("maxFps, readoutMpixPerS and bandwidthMBps must be positive");
     j.at("fwhmPixels").get_to(p.fwhmPixels);

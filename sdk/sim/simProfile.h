@@ -96,6 +96,9 @@ struct Profile {
     // renderer; 0 renders every frame. Control, binning and region changes
     // during the stream do not reach the ring.
     int liveRing = 0;
+    // Live frames the camera holds until they are read, oldest first; a full
+    // buffer loses its oldest frame. 1 keeps only the newest frame.
+    int liveQueue = 1;
 
     // Sensor physics handed to the scene renderer
     double fwhmPixels = 2.5;

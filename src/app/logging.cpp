@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QTextStream>
 
+#include <mutex>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -24,7 +24,7 @@ void setTraceSink(TraceSink sink)
 }
 
 namespace {
-QMutex g_logLock;  // one line at a time; held only while that line is written
+std::mutex g_logLock;  // one line at a time; held only while that line is written
 
 const char* levelText(QtMsgType type)
 {
@@ -50,7 +50,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
     const QString line = runLogLine(type, message, stamp);
     {
-        QMutexLocker lock(&g_logLock);
+        std::lock_guard<std::mutex> lock(g_logLock);
         QFile file(logFilePath);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
             QTextStream out(&file);

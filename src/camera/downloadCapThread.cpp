@@ -2,7 +2,7 @@
 
 #include "camera/singleFrame.h"
 
-DownloadCapThread::DownloadCapThread(QObject* parent) : QThread(parent) { }
+DownloadCapThread::DownloadCapThread(QObject* parent) : WorkerThread(parent) { }
 
 void DownloadCapThread::run()
 {

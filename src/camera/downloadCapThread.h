@@ -1,9 +1,9 @@
 #pragma once
 // Reads the frame of a capture exposure on its own thread. Runs once;
 // the handler that starts it has it delete itself when finished.
-#include <QThread>
+#include "app/workerThread.h"
 
-class DownloadCapThread : public QThread {
+class DownloadCapThread : public WorkerThread {
     Q_OBJECT
 
 public:

@@ -2,7 +2,7 @@
 
 #include "camera/singleFrame.h"
 
-DownloadFocThread::DownloadFocThread(QObject* parent) : QThread(parent) { }
+DownloadFocThread::DownloadFocThread(QObject* parent) : WorkerThread(parent) { }
 
 void DownloadFocThread::run()
 {

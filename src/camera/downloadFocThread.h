@@ -1,9 +1,9 @@
 #pragma once
 // Reads the frame of a focus or live-focus exposure on its own thread. Runs once;
 // the handler that starts it has it delete itself when finished.
-#include <QThread>
+#include "app/workerThread.h"
 
-class DownloadFocThread : public QThread {
+class DownloadFocThread : public WorkerThread {
     Q_OBJECT
 
 public:

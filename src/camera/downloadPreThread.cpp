@@ -2,7 +2,7 @@
 
 #include "camera/singleFrame.h"
 
-DownloadPreThread::DownloadPreThread(QObject* parent) : QThread(parent) { }
+DownloadPreThread::DownloadPreThread(QObject* parent) : WorkerThread(parent) { }
 
 void DownloadPreThread::run()
 {

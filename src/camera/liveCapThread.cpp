@@ -42,7 +42,7 @@ bool liveFrameFits(uint32_t width, uint32_t height, uint32_t bpp, uint32_t chann
     return live::usable(live::Format {width, height, bpp, channels}, bufferBytes);
 }
 
-LiveCapThread::LiveCapThread(QObject* parent) : QThread(parent) { }
+LiveCapThread::LiveCapThread(QObject* parent) : WorkerThread(parent) { }
 
 void LiveCapThread::stopAndWait()
 {

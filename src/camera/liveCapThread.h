@@ -2,12 +2,12 @@
 // The live-stream thread: reads live frames from the SDK as fast as they come
 // and hands them to the display, histogram and save consumers without ever
 // waiting for them.
-#include <QThread>
+#include "app/workerThread.h"
 
 #include <atomic>
 #include <cstdint>
 
-class LiveCapThread : public QThread {
+class LiveCapThread : public WorkerThread {
     Q_OBJECT
 
 public:

@@ -6,18 +6,23 @@
 
 #include <mutex>
 #include <QFileInfo>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 
 #include <fitsio.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <new>
@@ -34,7 +39,7 @@ extern "C" {
 
 namespace {
 
-QMutex g_notifierLock;
+std::mutex g_notifierLock;
 std::function<void(const QString&)> g_notifier;
 
 std::mutex g_pendingLock;
@@ -44,7 +49,7 @@ void notifyUser(const QString& text)
 {
     std::function<void(const QString&)> n;
     {
-        QMutexLocker lock(&g_notifierLock);
+        std::lock_guard<std::mutex> lock(g_notifierLock);
         n = g_notifier;
     }
     if (!n)
@@ -70,7 +75,7 @@ void notifyUser(const QString& text)
             }
             std::function<void(const QString&)> notifier;
             {
-                QMutexLocker lock(&g_notifierLock);
+                std::lock_guard<std::mutex> lock(g_notifierLock);
                 notifier = g_notifier;
             }
             if (notifier)
@@ -411,20 +416,20 @@ private:
 
 // The driver's open files by slot; writers on several threads each use their own.
 constexpr int kStreamSlots = 64;
-QMutex g_streamLock;
+std::mutex g_streamLock;
 StagedFile* g_streams[kStreamSlots] = {};
 
 StagedFile* stream(int handle)
 {
     if (handle < 0 || handle >= kStreamSlots)
         return nullptr;
-    QMutexLocker lock(&g_streamLock);
+    std::lock_guard<std::mutex> lock(g_streamLock);
     return g_streams[handle];
 }
 
 int streamSlot(StagedFile* s)
 {
-    QMutexLocker lock(&g_streamLock);
+    std::lock_guard<std::mutex> lock(g_streamLock);
     for (int i = 0; i < kStreamSlots; ++i) {
         if (!g_streams[i]) {
             g_streams[i] = s;
@@ -436,7 +441,7 @@ int streamSlot(StagedFile* s)
 
 void releaseSlot(int slot)
 {
-    QMutexLocker lock(&g_streamLock);
+    std::lock_guard<std::mutex> lock(g_streamLock);
     if (slot >= 0 && slot < kStreamSlots)
         g_streams[slot] = nullptr;
 }
@@ -540,20 +545,82 @@ bool registerStreamDriver()
     return ok;
 }
 
+// The temporary name an image is written under until it is complete: in the
+// final file's folder (so that the move is a link within one file system),
+// hidden, and not ending in ".fit", so that neither the free-name search nor a
+// folder listing of frames ever takes a half-written file for a frame.
+QString stagingName(const QString& path, int attempt)
+{
+    static std::atomic<unsigned> counter {0};
+    const QFileInfo info(path);
+    return info.path() + QStringLiteral("/.") + info.fileName() +
+           QStringLiteral(".%1-%2-%3.part")
+               .arg(QCoreApplication::applicationPid())
+               .arg(counter.fetch_add(1, std::memory_order_relaxed))
+               .arg(attempt);
+}
+
+// Gives the file `from` the name `to` unless a file of that name exists (then
+// EEXIST, and nothing changes); 0 when moved, else the errno. One atomic
+// rename where the file system has it, else a hard link and an unlink; a file
+// system with neither (old FAT drivers) gets a check and a plain rename, where
+// only another program writing the same name at the same moment could lose.
+int moveNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    if (::link(a.constData(), b.constData()) == 0) {
+        ::unlink(a.constData());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    if (QFile::exists(to))
+        return EEXIST;
+    return ::rename(a.constData(), b.constData()) == 0 ? 0 : errno;
+}
+
+// Flushes the folder entry of a file just linked, so that the name survives a
+// power cut as well as the data does.
+void syncFolder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // Creates the file and writes one image: cfitsio writes the header, then the
 // data as `writeData` hands it samples, then its fill, all through a
-// StagedFile into the new file. A file that exists already is never touched.
+// StagedFile into a temporary file beside the final one. Only a complete image
+// that has reached the disk is given the final name, by a hard link that fails
+// rather than replace a file of that name; a crash or a failure at any point
+// before leaves no file under the final name. With `mayRename` a name taken
+// meanwhile (another writer, another program) moves on to the next free one;
+// without, nothing is written over it.
 template <typename WriteData>
-FitsWriteResult writeImage(const char* writer, const QString& path, const FitHeaderRows& rows, int bitpix, int naxis,
-                           long* naxes, WriteData writeData)
+FitsWriteResult writeImage(const char* writer, QString path, bool mayRename, const FitHeaderRows& rows, int bitpix,
+                           int naxis, long* naxes, WriteData writeData)
 {
-    QFile out(path);  // QFile::encodeName, names taken literally
-    if (!out.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return failed(writer, path, out.errorString());
+    if (!mayRename && QFile::exists(path))
+        return failed(writer, path, QStringLiteral("a file of that name exists"));
+    QFile out;
+    for (int attempt = 0;; ++attempt) {
+        out.setFileName(stagingName(path, attempt));  // QFile::encodeName, names taken literally
+        if (out.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
+            break;
+        if (attempt >= 8 || !out.exists())
+            return failed(writer, path, out.errorString());
+    }
+    const QString staging = out.fileName();
     StagedFile staged(out);
     const auto discard = [&](const QString& why) {
         out.close();
-        QFile::remove(path);  // no half-written image left behind under the name
+        QFile::remove(staging);
         return failed(writer, path, why);
     };
     if (!registerStreamDriver())
@@ -592,9 +659,23 @@ FitsWriteResult writeImage(const char* writer, const QString& path, const FitHea
     releaseSlot(slot);
     if (status || !staged.error().isEmpty())
         return discard(staged.error().isEmpty() ? cfitsioText(status) : staged.error());
+    if (::fsync(out.handle()) != 0)
+        return discard(QString::fromLocal8Bit(std::strerror(errno)));
     out.close();
     if (out.error() != QFileDevice::NoError)
         return discard(out.errorString());
+
+    for (;;) {
+        const int e = moveNoReplace(staging, path);
+        if (e == 0)
+            break;
+        if (e != EEXIST || !mayRename) {
+            QFile::remove(staging);
+            return failed(writer, path, QString::fromLocal8Bit(std::strerror(e)));
+        }
+        path = freeName(path);
+    }
+    syncFolder(path);
     FitsWriteResult r;
     r.ok = true;
     r.path = path;
@@ -725,11 +806,11 @@ bool sizeOk(int width, int height)
     return width > 0 && height > 0;
 }
 
-FitsWriteResult write16(const char* writer, const QString& path, const FitHeaderRows& rows, const uint16_t* data,
-                        size_t stride, size_t x0, size_t y0, size_t w, size_t h)
+FitsWriteResult write16(const char* writer, const QString& path, bool mayRename, const FitHeaderRows& rows,
+                        const uint16_t* data, size_t stride, size_t x0, size_t y0, size_t w, size_t h)
 {
     long naxes[2] = {long(w), long(h)};
-    return writeImage(writer, path, rows, 16, 2, naxes,
+    return writeImage(writer, path, mayRename, rows, 16, 2, naxes,
                       [&](fitsfile* f, int* status) { DataWriter(f, status).rect16(data, stride, x0, y0, w, h); });
 }
 
@@ -737,7 +818,7 @@ FitsWriteResult write16(const char* writer, const QString& path, const FitHeader
 
 void setFitsUserNotifier(std::function<void(const QString&)> notifier)
 {
-    QMutexLocker lock(&g_notifierLock);
+    std::lock_guard<std::mutex> lock(g_notifierLock);
     g_notifier = std::move(notifier);
 }
 
@@ -747,10 +828,19 @@ FitHeaderRows fitHeaderRowsOf(FitHeader* fitHeader)
         return FitHeaderRows();
     if (QThread::currentThread() == fitHeader->thread())
         return fitHeader->rows();
-    FitHeaderRows rows;
+    // The rows come back through a promise rather than a blocking queued call:
+    // Qt's semaphore behind that call is a hand-over the race checker cannot
+    // follow. A table destroyed before it served the call gives no rows, as
+    // the blocking call does.
+    auto rows = std::make_shared<std::promise<FitHeaderRows>>();
+    std::future<FitHeaderRows> served = rows->get_future();
     QMetaObject::invokeMethod(
-        fitHeader, [&rows, fitHeader] { rows = fitHeader->rows(); }, Qt::BlockingQueuedConnection);
-    return rows;
+        fitHeader, [rows, fitHeader] { rows->set_value(fitHeader->rows()); }, Qt::QueuedConnection);
+    try {
+        return served.get();
+    } catch (const std::future_error&) {
+        return FitHeaderRows();
+    }
 }
 
 FitsWriteResult FITWrite(FitHeader* fitHeader, QString path, const uint16_t* data)
@@ -793,7 +883,7 @@ FitsWriteResult FITWriteFrame(const FitHeaderRows& rows, QString path, const uin
             return failed(writer, path, QStringLiteral("the effective area lies outside the frame"));
         }
     }
-    return write16(writer, path, rows, data, fw, x0, y0, w, h);
+    return write16(writer, path, true, rows, data, fw, x0, y0, w, h);
 }
 
 FitsWriteResult FITwrite_Common(FitHeader* fitHeader, QString path, int width, int height, const uint16_t* data)
@@ -809,7 +899,7 @@ FitsWriteResult FITwrite_Common(const FitHeaderRows& rows, QString path, int wid
         return failed(writer, path, QStringLiteral("no frame"));
     path = freeName(path);
     writeLog("TARVO | %s | %s | filename = %s", __FILE__, writer, path.toLocal8Bit().constData());
-    return write16(writer, path, rows, data, size_t(width), 0, 0, size_t(width), size_t(height));
+    return write16(writer, path, true, rows, data, size_t(width), 0, 0, size_t(width), size_t(height));
 }
 
 FitsWriteResult FITwrite_Plain(QString path, int width, int height, const uint16_t* data)
@@ -818,7 +908,7 @@ FitsWriteResult FITwrite_Plain(QString path, int width, int height, const uint16
     if (!data || !sizeOk(width, height))
         return failed(writer, path, QStringLiteral("no frame"));
     path = freeName(path);
-    return write16(writer, path, FitHeaderRows(), data, size_t(width), 0, 0, size_t(width), size_t(height));
+    return write16(writer, path, true, FitHeaderRows(), data, size_t(width), 0, 0, size_t(width), size_t(height));
 }
 
 FitsWriteResult FITwrite_Live(FitHeader* fitHeader, QString path, int width, int height, int bitsPerPixel, int channels,
@@ -842,9 +932,9 @@ FitsWriteResult FITwrite_Live(const FitHeaderRows& rows, QString path, int width
     const size_t elements = pixels * size_t(channels);
 
     if (bitsPerPixel == 16 && channels == 1)
-        return write16(writer, path, rows, static_cast<const uint16_t*>(data), size_t(width), 0, 0, size_t(width),
-                       size_t(height));
-    return writeImage(writer, path, rows, bitsPerPixel, naxis, naxes, [&](fitsfile* f, int* status) {
+        return write16(writer, path, false, rows, static_cast<const uint16_t*>(data), size_t(width), 0, 0,
+                       size_t(width), size_t(height));
+    return writeImage(writer, path, false, rows, bitsPerPixel, naxis, naxes, [&](fitsfile* f, int* status) {
         DataWriter out(f, status);
         if (channels == 1)
             out.bytes(0, static_cast<const uint8_t*>(data), 1, elements);
@@ -929,6 +1019,13 @@ int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, u
                    uint32_t& channels, void* dst, QString* message)
 {
     Q_UNUSED(fitHeader);
+    return FITRead_Format(path, FitsFrameFormat {ix.imageX, ix.imageY, ix.imageBpp, ix.imageChannels}, width, height,
+                          bpp, channels, dst, message);
+}
+
+int FITRead_Format(const QString& path, const FitsFrameFormat& want, uint32_t& width, uint32_t& height, uint32_t& bpp,
+                   uint32_t& channels, void* dst, QString* message)
+{
     width = height = bpp = channels = 0;
     FitsCloser file;
     int status = 0;
@@ -965,17 +1062,17 @@ int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, u
         fail(message, path, QStringLiteral("unsupported pixel type %1").arg(bitpix));
         return 1;
     }
-    if (width != ix.imageX || height != ix.imageY || bpp != ix.imageBpp || channels != ix.imageChannels) {
+    if (width != want.width || height != want.height || bpp != want.bpp || channels != want.channels) {
         fail(message, path,
              QStringLiteral("%1 x %2, %3 bits, %4 channels, not the camera's %5 x %6, %7 bits, %8 channels")
                  .arg(width)
                  .arg(height)
                  .arg(bpp)
                  .arg(channels)
-                 .arg(ix.imageX)
-                 .arg(ix.imageY)
-                 .arg(ix.imageBpp)
-                 .arg(ix.imageChannels));
+                 .arg(want.width)
+                 .arg(want.height)
+                 .arg(want.bpp)
+                 .arg(want.channels));
         return 1;
     }
     if (!dst) {

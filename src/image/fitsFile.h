@@ -76,6 +76,16 @@ FitsWriteResult FITwrite_Live(const FitHeaderRows& rows, QString path, int width
 int FITRead_Common(FitHeader* fitHeader, const QString& path, uint32_t& width, uint32_t& height, uint32_t& bpp,
                    uint32_t& channels, void* dst, QString* message = nullptr);
 
+// A frame's geometry and sample format, as a reader expects it.
+struct FitsFrameFormat {
+    uint32_t width = 0, height = 0, bpp = 0, channels = 0;
+};
+// As FITRead_Common, against the given format instead of ix's: the live
+// stream rewrites ix.imageX and its siblings with every frame on its own
+// thread, so the GUI thread passes the format the stream published.
+int FITRead_Format(const QString& path, const FitsFrameFormat& want, uint32_t& width, uint32_t& height, uint32_t& bpp,
+                   uint32_t& channels, void* dst, QString* message = nullptr);
+
 // Reads the first n pixels of the file's first image as unsigned 16-bit
 // samples into dst (cfitsio converts other pixel types). Reads nothing unless
 // the image holds at least n pixels. Returns false, with *message when given,

@@ -2,6 +2,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <vector>
 
@@ -32,6 +36,74 @@ inline unsigned flatCorrected(int raw, int dark, unsigned flat, double mean, dou
 {
     const double v = std::max(0.0, double(raw - dark)) / double(flat) * mean;
     return unsigned(std::min(top, v));
+}
+
+// One row of 8-bit pixels into 0xffRRGGBB words: a grey level into all three
+// colours, or three bytes taken as red, green, blue in stored order. Plain
+// loops, and vector forms (the build's baseline has neither AVX2 nor SSSE3)
+// chosen at run time; the words are the same.
+void greyRowPlain(const uint8_t* __restrict s, uint32_t* __restrict o, size_t w)
+{
+    for (size_t x = 0; x < w; ++x)
+        o[x] = 0xFF000000u | (uint32_t(s[x]) << 16) | (uint32_t(s[x]) << 8) | s[x];
+}
+
+void tripleRowPlain(const uint8_t* __restrict s, uint32_t* __restrict o, size_t w)
+{
+    for (size_t x = 0; x < w; ++x, s += 3)
+        o[x] = 0xFF000000u | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void greyRowAvx2(const uint8_t* __restrict s, uint32_t* __restrict o, size_t w)
+{
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i spread = _mm256_set1_epi32(0x010101);
+    size_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + x)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + x), _mm256_or_si256(_mm256_mullo_epi32(v, spread), alpha));
+    }
+    greyRowPlain(s + x, o + x, w - x);
+}
+
+__attribute__((target("ssse3"))) void tripleRowSsse3(const uint8_t* __restrict s, uint32_t* __restrict o, size_t w)
+{
+    // Bytes 2, 1, 0 of each pixel to the word's low three bytes, high byte set.
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    size_t x = 0;
+    // Each step reads 16 bytes for 4 pixels (12 bytes): stop while 6 pixels remain.
+    for (; x + 6 <= w; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_or_si128(_mm_shuffle_epi8(v, order), alpha));
+    }
+    tripleRowPlain(s + 3 * x, o + x, w - x);
+}
+#endif
+
+void greyRow(const uint8_t* s, uint32_t* o, size_t w)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        greyRowAvx2(s, o, w);
+        return;
+    }
+#endif
+    greyRowPlain(s, o, w);
+}
+
+void tripleRow(const uint8_t* s, uint32_t* o, size_t w)
+{
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        tripleRowSsse3(s, o, w);
+        return;
+    }
+#endif
+    tripleRowPlain(s, o, w);
 }
 
 size_t rowsPerStripe(const Format& f)
@@ -241,13 +313,10 @@ void toRgb32(const cv::Mat& image, uint8_t* dst, size_t strideBytes)
         for (size_t y = b; y < e; ++y) {
             const uint8_t* s = image.ptr<uint8_t>(int(y));
             uint32_t* o = reinterpret_cast<uint32_t*>(dst + y * strideBytes);
-            if (cn == 1) {
-                for (int x = 0; x < w; ++x)
-                    o[x] = 0xFF000000u | (uint32_t(s[x]) << 16) | (uint32_t(s[x]) << 8) | s[x];
-            } else {
-                for (int x = 0; x < w; ++x, s += 3)
-                    o[x] = 0xFF000000u | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
-            }
+            if (cn == 1)
+                greyRow(s, o, size_t(w));
+            else
+                tripleRow(s, o, size_t(w));
         }
     });
 }

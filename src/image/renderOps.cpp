@@ -9,6 +9,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -140,6 +144,47 @@ void stretchBands(const uint8_t* frame, const uint8_t* lut, cv::Mat& grey, cv::M
     });
 }
 
+// a[i] += w * row[i]: the thumbnail's inner loop, one multiply-add per source
+// byte. Eight 32-bit lanes at a time where the CPU has AVX2 (the build's
+// baseline has not), the plain loop otherwise; the sums are the same.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void accumulateRowAvx2(uint32_t* __restrict a, const uint8_t* __restrict row,
+                                                       uint32_t w, size_t n)
+{
+    const __m256i weight = _mm256_set1_epi32(int(w));
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m256i lo = _mm256_cvtepu8_epi32(bytes);
+        const __m256i hi = _mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8));
+        __m256i* p = reinterpret_cast<__m256i*>(a + i);
+        _mm256_storeu_si256(p, _mm256_add_epi32(_mm256_loadu_si256(p), _mm256_mullo_epi32(lo, weight)));
+        _mm256_storeu_si256(p + 1, _mm256_add_epi32(_mm256_loadu_si256(p + 1), _mm256_mullo_epi32(hi, weight)));
+    }
+    for (; i < n; ++i)
+        a[i] += w * row[i];
+}
+
+#endif
+
+void accumulateRowPlain(uint32_t* __restrict a, const uint8_t* __restrict row, uint32_t w, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        a[i] += w * row[i];
+}
+
+void accumulateRow(uint32_t* a, const uint8_t* row, uint32_t w, size_t n)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        accumulateRowAvx2(a, row, w, n);
+        return;
+    }
+#endif
+    accumulateRowPlain(a, row, w, n);
+}
+
 void ensureThumbnail(cv::Mat& thumbnail)
 {
     if (thumbnail.empty())
@@ -147,6 +192,11 @@ void ensureThumbnail(cv::Mat& thumbnail)
 }
 
 }  // namespace
+
+void stretchCounted(const uint8_t* frame, const uint8_t* lut, cv::Mat& grey, uint32_t* histogram256)
+{
+    stretchBands(frame, lut, grey, nullptr, nullptr, histogram256);
+}
 
 // --- colour conversion ------------------------------------------------------
 
@@ -301,7 +351,7 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
     ensureThumbnail(dst);
     CV_Assert(src.empty() || src.depth() == CV_8U);
     const int cn = src.channels(), dcn = dst.channels();
-    CV_Assert(dst.depth() == CV_8U && (cn == dcn || (cn == 1 && dcn == 3)));
+    CV_Assert(dst.depth() == CV_8U && cn <= 4 && (cn == dcn || (cn == 1 && dcn == 3)));
     if (src.empty()) {
         dst.setTo(cv::Scalar::all(0));
         return;
@@ -321,15 +371,12 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
             const int y0 = fy.first[ty];
             for (int k = fy.offset[ty]; k < fy.offset[ty + 1]; ++k) {
                 const uint32_t wy = fy.weight[size_t(k)];
-                const uint8_t* row = src.ptr<uint8_t>(y0 + (k - fy.offset[ty]));
-                uint32_t* a = acc.data();
-                for (int i = 0; i < rowLen; ++i)
-                    a[i] += wy * row[i];
+                accumulateRow(acc.data(), src.ptr<uint8_t>(y0 + (k - fy.offset[ty])), wy, size_t(rowLen));
             }
             uint8_t* out = dst.ptr<uint8_t>(int(ty));
             for (int tx = 0; tx < tw; ++tx, out += dcn) {
                 const int x0 = fx.first[size_t(tx)];
-                uint64_t sum[3] = {0, 0, 0};
+                uint64_t sum[4] = {0, 0, 0, 0};
                 for (int k = fx.offset[size_t(tx)]; k < fx.offset[size_t(tx) + 1]; ++k) {
                     const uint64_t wx = fx.weight[size_t(k)];
                     const uint32_t* a = acc.data() + size_t(x0 + (k - fx.offset[size_t(tx)])) * cn;

@@ -57,6 +57,11 @@ void convertForDisplay(const cv::Mat& grey, cv::Mat& dst, int code, const Palett
 // dst is (re)created as CV_8UC3 of src's size.
 void applyFalseColour(const cv::Mat& src, cv::Mat& dst, const Palette& palette);
 
+// The capture render's stretch: frame (grey.cols x grey.rows little-endian
+// 16-bit samples) through lut into grey, in bands of rows, the 256-bin high-byte
+// histogram (cleared first) counted in the same read.
+void stretchCounted(const uint8_t* frame, const uint8_t* lut, cv::Mat& grey, uint32_t* histogram256);
+
 // --- histogram --------------------------------------------------------------
 
 // Counts the high byte (second byte) of count little-endian 16-bit samples
@@ -72,7 +77,7 @@ void renderHistogram(const uint32_t* histogram256, cv::Mat& dst);
 
 // --- thumbnail ----------------------------------------------------------------
 
-// Exact area (box) reduction of an 8-bit image of 1 or 3 channels into dst,
+// Exact area (box) reduction of an 8-bit image of 1, 3 or 4 channels into dst,
 // whose size is kept (created at the thumbnail size when empty): each output
 // pixel is the mean of the source area it covers, partial source pixels
 // weighted by the part covered, rounded to nearest, in integer arithmetic. So a

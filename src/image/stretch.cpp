@@ -6,6 +6,7 @@
 #include "image/parallelStripes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -65,30 +66,56 @@ inline void store8(uint8_t* out, uint64_t v)
     std::memcpy(out, &v, 8);
 }
 
-void mapPlain(const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut, uint8_t* __restrict out)
+// The plain kernel: eight samples a step through the table, the high bytes
+// counted when hist is given (added to it). Background pixels hit the same few
+// bins again and again; four interleaved sub-histograms keep successive
+// increments of one bin from waiting on each other.
+void mapPlain(const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut, uint8_t* __restrict out,
+              uint32_t* hist, bool stream)
 {
     size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        store8(out + i, map8(src + 2 * i, lut));
-    for (; i < n; ++i)
-        out[i] = lut[load16(src + 2 * i)];
-}
-
-// Frames far larger than the caches: the output is not read again soon, so
-// bypassing the cache saves reading every output line before writing it.
-void mapStreaming(const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut, uint8_t* __restrict out)
-{
 #ifdef TARVO_STREAM_STORES
-    size_t i = 0;
-    for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 7) != 0; ++i)
+    if (stream)
+        for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 7) != 0; ++i) {
+            out[i] = lut[load16(src + 2 * i)];
+            if (hist)
+                ++hist[src[2 * i + 1]];
+        }
+#endif
+    uint32_t h[4][256];
+    if (hist)
+        std::memset(h, 0, sizeof h);
+    for (; i + 8 <= n; i += 8) {
+        const uint8_t* p = src + 2 * i;
+        const uint64_t v = map8(p, lut);
+#ifdef TARVO_STREAM_STORES
+        if (stream)
+            _mm_stream_si64(reinterpret_cast<long long*>(out + i), static_cast<long long>(v));
+        else
+#endif
+            store8(out + i, v);
+        if (hist) {
+            ++h[0][p[1]];
+            ++h[1][p[3]];
+            ++h[2][p[5]];
+            ++h[3][p[7]];
+            ++h[0][p[9]];
+            ++h[1][p[11]];
+            ++h[2][p[13]];
+            ++h[3][p[15]];
+        }
+    }
+    for (; i < n; ++i) {
         out[i] = lut[load16(src + 2 * i)];
-    for (; i + 8 <= n; i += 8)
-        _mm_stream_si64(reinterpret_cast<long long*>(out + i), static_cast<long long>(map8(src + 2 * i, lut)));
-    for (; i < n; ++i)
-        out[i] = lut[load16(src + 2 * i)];
-    _mm_sfence();
-#else
-    mapPlain(src, n, lut, out);
+        if (hist)
+            ++h[0][src[2 * i + 1]];
+    }
+    if (hist)
+        for (int k = 0; k < 256; ++k)
+            hist[k] += h[0][k] + h[1][k] + h[2][k] + h[3][k];
+#ifdef TARVO_STREAM_STORES
+    if (stream)
+        _mm_sfence();
 #endif
 }
 
@@ -96,15 +123,21 @@ void mapStreaming(const uint8_t* __restrict src, size_t n, const uint8_t* __rest
 // Sky background varies little within a short run of a row, so 64 samples in
 // a row mostly fall within 512 table entries of one another. Such a run is
 // looked up 64 at a time with byte permutes over those 512 entries, held in
-// registers; a run that spreads wider (a star edge, a hot pixel) takes the
-// plain path. The result is the table's, entry for entry, either way.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mapWindowed(const uint8_t* __restrict src, size_t n,
-                                                                        const uint8_t* __restrict lut,
-                                                                        uint8_t* __restrict out)
+// registers, and its high bytes, which can only be the window's first three,
+// are counted by two compares; a run that spreads wider (a star edge, a hot
+// pixel) takes the plain path. The result is the table's, entry for entry,
+// either way.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,popcnt"))) void mapWindowed(const uint8_t* __restrict src, size_t n,
+                                                                               const uint8_t* __restrict lut,
+                                                                               uint8_t* __restrict out, uint32_t* hist,
+                                                                               bool stream)
 {
     size_t i = 0;
-    for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 63) != 0; ++i)
+    for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 63) != 0; ++i) {
         out[i] = lut[load16(src + 2 * i)];
+        if (hist)
+            ++hist[src[2 * i + 1]];
+    }
     const __m512i bit8 = _mm512_set1_epi16(0x100);
     const __m512i span = _mm512_set1_epi16(511);
     for (; i + 64 <= n; i += 64) {
@@ -122,6 +155,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mapWindowed(const ui
         if ((in0 & in1) != 0xffffffffu) {
             for (int k = 0; k < 64; k += 8)
                 store8(out + i + k, map8(p + 2 * k, lut));
+            if (hist)
+                for (int k = 0; k < 64; ++k)
+                    ++hist[p[2 * k + 1]];
             continue;
         }
         // The zero-masked and merging forms: the plain ones start from
@@ -140,20 +176,65 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mapWindowed(const ui
         const __m512i t3 = _mm512_permutex2var_epi8(_mm512_loadu_si512(w + 384), idx, _mm512_loadu_si512(w + 448));
         const __m512i first = _mm512_mask_blend_epi8(upper, t0, t1);
         const __m512i second = _mm512_mask_blend_epi8(upper, t2, t3);
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i), _mm512_mask_blend_epi8(high, first, second));
+        const __m512i mapped = _mm512_mask_blend_epi8(high, first, second);
+        if (stream)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i), mapped);
+        else
+            _mm512_storeu_si512(out + i, mapped);
+        if (hist) {
+            // Every sample lies in base .. base + 511: its high byte is h0,
+            // h0 + 1 or h0 + 2, told apart by the two steps above h0.
+            const int h0 = base >> 8;
+            const __m512i step1 = _mm512_set1_epi16(short((h0 + 1) << 8));
+            const int above1 =
+                _mm_popcnt_u32(_mm512_cmpge_epu16_mask(v0, step1)) + _mm_popcnt_u32(_mm512_cmpge_epu16_mask(v1, step1));
+            int above2 = 0;
+            if (h0 + 2 <= 255) {
+                const __m512i step2 = _mm512_set1_epi16(short((h0 + 2) << 8));
+                above2 = _mm_popcnt_u32(_mm512_cmpge_epu16_mask(v0, step2)) +
+                         _mm_popcnt_u32(_mm512_cmpge_epu16_mask(v1, step2));
+                hist[h0 + 2] += uint32_t(above2);
+            }
+            hist[h0] += uint32_t(64 - above1);
+            hist[h0 + 1] += uint32_t(above1 - above2);
+        }
     }
-    for (; i < n; ++i)
+    for (; i < n; ++i) {
         out[i] = lut[load16(src + 2 * i)];
-    _mm_sfence();
+        if (hist)
+            ++hist[src[2 * i + 1]];
+    }
+    if (stream)
+        _mm_sfence();
 }
 
-bool haveWindowed()
+bool cpuHasWindowed()
 {
-    static const bool have =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("popcnt");
     return have;
 }
+#else
+bool cpuHasWindowed()
+{
+    return false;
+}
 #endif
+
+std::atomic<bool> g_vectorKernel {true};
+
+// The one kernel every stretch runs: the vector form where the CPU has it
+// (and it is not switched off), else the plain one; both give the same bytes.
+void mapRun(const uint8_t* src, size_t n, const uint8_t* lut, uint8_t* out, uint32_t* hist, bool stream)
+{
+#ifdef TARVO_STREAM_STORES
+    if (cpuHasWindowed() && g_vectorKernel.load(std::memory_order_relaxed)) {
+        mapWindowed(src, n, lut, out, hist, stream);
+        return;
+    }
+#endif
+    mapPlain(src, n, lut, out, hist, stream);
+}
 
 constexpr size_t kStripeSamples = size_t(1) << 18;
 constexpr size_t kStreamingBytes = size_t(16) << 20;
@@ -273,59 +354,38 @@ bool releaseRerenders(int workMode, int frameMode, bool placeholderShown, int fr
     return workMode >= 1 && workMode <= 3 && workMode == frameMode && !placeholderShown && frameStatus == 1;
 }
 
-void stretch16Stripe(const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut, uint8_t* __restrict out,
-                     uint32_t* histogram256)
+bool vectorKernelAvailable()
 {
-    // Background pixels hit the same few bins again and again; four
-    // interleaved sub-histograms keep successive increments of one bin from
-    // waiting on each other.
-    uint32_t h[4][256];
-    std::memset(h, 0, sizeof h);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const uint8_t* p = src + 2 * i;
-        store8(out + i, map8(p, lut));
-        ++h[0][p[1]];
-        ++h[1][p[3]];
-        ++h[2][p[5]];
-        ++h[3][p[7]];
-        ++h[0][p[9]];
-        ++h[1][p[11]];
-        ++h[2][p[13]];
-        ++h[3][p[15]];
-    }
-    for (; i < n; ++i) {
-        out[i] = lut[load16(src + 2 * i)];
-        ++h[0][src[2 * i + 1]];
-    }
-    for (int b = 0; b < 256; ++b)
-        histogram256[b] += h[0][b] + h[1][b] + h[2][b] + h[3][b];
+    return cpuHasWindowed();
+}
+
+void useVectorKernel(bool on)
+{
+    g_vectorKernel.store(on, std::memory_order_relaxed);
+}
+
+void stretch16Stripe(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out, uint32_t* histogram256)
+{
+    // A band's rows are read again right away (colour conversion), so they
+    // stay in the cache.
+    mapRun(samplesLE, count, lut, out, histogram256, false);
 }
 
 void stretch16(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out)
 {
     const bool streaming = count >= kStreamingBytes;
-    stripes::forEach(count, kStripeSamples, [&](size_t b, size_t e) {
-#ifdef TARVO_STREAM_STORES
-        if (streaming && haveWindowed()) {
-            mapWindowed(samplesLE + 2 * b, e - b, lut, out + b);
-            return;
-        }
-#endif
-        if (streaming)
-            mapStreaming(samplesLE + 2 * b, e - b, lut, out + b);
-        else
-            mapPlain(samplesLE + 2 * b, e - b, lut, out + b);
-    });
+    stripes::forEach(count, kStripeSamples,
+                     [&](size_t b, size_t e) { mapRun(samplesLE + 2 * b, e - b, lut, out + b, nullptr, streaming); });
 }
 
 void stretch16Counted(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out, uint32_t* histogram256)
 {
     std::memset(histogram256, 0, 256 * sizeof(uint32_t));
+    const bool streaming = count >= kStreamingBytes;
     std::mutex merge;
     stripes::forEach(count, kStripeSamples, [&](size_t b, size_t e) {
         uint32_t local[256] = {};
-        stretch16Stripe(samplesLE + 2 * b, e - b, lut, out + b, local);
+        mapRun(samplesLE + 2 * b, e - b, lut, out + b, local, streaming);
         std::lock_guard<std::mutex> lock(merge);
         for (int i = 0; i < 256; ++i)
             histogram256[i] += local[i];

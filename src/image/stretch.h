@@ -119,6 +119,13 @@ void stretch16Counted(const uint8_t* samplesLE, size_t count, const uint8_t* lut
 // byte), so with the default points it shows v.
 void stretch8(const uint8_t* samples, size_t count, const uint8_t* lut, uint8_t* out);
 
+// All the passes above run one kernel: a vector form (AVX-512 byte permutes)
+// chosen at run time where the CPU has it, else a plain one giving the same
+// bytes and counts. Whether this CPU has the vector form, and a switch to the
+// plain one for tests and benchmarks (on by default).
+bool vectorKernelAvailable();
+void useVectorKernel(bool on);
+
 // Serial kernel of stretch16Counted for one stripe, for callers that already
 // run in parallel bands (the capture render). histogram256 is added to, not
 // cleared.

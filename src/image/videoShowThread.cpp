@@ -1,6 +1,6 @@
 #include "image/videoShowThread.h"
 
-VideoShowThread::VideoShowThread(QObject* parent) : QThread(parent) { }
+VideoShowThread::VideoShowThread(QObject* parent) : WorkerThread(parent) { }
 
 void VideoShowThread::stopAndWait()
 {

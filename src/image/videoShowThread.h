@@ -2,11 +2,11 @@
 // The video player: reads the frames of an AVI file at the file's frame rate
 // and hands each to the GUI once the GUI has shown the previous one.
 #include <QString>
-#include <QThread>
+#include "app/workerThread.h"
 
 #include <atomic>
 
-class VideoShowThread : public QThread {
+class VideoShowThread : public WorkerThread {
     Q_OBJECT
 
 public:

@@ -5,7 +5,7 @@
 #include "app/ixState.h"
 #include "camera/cameraSdk.h"
 
-ExecuteCFWOrder::ExecuteCFWOrder(QObject* parent) : QThread(parent) { }
+ExecuteCFWOrder::ExecuteCFWOrder(QObject* parent) : WorkerThread(parent) { }
 
 void ExecuteCFWOrder::run()
 {

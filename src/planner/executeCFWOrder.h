@@ -1,12 +1,12 @@
 #pragma once
 // Sends one filter-wheel order on its own thread, so that the GUI keeps
 // polling the wheel's status while the SDK call is under way.
-#include <QThread>
+#include "app/workerThread.h"
 
 #include <atomic>
 #include <cstdint>
 
-class ExecuteCFWOrder : public QThread {
+class ExecuteCFWOrder : public WorkerThread {
     Q_OBJECT
 
 public:

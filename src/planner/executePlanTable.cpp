@@ -472,7 +472,7 @@ void PlanRun::run()
 
 }  // namespace
 
-ExecutePlanTable::ExecutePlanTable(QObject* parent) : QThread(parent) { }
+ExecutePlanTable::ExecutePlanTable(QObject* parent) : WorkerThread(parent) { }
 
 void ExecutePlanTable::run()
 {

@@ -5,7 +5,7 @@
 // FITS files itself. The planner makes a fresh one for each run.
 #include <QColor>
 #include <QString>
-#include <QThread>
+#include "app/workerThread.h"
 
 #include <atomic>
 #include <mutex>
@@ -20,7 +20,7 @@ extern std::atomic<bool> darkLibraryMode;
 // thread checkers, which do not see into Qt.
 std::mutex& planHandOverLock();
 
-class ExecutePlanTable : public QThread {
+class ExecutePlanTable : public WorkerThread {
     Q_OBJECT
 
 public:

@@ -29,11 +29,12 @@ const QString kOffText = QStringLiteral("Calibration OFF");
 // Reads a calibration file into dest when it matches the live frame's geometry
 // and format exactly; false otherwise, with dest untouched and the two formats
 // traced.
-bool readCalibrationFile(const QString& path, uint8_t* dest)
+bool readCalibrationFile(const QString& path, const live::Format& f, uint8_t* dest)
 {
     uint32_t w = 0, h = 0, bpp = 0, channels = 0;
     QString why;
-    if (FITRead_Common(fitHeader, path, w, h, bpp, channels, dest, &why) == 0)
+    if (FITRead_Format(path, FitsFrameFormat {f.width, f.height, f.bpp, f.channels}, w, h, bpp, channels, dest, &why) ==
+        0)
         return true;
     writeLog("TARVOWARNING | %s | %s | calibration file refused: %s", __FILE__, "readCalibrationFile",
              qUtf8Printable(why));
@@ -99,6 +100,7 @@ void FrameToolCal::on_rBtn_DarkCal_toggled(bool checked)
 void FrameToolCal::selectFile(const QString& kind, QString& path, QLineEdit* edit)
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QDir().mkpath(desktop);
     QString start = desktop + QStringLiteral("/TARVO Captures/") + kind + QLatin1Char('/');
     if (!QDir(start).exists())
         start = desktop;
@@ -167,24 +169,24 @@ void FrameToolCal::switchOn()
     const bool fits = liveFrameFitsCalibration(f);
 
     if (darkOnly) {
-        if (!fits || !readCalibrationFile(darkFilePath, ix.darkFrame.get()))
+        if (!fits || !readCalibrationFile(darkFilePath, f, ix.darkFrame.get()))
             return;
         ix.darkSubtractOn = 1;
         ui->pBtn_EnableCal->setText(kOffText);
         return;
     }
 
-    if (!fits || !readCalibrationFile(darkFilePath, ix.darkFrame.get())) {
+    if (!fits || !readCalibrationFile(darkFilePath, f, ix.darkFrame.get())) {
         refuse(tr("Can not read dark FIT file"));
         return;
     }
     FrameBuffer<uint8_t> flat, bias;
     const size_t bytes = size_t(frameBytes(f.width, f.height, f.bpp, f.channels));
-    if (!flat.allocate(bytes) || !readCalibrationFile(flatFilePath, flat.get())) {
+    if (!flat.allocate(bytes) || !readCalibrationFile(flatFilePath, f, flat.get())) {
         refuse(tr("Can not read flat FIT file"));
         return;
     }
-    if (!bias.allocate(bytes) || !readCalibrationFile(biasFilePath, bias.get())) {
+    if (!bias.allocate(bytes) || !readCalibrationFile(biasFilePath, f, bias.get())) {
         refuse(tr("Can not read bias FIT file"));
         return;
     }

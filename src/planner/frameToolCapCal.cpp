@@ -19,8 +19,16 @@
 
 namespace {
 constexpr int kFreshFrameMarginMs = 3000;  // beyond one frame period, for the first fresh frame
-constexpr int kCaptureMarginMs = 5000;     // beyond the frames asked for, for the whole capture
+constexpr int kCaptureMarginMs = 5000;     // beyond one frame period, for each next frame of the capture
 constexpr int kWatchdogMs = 500;           // how often a running capture is checked
+
+// The stream the capture started on still runs: a replaced live thread has
+// no receiver for the capture's save frames.
+bool liveStreamRunning(QObject* thread)
+{
+    return ix.camConnected && mainWindow && mainWindow->liveCapThread && mainWindow->liveCapThread == thread &&
+           mainWindow->liveCapThread->isRunning();
+}
 }  // namespace
 
 FrameToolCapCal::FrameToolCapCal(QWidget* parent) : QDialog(parent), ui(new Ui::FrameToolCapCal)
@@ -60,12 +68,6 @@ void FrameToolCapCal::finishCalCapture()
     setControlsEnabled(true);
 }
 
-bool liveStreamRunning(QObject* thread)
-{
-    return ix.camConnected && mainWindow && mainWindow->liveCapThread && mainWindow->liveCapThread == thread &&
-           mainWindow->liveCapThread->isRunning();
-}
-
 void FrameToolCapCal::on_btnStartDarkCap_clicked()
 {
     if (capturing_)
@@ -98,7 +100,12 @@ void FrameToolCapCal::on_btnStartDarkCap_clicked()
     ix.calFramesDone = 0;
     ix.calFramesWanted = ui->spinBoxDarkNum->value();
     ix.saveRequest = 1;
-    captureLimitMs_ = (qint64(ix.calFramesWanted) + 1) * periodMs + kCaptureMarginMs;
+    // Each next frame must come within a frame period and the margin: the
+    // stream's own rate (a frame-rate cap, the USB link) can make frames far
+    // slower than their exposure, so a bound on the whole series from the
+    // exposure alone would end healthy captures.
+    frameLimitMs_ = periodMs + kCaptureMarginMs;
+    framesSeen_ = ix.calFramesDone;
     captureClock_.start();
     if (!watchdog_) {
         watchdog_ = new QTimer(this);
@@ -114,10 +121,14 @@ void FrameToolCapCal::checkCapture()
         watchdog_->stop();
         return;
     }
-    if (!liveStreamRunning(captureThread_))
+    if (!liveStreamRunning(captureThread_)) {
         abandonCalCapture(tr("The live stream stopped; the calibration capture was ended."));
-    else if (captureClock_.elapsed() > captureLimitMs_)
+    } else if (ix.calFramesDone != framesSeen_) {
+        framesSeen_ = ix.calFramesDone;
+        captureClock_.restart();
+    } else if (captureClock_.elapsed() > frameLimitMs_) {
         abandonCalCapture(tr("The live frames stopped coming; the calibration capture was ended."));
+    }
 }
 
 void FrameToolCapCal::abandonCalCapture(const QString& why)

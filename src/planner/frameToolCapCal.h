@@ -33,11 +33,11 @@ public:
     void abandonCalCapture(const QString& why);
     bool capturing() const { return capturing_; }
 
-    Ui::FrameToolCapCal* ui;
     // Kind of frame to capture (CalKind); only the kind buttons change it.
     int calKind = CalDark;
     // Folder of the last written calibration file; empty until one is written.
     QString saveFolder;
+    Ui::FrameToolCapCal* ui;
 
 private slots:
     void on_btnStartDarkCap_clicked();
@@ -51,8 +51,9 @@ private:
     void checkCapture();
 
     QTimer* watchdog_ = nullptr;
-    QElapsedTimer captureClock_;
-    qint64 captureLimitMs_ = 0;
+    QElapsedTimer captureClock_;  // since the last frame the capture summed
+    qint64 frameLimitMs_ = 0;
+    int framesSeen_ = 0;
     QObject* captureThread_ = nullptr;  // the live thread the capture started on
     bool capturing_ = false;
 };

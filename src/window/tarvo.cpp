@@ -626,13 +626,14 @@ void TARVO::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-QList<QThread*> TARVO::workerThreads() const
+QList<WorkerThread*> TARVO::workerThreads() const
 {
-    QList<QThread*> threads;
-    for (QThread* t : {static_cast<QThread*>(downloadPreThread.data()), static_cast<QThread*>(downloadCapThread.data()),
-                       static_cast<QThread*>(downloadFocThread.data()), static_cast<QThread*>(liveCapThread.data()),
-                       static_cast<QThread*>(planExecutor), static_cast<QThread*>(cfwOrderThread),
-                       static_cast<QThread*>(videoShowThread)})
+    QList<WorkerThread*> threads;
+    for (WorkerThread* t :
+         {static_cast<WorkerThread*>(downloadPreThread.data()), static_cast<WorkerThread*>(downloadCapThread.data()),
+          static_cast<WorkerThread*>(downloadFocThread.data()), static_cast<WorkerThread*>(liveCapThread.data()),
+          static_cast<WorkerThread*>(planExecutor), static_cast<WorkerThread*>(cfwOrderThread),
+          static_cast<WorkerThread*>(videoShowThread)})
         if (t)
             threads.append(t);
     return threads;
@@ -640,7 +641,7 @@ QList<QThread*> TARVO::workerThreads() const
 
 bool TARVO::workerThreadRunning() const
 {
-    for (QThread* t : workerThreads())
+    for (WorkerThread* t : workerThreads())
         if (t->isRunning())
             return true;
     return false;
@@ -673,7 +674,7 @@ bool TARVO::stopWorkerThreadsNoEvents(int timeoutMs)
         ix.planState = PlanStopRequested;
     QElapsedTimer clock;
     clock.start();
-    for (QThread* t : workerThreads()) {
+    for (WorkerThread* t : workerThreads()) {
         const qint64 left = std::max<qint64>(0, timeoutMs - clock.elapsed());
         if (t->isRunning() && !t->wait(unsigned(left)) && t->parent() == this)
             t->setParent(nullptr);  // left to run out rather than destroyed under its caller

@@ -33,6 +33,7 @@
 #include <functional>
 
 #include "app/ixState.h"
+#include "app/workerThread.h"
 #include "image/focusMeasure.h"
 #include "image/viewGeometry.h"
 #include "camera/cameraChooser.h"
@@ -155,7 +156,7 @@ public:
     // Every thread that reads frames, calls the SDK or writes into the frame
     // buffers: the downloads, the live stream, the plan executor, the wheel
     // order and the video player (those whose objects exist).
-    QList<QThread*> workerThreads() const;
+    QList<WorkerThread*> workerThreads() const;
     bool workerThreadRunning() const;
     // Waits, serving events, until none of them runs; false after timeoutMs.
     bool waitForWorkerThreads(int timeoutMs);
@@ -255,9 +256,9 @@ public:
 
     ExecutePlanTable* planExecutor = nullptr;
     // Download thread of the running exposure; each deletes itself when done.
-    QPointer<QThread> downloadPreThread;
-    QPointer<QThread> downloadCapThread;
-    QPointer<QThread> downloadFocThread;
+    QPointer<WorkerThread> downloadPreThread;
+    QPointer<WorkerThread> downloadCapThread;
+    QPointer<WorkerThread> downloadFocThread;
     // Deletes itself when its thread ends, so it is tracked, not owned.
     QPointer<LiveCapThread> liveCapThread;
     VideoShowThread* videoShowThread = nullptr;
@@ -267,6 +268,10 @@ public:
     QImage* captureImage = nullptr;
     QImage* liveImage = nullptr;  // the last live picture, as shown
     QImage* previewImage = nullptr;
+    // What label_ImgShow shows of the frame renders: the placeholder or the
+    // focus strip when the label holds a pixmap, else the last picture handed
+    // to showImage.
+    QImage shownImage() const;
     QImage* focusImage = nullptr;
 
     QLabel* statusImageSize = nullptr;
@@ -583,6 +588,22 @@ private:
     // Pixels of the renderers' work images when the shared work buffers are
     // too small for the frame (no camera connected yet).
     cv::Mat ownGrey_, ownBgr_;
+    // The frame renders' pictures, painted by label_ImgShow straight from the
+    // image (see paintShownImage): a pixmap made of a 26-megapixel picture
+    // costs a fresh 100 MB and a conversion each time. 32-bit pictures, which
+    // the paint draws without converting; each kept and refilled while its
+    // size stays, so a frame of the same size touches no fresh memory.
+    QImage shownImage_;
+    QImage capturePicture_, previewPicture_, livePicture_;
+    // The shown picture reduced to the label's size, and the picture's cache
+    // key it was made from.
+    QImage shownReduced_;
+    qint64 shownReducedKey_ = 0;
+    void showImage(const QImage& image);
+    bool paintShownImage();
+    // picture sized width x height in 32 bits, kept when it already is and
+    // no one but the view shares its pixels; false when the memory is not there.
+    bool ensurePicture(QImage& picture, int width, int height);
     // Pixels of the focus images while they are shown.
     cv::Mat focusWindowRgb_, focusPatchRgb_;
 };

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "camera/cameraSdk.h"
 #include "camera/downloadCapThread.h"
@@ -98,7 +97,7 @@ private:
     // An exposure that is not started: the status bar says why.
     void refuse(const QString& why);
     void startDownloadThread();
-    QPointer<QThread>& threadSlot();
+    QPointer<WorkerThread>& threadSlot();
     // Processes events until this mode's download thread has ended (at most ms).
     void waitForThreadEnd(int ms);
     void render();
@@ -204,14 +203,10 @@ void SingleFrameRun::begin()
         other_->setEnabled(false);
     for (QPushButton* h : heads_)
         h->setCheckable(false);
-
-    const size_t width = ix.maxWidth, height = ix.maxHeight;
-    const size_t aligned = (width + 3) / 4 * 4;
-    std::memset(ix.rawBuffer.get(), 0, width * height * 2);
-    std::memset(ix.stretchedBuffer.get(), 0, width * height);
-    std::memset(ix.bgrBuffer.get(), 0, aligned * height * 3);
-    if (spec_.capture)
-        std::memset(ix.stretchedAligned.get(), 0, aligned * height);
+    // The frame buffers are not cleared here: the download overwrites the
+    // frame and clears what a smaller frame leaves of the largest one, and the
+    // renders write every pixel they show. Clearing them all took tens of
+    // milliseconds of the GUI thread at every exposure start.
 }
 
 void SingleFrameRun::finish()
@@ -326,7 +321,7 @@ bool SingleFrameRun::applyBinningAndRegion()
     return true;
 }
 
-QPointer<QThread>& SingleFrameRun::threadSlot()
+QPointer<WorkerThread>& SingleFrameRun::threadSlot()
 {
     switch (spec_.download) {
     case DownloadKind::Preview: return w_->downloadPreThread;
@@ -338,7 +333,7 @@ QPointer<QThread>& SingleFrameRun::threadSlot()
 
 void SingleFrameRun::startDownloadThread()
 {
-    QThread* t = nullptr;
+    WorkerThread* t = nullptr;
     switch (spec_.download) {
     case DownloadKind::Preview: t = new DownloadPreThread(w_); break;
     case DownloadKind::Focus: t = new DownloadFocThread(w_); break;
@@ -354,7 +349,7 @@ void SingleFrameRun::waitForThreadEnd(int ms)
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        QThread* t = threadSlot().data();
+        WorkerThread* t = threadSlot().data();
         if (!t || !t->isRunning() || clock.elapsed() >= ms)
             return;
         QCoreApplication::processEvents();
@@ -491,7 +486,7 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
             waitForThreadEnd(kCancelGraceMs);
             if (!connected())
                 return Cycle::Stop;
-            QThread* t = threadSlot().data();
+            WorkerThread* t = threadSlot().data();
             stuck = t && t->isRunning();
             if (stuck) {
                 writeLog("TARVOWARNING | %s | %s | the frame read did not return after the cancel", __FILE__, fn);
@@ -647,7 +642,7 @@ void SingleFrameRun::loop(TARVO* w, int shot)
 
 bool TARVO::downloadThreadAlive() const
 {
-    for (const QPointer<QThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread})
+    for (const QPointer<WorkerThread>& t : {downloadPreThread, downloadCapThread, downloadFocThread})
         if (t && t->isRunning())
             return true;
     return false;

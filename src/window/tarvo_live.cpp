@@ -32,12 +32,15 @@ void TARVO::displayLiveImage()
     // Nothing yet since the buffers were made, or a size they cannot hold.
     if (!live::usable(f, ix.displayBuffer.bytes()) || f.width > 20000 || f.height > 20000)
         return;
-    // The picture is made in the pixmap's own 32-bit format, so that handing it
-    // to the pixmap neither converts nor copies 4 bytes a pixel once more: at
-    // 26 megapixels that conversion alone takes longer than the timer period.
-    QImage picture(int(f.width), int(f.height), QImage::Format_RGB32);
-    if (picture.isNull())
+    // The picture is kept from tick to tick and painted by the label as it
+    // is: a fresh 32-bit picture of 26 megapixels, or a pixmap made of it,
+    // costs more in first touches of new memory than the timer period.
+    // The last picture shares the pixels; let go of it so they are refilled in place.
+    if (liveImage)
+        *liveImage = QImage();
+    if (!ensurePicture(livePicture_, int(f.width), int(f.height)))
         return;
+    QImage& picture = livePicture_;
     const int code = live::displayConversion(ix.isColor, f.channels, ix.ConvertColor, ix.bayerPattern);
     double mean = 0;
     try {
@@ -54,17 +57,15 @@ void TARVO::displayLiveImage()
     } catch (const std::bad_alloc&) {
         return;
     }
-    const QPixmap pixmap = QPixmap::fromImage(std::move(picture));
     if (!liveImage)
         liveImage = new QImage;
-    *liveImage = pixmap.toImage();  // the pixmap's own pixels, shared
+    *liveImage = picture;
+    showImage(picture);
     if (ix.zoomMode == ZoomFit) {
         scrollArea_ImgShow->setWidgetResizable(true);
-        ui->label_ImgShow->setPixmap(pixmap);
     } else {
         ui->label_ImgShow->setMaximumSize(16777215, 16777215);
         scrollArea_ImgShow->setWidgetResizable(false);
-        ui->label_ImgShow->setPixmap(pixmap);
         ui->label_ImgShow->resize(int(f.width * ix.zoomFactor), int(f.height * ix.zoomFactor));
     }
     statusImageSize->setText(QStringLiteral("%1x%2").arg(f.width).arg(f.height));

@@ -8,6 +8,7 @@
 #include "ui_tarvo.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,6 +23,7 @@
 #include "app/logging.h"
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
+#include "image/liveFrame.h"
 #include "image/renderOps.h"
 
 namespace {
@@ -82,13 +84,80 @@ void TARVO::displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, i
     // The preview is always shown at 100 %, whatever the zoom.
     liftImageLabelLimits();
     scrollArea_ImgShow->setWidgetResizable(false);
-    if (previewImage) {
-        label->setPixmap(QPixmap::fromImage(*previewImage));
+    if (previewImage && ensurePicture(previewPicture_, rgb.cols, rgb.rows)) {
+        live::toRgb32(rgb, previewPicture_.bits(), size_t(previewPicture_.bytesPerLine()));
+        showImage(previewPicture_);
         label->resize(previewImage->size());
     } else {
-        label->setPixmap(QPixmap());
+        showImage(QImage());
         label->resize(0, 0);
     }
+}
+
+bool TARVO::ensurePicture(QImage& picture, int width, int height)
+{
+    // The view lets go of it until it is filled again; a picture still shared
+    // otherwise (a caller holds a copy) is not written over: the next one gets
+    // pixels of its own.
+    if (shownImage_.constBits() == picture.constBits())
+        shownImage_ = QImage();
+    if (picture.width() != width || picture.height() != height || picture.format() != QImage::Format_RGB32 ||
+        !picture.isDetached())
+        picture = QImage(width, height, QImage::Format_RGB32);
+    return !picture.isNull();
+}
+
+void TARVO::showImage(const QImage& image)
+{
+    QLabel* label = ui->label_ImgShow;
+    shownImage_ = image;
+    // The label's own pixmap (placeholder, focus strip) would be painted over it.
+    if (!label->pixmap(Qt::ReturnByValue).isNull())
+        label->clear();
+    label->update();
+}
+
+QImage TARVO::shownImage() const
+{
+    const QPixmap own = ui->label_ImgShow->pixmap(Qt::ReturnByValue);
+    return own.isNull() ? shownImage_ : own.toImage();
+}
+
+bool TARVO::paintShownImage()
+{
+    QLabel* label = ui->label_ImgShow;
+    if (shownImage_.isNull() || !label->pixmap(Qt::ReturnByValue).isNull())
+        return false;
+    // Drawn as the label draws a pixmap: over the whole label when its
+    // contents scale, else at the top left. A picture shown smaller (fit to
+    // the window, zoom below 1) is reduced by area means once per picture and
+    // size, as the label smooths a pixmap, so faint stars stay visible; a
+    // larger one is drawn directly, each frame pixel a block, only where the
+    // paint needs it.
+    QPainter painter(label);
+    const QRect area = label->contentsRect();
+    if (!label->hasScaledContents() || area.size() == shownImage_.size()) {
+        painter.drawImage(area.topLeft(), shownImage_);
+        return true;
+    }
+    if (area.width() > shownImage_.width() || area.height() > shownImage_.height() || area.isEmpty()) {
+        painter.drawImage(area, shownImage_);
+        return true;
+    }
+    if (shownReducedKey_ != shownImage_.cacheKey() || shownReduced_.size() != area.size()) {
+        if (shownReduced_.size() != area.size())
+            shownReduced_ = QImage(area.size(), QImage::Format_RGB32);
+        if (shownReduced_.isNull())
+            return false;
+        const cv::Mat from(shownImage_.height(), shownImage_.width(), CV_8UC4,
+                           const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
+        cv::Mat to(shownReduced_.height(), shownReduced_.width(), CV_8UC4, shownReduced_.bits(),
+                   size_t(shownReduced_.bytesPerLine()));
+        render::areaReduce(from, to);
+        shownReducedKey_ = shownImage_.cacheKey();
+    }
+    painter.drawImage(area.topLeft(), shownReduced_);
+    return true;
 }
 
 void TARVO::liftImageLabelLimits()
@@ -136,7 +205,7 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
     if (colorView.empty()) {
         delete captureImage;
         captureImage = nullptr;
-        label->setPixmap(QPixmap());
+        showImage(QImage());
         return;
     }
     // The image wraps colorView's pixels: it can be kept only while those are
@@ -146,15 +215,23 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         delete captureImage;
         captureImage = matToQImage(colorView);
     }
-    const QPixmap pixmap = QPixmap::fromImage(*captureImage);
+    // The 32-bit picture the label paints, in one parallel pass over the
+    // colour image (its bytes shown as red, green, blue, as captureImage has them).
+    if (!ensurePicture(capturePicture_, colorView.cols, colorView.rows)) {
+        showImage(QImage());
+        return;
+    }
+    // A plain grey picture (no false colour, nothing drawn on it) is the grey
+    // image repeated in three colours: taken from the grey, at a third of the reading.
+    const bool plainGrey = job.conversion == cv::COLOR_GRAY2BGR && !job.palette && !job.annotate &&
+                           !job.drawEffectiveArea && greyView.size() == colorView.size();
+    live::toRgb32(plainGrey ? greyView : colorView, capturePicture_.bits(), size_t(capturePicture_.bytesPerLine()));
+    showImage(capturePicture_);
     if (ix.zoomMode == ZoomFit) {
         scrollArea_ImgShow->setWidgetResizable(true);
-        label->setPixmap(pixmap);
     } else {
         liftImageLabelLimits();
         scrollArea_ImgShow->setWidgetResizable(false);
-        label->setPixmap(pixmap);
-        label->resize(pixmap.size());
         const cv::Size zoomed = render::zoomedLabelSize(ix.imageX, ix.imageY, singleZoom);
         label->resize(zoomed.width, zoomed.height);
     }

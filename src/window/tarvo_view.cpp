@@ -207,6 +207,10 @@ bool TARVO::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         case QEvent::MouseButtonDblClick: toggleFullScreen(); break;
+        case QEvent::Paint:
+            if (paintShownImage())
+                return true;
+            break;
         default: break;
         }
     } else if (mgrMenu && watched == mgrMenu->ui->img_screenView && event->type() == QEvent::MouseButtonPress) {

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <opencv2/core.hpp>
+
 #include "testSupport.h"
 
 int main(int argc, char** argv)
@@ -24,6 +26,13 @@ int main(int argc, char** argv)
     QDir(home.path()).mkpath("work");
     QDir::setCurrent(home.path() + "/work");
     testsupport::setHome(home.path());
+
+    // OpenCV reads OPENCV_FOR_THREADS_NUM only for its own pool, not for the
+    // TBB arena this build of OpenCV runs on, so the race-checker runs would
+    // still see frame passes on TBB workers whose hand-over it cannot follow.
+    const int cvThreads = qEnvironmentVariableIntValue("OPENCV_FOR_THREADS_NUM");
+    if (cvThreads > 0)
+        cv::setNumThreads(cvThreads);
 
     tarvoInitResources();
     QApplication app(argc, argv);
