@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth imagemagick xdotool
   fonts-dejavu-core fonts-liberation fonts-noto-cjk fonts-wine
   clang-format-14 ccache
+  ffmpeg
 )
 
 missing=()

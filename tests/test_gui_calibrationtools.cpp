@@ -18,7 +18,7 @@
 #include "app/ixState.h"
 #include "image/liveFrame.h"
 #include "image/fitsFile.h"
-#include "image/calFrames.h"
+#include "image/liveSave.h"
 #include "planner/darkFrameTool.h"
 #include "planner/frameToolCapCal.h"
 #include "planner/frameToolCal.h"
@@ -221,11 +221,11 @@ TEST(CalibrationAverage, SumsAndMeansInTheFramesOwnWidth)
     uint32_t sum[3] = {0, 0, 0};
     const uint8_t a16[6] = {0xE8, 0x03, 0xFF, 0xFF, 0x01, 0x00};  // 1000, 65535, 1
     const uint8_t b16[6] = {0xEA, 0x03, 0xFF, 0xFF, 0x02, 0x00};  // 1002, 65535, 2
-    addToCalSum(sum, a16, 3, 16);
-    addToCalSum(sum, b16, 3, 16);
+    livesave::accumulate(sum, a16, 3, 16);
+    livesave::accumulate(sum, b16, 3, 16);
     EXPECT_EQ(sum[1], 131070u);
     uint8_t out16[6] = {};
-    calAverage(sum, 3, 16, 2, out16);
+    livesave::average(sum, 3, 16, 2, out16);
     EXPECT_EQ(out16[0] | (out16[1] << 8), 1001);
     EXPECT_EQ(out16[2] | (out16[3] << 8), 65535);
     EXPECT_EQ(out16[4] | (out16[5] << 8), 1);  // integer division: 3 / 2
@@ -233,15 +233,15 @@ TEST(CalibrationAverage, SumsAndMeansInTheFramesOwnWidth)
     uint32_t sum8[2] = {0, 0};
     const uint8_t c8[2] = {255, 7};
     for (int i = 0; i < 3; ++i)
-        addToCalSum(sum8, c8, 2, 8);
+        livesave::accumulate(sum8, c8, 2, 8);
     uint8_t out8[2] = {};
-    calAverage(sum8, 2, 8, 3, out8);
+    livesave::average(sum8, 2, 8, 3, out8);
     EXPECT_EQ(out8[0], 255);
     EXPECT_EQ(out8[1], 7);
 
-    EXPECT_EQ(calFileName("KV678C", "16Bits", 1920, 1080, 20000, 100, 10.5, -9.7, 1),
+    EXPECT_EQ(livesave::calibrationName("KV678C", "16Bits", 1920, 1080, 20000, 100, 10.5, -9.7, 1),
               "KV678C_16Bits_1920x1080_Exp20ms_Gain100_Offset10.5_Temp-9C_Repeat1.fit");
-    EXPECT_EQ(calFileName("a/b", "8Bits", 4, 2, 1234567, 0, 0, 20.2, 30),
+    EXPECT_EQ(livesave::calibrationName("a/b", "8Bits", 4, 2, 1234567, 0, 0, 20.2, 30),
               "a_b_8Bits_4x2_Exp1234.57ms_Gain0_Offset0_Temp20C_Repeat30.fit");
 }
 

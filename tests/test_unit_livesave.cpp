@@ -9,6 +9,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <cmath>
 #include <vector>
 
 #include "image/liveSave.h"
@@ -123,6 +124,10 @@ TEST(SaveNames, NamesAndClashes)
               "ABC_RAW16_1920x1080_Exp10ms_Gain30_Offset10_Temp-10C_Repeat20.fit");
     EXPECT_EQ(livesave::calibrationName("ABC", "RAW8", 8, 4, 2000000, 1.5, 0, 0.9, 1),
               "ABC_RAW8_8x4_Exp2000ms_Gain1.5_Offset0_Temp0C_Repeat1.fit");
+    // A sensor without a reading, and a model that would name a folder.
+    EXPECT_EQ(livesave::calibrationName("A/B", "RAW8", 8, 4, 1000, 0, 0, std::nan(""), 2),
+              "A_B_RAW8_8x4_Exp1ms_Gain0_Offset0_Temp0C_Repeat2.fit");
+    EXPECT_EQ(livesave::snapshotName("..\\x/y", when, "PNG"), ".._x_y-20260304210509.png");
 
     QTemporaryDir dir;
     const QString first = dir.filePath("ABC-1.jpg");
@@ -131,6 +136,36 @@ TEST(SaveNames, NamesAndClashes)
     EXPECT_EQ(livesave::freeName(first), dir.filePath("ABC-1-1.jpg"));
     QFile(dir.filePath("ABC-1-1.jpg")).open(QIODevice::WriteOnly);
     EXPECT_EQ(livesave::freeName(first), dir.filePath("ABC-1-2.jpg"));
+}
+
+TEST(SaveNames, ANameWithoutItsFormatsSuffixGetsOne)
+{
+    const struct {
+        const char* path;
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {"/d/m31", "JPG", "/d/m31.jpg"},         {"/d/m31.JPEG", "JPG", "/d/m31.JPEG"},
+        {"/d/m31.png", "JPG", "/d/m31.png.jpg"}, {"/d/m31.fits", "FIT", "/d/m31.fits"},
+        {"/d/m31.", "FIT", "/d/m31..fit"},       {"/d/v1.2", "TIF", "/d/v1.2.tif"},
+        {"/d/a.tiff", "TIF", "/d/a.tiff"},       {"/d/a", "BMP", "/d/a.bmp"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(livesave::withFormatSuffix(c.path, c.format), c.expected) << c.path << " " << c.format;
+}
+
+TEST(Snapshot, EightBitImageIsTheHighByteOrTheFrameItself)
+{
+    const std::vector<uint8_t> colour16 = le16({0x0102, 0x1234, 0xFF00, 0x8000, 0x00FF, 0x7F7F});
+    cv::Mat scratch;
+    const cv::Mat high = livesave::eightBitImage(colour16.data(), 2, 1, 16, 3, scratch);
+    ASSERT_EQ(high.type(), CV_8UC3);
+    EXPECT_EQ(std::vector<uint8_t>(high.data, high.data + 6),
+              std::vector<uint8_t>({0x01, 0x12, 0xFF, 0x80, 0x00, 0x7F}));
+    const std::vector<uint8_t> mono8 = {1, 2, 3, 4};
+    const cv::Mat same = livesave::eightBitImage(mono8.data(), 2, 2, 8, 1, scratch);
+    EXPECT_EQ(same.data, mono8.data()) << "8-bit frames are not copied";
+    EXPECT_EQ(same.type(), CV_8UC1);
 }
 
 TEST(SaveNames, CaptureFoldersLandOnTheDesktop)

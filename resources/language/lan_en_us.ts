@@ -2020,6 +2020,106 @@ use In or Out at the same time.</translation>
         <source>Frame failed: no frame from the camera</source>
         <translation>Frame failed: no frame from the camera</translation>
     </message>
+    <message>
+        <source>Image Files(*.fit)</source>
+        <translation>Image Files(*.fit)</translation>
+    </message>
+    <message>
+        <source>Image Files(*.bmp)</source>
+        <translation>Image Files(*.bmp)</translation>
+    </message>
+    <message>
+        <source>Image Files(*.jpg)</source>
+        <translation>Image Files(*.jpg)</translation>
+    </message>
+    <message>
+        <source>Image Files(*.png)</source>
+        <translation>Image Files(*.png)</translation>
+    </message>
+    <message>
+        <source>Image Files(*.tif)</source>
+        <translation>Image Files(*.tif)</translation>
+    </message>
+    <message>
+        <source>no frame to save</source>
+        <translation>no frame to save</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>The image was not saved: %1</source>
+        <translation>The image was not saved: %1</translation>
+    </message>
+    <message>
+        <source>The selection folder's name has problem and can not be saved there. Please change another folder!</source>
+        <translation>The selection folder's name has problem and can not be saved there. Please change another folder!</translation>
+    </message>
+    <message>
+        <source>Has no images or videos be saved!</source>
+        <translation>Has no images or videos be saved!</translation>
+    </message>
+    <message>
+        <source>The folder could not be opened: %1</source>
+        <translation>The folder could not be opened: %1</translation>
+    </message>
+    <message>
+        <source>Recording ended: the live stream stopped</source>
+        <translation>Recording ended: the live stream stopped</translation>
+    </message>
+    <message>
+        <source>Stop Capture</source>
+        <translation>Stop Capture</translation>
+    </message>
+    <message>
+        <source>Start Capture</source>
+        <translation>Start Capture</translation>
+    </message>
+    <message>
+        <source>Saved %1 (%2 frames)</source>
+        <translation>Saved %1 (%2 frames)</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the live frame cannot be recorded</source>
+        <translation>Recording stopped: the live frame cannot be recorded</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the capture folder cannot be made</source>
+        <translation>Recording stopped: the capture folder cannot be made</translation>
+    </message>
+    <message>
+        <source>The video file could not be opened: %1</source>
+        <translation>The video file could not be opened: %1</translation>
+    </message>
+    <message>
+        <source>Recording %1</source>
+        <translation>Recording %1</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the frame size changed</source>
+        <translation>Recording stopped: the frame size changed</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the frame could not be written</source>
+        <translation>Recording stopped: the frame could not be written</translation>
+    </message>
+    <message>
+        <source>Open Video</source>
+        <translation>Open Video</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>AVI Files(*.avi)</source>
+        <translation>AVI Files(*.avi)</translation>
+    </message>
+    <message>
+        <source>Close Video</source>
+        <translation>Close Video</translation>
+    </message>
 </context>
 <context>
     <name>TechnicalSupport</name>

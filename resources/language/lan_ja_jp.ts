@@ -2021,6 +2021,106 @@ use In or Out at the same time.</source>
         <source>Frame failed: no frame from the camera</source>
         <translation>画像失敗：カメラから画像がありません</translation>
     </message>
+    <message>
+        <source>Image Files(*.fit)</source>
+        <translation>画像ファイル(*.fit)</translation>
+    </message>
+    <message>
+        <source>Image Files(*.bmp)</source>
+        <translation>画像ファイル(*.bmp)</translation>
+    </message>
+    <message>
+        <source>Image Files(*.jpg)</source>
+        <translation>画像ファイル(*.jpg)</translation>
+    </message>
+    <message>
+        <source>Image Files(*.png)</source>
+        <translation>画像ファイル(*.png)</translation>
+    </message>
+    <message>
+        <source>Image Files(*.tif)</source>
+        <translation>画像ファイル(*.tif)</translation>
+    </message>
+    <message>
+        <source>no frame to save</source>
+        <translation>保存できる画像がありません</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>The image was not saved: %1</source>
+        <translation>画像は保存されませんでした: %1</translation>
+    </message>
+    <message>
+        <source>The selection folder&apos;s name has problem and can not be saved there. Please change another folder!</source>
+        <translation>選択したフォルダー名に問題があり、そこには保存できません。別のフォルダーを選んでください！</translation>
+    </message>
+    <message>
+        <source>Has no images or videos be saved!</source>
+        <translation>まだ画像も動画も保存されていません！</translation>
+    </message>
+    <message>
+        <source>The folder could not be opened: %1</source>
+        <translation>フォルダーを開けませんでした: %1</translation>
+    </message>
+    <message>
+        <source>Recording ended: the live stream stopped</source>
+        <translation>録画終了: ライブストリームが停止しました</translation>
+    </message>
+    <message>
+        <source>Stop Capture</source>
+        <translation>撮影停止</translation>
+    </message>
+    <message>
+        <source>Start Capture</source>
+        <translation>撮影開始</translation>
+    </message>
+    <message>
+        <source>Saved %1 (%2 frames)</source>
+        <translation>%1 を保存しました（%2 フレーム）</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the live frame cannot be recorded</source>
+        <translation>録画停止: このライブフレームは録画できません</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the capture folder cannot be made</source>
+        <translation>録画停止: 撮影フォルダーを作成できません</translation>
+    </message>
+    <message>
+        <source>The video file could not be opened: %1</source>
+        <translation>動画ファイルを開けませんでした: %1</translation>
+    </message>
+    <message>
+        <source>Recording %1</source>
+        <translation>録画中 %1</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the frame size changed</source>
+        <translation>録画停止: フレームサイズが変わりました</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the frame could not be written</source>
+        <translation>録画停止: フレームを書き込めませんでした</translation>
+    </message>
+    <message>
+        <source>Open Video</source>
+        <translation>動画を開く</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>AVI Files(*.avi)</source>
+        <translation>AVI ファイル(*.avi)</translation>
+    </message>
+    <message>
+        <source>Close Video</source>
+        <translation>動画を閉じる</translation>
+    </message>
 </context>
 <context>
     <name>TechnicalSupport</name>

@@ -2021,6 +2021,106 @@ use In or Out at the same time.</source>
         <source>Frame failed: no frame from the camera</source>
         <translation>图像失败：相机未传回图像</translation>
     </message>
+    <message>
+        <source>Image Files(*.fit)</source>
+        <translation>图像文件(*.fit)</translation>
+    </message>
+    <message>
+        <source>Image Files(*.bmp)</source>
+        <translation>图像文件(*.bmp)</translation>
+    </message>
+    <message>
+        <source>Image Files(*.jpg)</source>
+        <translation>图像文件(*.jpg)</translation>
+    </message>
+    <message>
+        <source>Image Files(*.png)</source>
+        <translation>图像文件(*.png)</translation>
+    </message>
+    <message>
+        <source>Image Files(*.tif)</source>
+        <translation>图像文件(*.tif)</translation>
+    </message>
+    <message>
+        <source>no frame to save</source>
+        <translation>没有可保存的图像</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>The image was not saved: %1</source>
+        <translation>图像未保存: %1</translation>
+    </message>
+    <message>
+        <source>The selection folder&apos;s name has problem and can not be saved there. Please change another folder!</source>
+        <translation>所选文件夹名称有问题，无法保存到该处。请更换其他文件夹！</translation>
+    </message>
+    <message>
+        <source>Has no images or videos be saved!</source>
+        <translation>尚未保存任何图像或视频！</translation>
+    </message>
+    <message>
+        <source>The folder could not be opened: %1</source>
+        <translation>无法打开文件夹: %1</translation>
+    </message>
+    <message>
+        <source>Recording ended: the live stream stopped</source>
+        <translation>录制已结束: 实时流已停止</translation>
+    </message>
+    <message>
+        <source>Stop Capture</source>
+        <translation>停止拍摄</translation>
+    </message>
+    <message>
+        <source>Start Capture</source>
+        <translation>开始拍摄</translation>
+    </message>
+    <message>
+        <source>Saved %1 (%2 frames)</source>
+        <translation>已保存 %1（%2 帧）</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the live frame cannot be recorded</source>
+        <translation>录制已停止: 该实时帧无法录制</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the capture folder cannot be made</source>
+        <translation>录制已停止: 无法创建拍摄文件夹</translation>
+    </message>
+    <message>
+        <source>The video file could not be opened: %1</source>
+        <translation>无法打开视频文件: %1</translation>
+    </message>
+    <message>
+        <source>Recording %1</source>
+        <translation>正在录制 %1</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the frame size changed</source>
+        <translation>录制已停止: 帧尺寸已改变</translation>
+    </message>
+    <message>
+        <source>Recording stopped: the frame could not be written</source>
+        <translation>录制已停止: 无法写入帧</translation>
+    </message>
+    <message>
+        <source>Open Video</source>
+        <translation>打开视频</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>AVI Files(*.avi)</source>
+        <translation>AVI 文件(*.avi)</translation>
+    </message>
+    <message>
+        <source>Close Video</source>
+        <translation>关闭视频</translation>
+    </message>
 </context>
 <context>
     <name>TechnicalSupport</name>

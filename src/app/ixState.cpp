@@ -18,7 +18,7 @@ uint8_t canPump = 0;
 uint8_t pumpOn = 0;
 TARVO* mainWindow = nullptr;
 
-IxState::IxState() = default;
+IxState::IxState() : videoFrame(std::make_shared<cv::Mat>()) { }
 IxState::~IxState() = default;
 
 void IxState::reset()

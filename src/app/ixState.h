@@ -18,8 +18,9 @@
 #include "kavrin.h"
 
 namespace cv {
+class Mat;
 class VideoWriter;
-}
+}  // namespace cv
 class QWidget;
 
 // An atomic that can be copied and assigned as a whole record is; used for the
@@ -296,8 +297,10 @@ struct IxState {
     int32_t showCross = 0, showGrid = 0, showCircle = 0;
     int32_t savedZoomMode = ZoomFixed;
     int32_t fitHeaderEditMode = 1;
+    // The player's last frame (8-bit, blue-green-red as read) and the flag
+    // that hands it over: set by the GUI once it has shown the frame.
     Handover<uint8_t> videoFrameShown {0};
-    QImage videoFrame;
+    std::shared_ptr<cv::Mat> videoFrame;
     std::shared_ptr<cv::VideoWriter> videoWriter;
 
     // --- mode words and capture control ---

@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <cmath>
 #include <vector>
+
+#include "app/ixState.h"
 
 #include "image/parallelStripes.h"
 
@@ -30,20 +34,23 @@ QString captureFolder(const QString& sub)
 
 QString snapshotName(const QString& model, const QDateTime& when, const QString& format)
 {
-    return model + QLatin1Char('-') + when.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('.') +
+    return safeNamePart(model) + QLatin1Char('-') + when.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('.') +
            format.toLower();
 }
 
 QString calibrationName(const QString& model, const QString& bitsText, uint32_t width, uint32_t height,
                         double exposureUs, double gain, double offset, double temperature, int repeat)
 {
+    // A sensor that reads no temperature gives NaN: 0 is written, as for a
+    // camera without a sensor, rather than whatever the conversion makes of it.
+    const double t = std::isfinite(temperature) ? std::trunc(temperature) : 0.0;
     return QStringLiteral("%1_%2_%3x%4_Exp%5ms_Gain%6_Offset%7_Temp%8C_Repeat%9.fit")
-        .arg(model, bitsText)
+        .arg(safeNamePart(model), safeNamePart(bitsText))
         .arg(width)
         .arg(height)
         .arg(QString::number(exposureUs / 1000.0, 'g', 6), QString::number(gain, 'g', 6),
              QString::number(offset, 'g', 6))
-        .arg(int(temperature))
+        .arg(qint64(t))
         .arg(repeat);
 }
 
@@ -62,6 +69,42 @@ QString freeName(const QString& path)
     }
 }
 
+QString withFormatSuffix(const QString& path, const QString& format)
+{
+    struct Known {
+        const char* format;
+        QStringList suffixes;  // the first is appended
+    };
+    static const Known kKnown[] = {
+        {"FIT", {"fit", "fits", "fts"}}, {"BMP", {"bmp"}},          {"JPG", {"jpg", "jpeg"}}, {"PNG", {"png"}},
+        {"TIF", {"tif", "tiff"}},        {"TIFF", {"tiff", "tif"}},
+    };
+    for (const Known& k : kKnown) {
+        if (format.compare(QLatin1String(k.format), Qt::CaseInsensitive) != 0)
+            continue;
+        if (k.suffixes.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive))
+            return path;
+        return path + QLatin1Char('.') + k.suffixes.first();
+    }
+    return path;
+}
+
+cv::Mat eightBitImage(const uint8_t* frame, uint32_t width, uint32_t height, uint32_t bpp, uint32_t channels,
+                      cv::Mat& scratch)
+{
+    const int w = int(width), h = int(height), cn = int(channels);
+    if (bpp != 16)
+        return cv::Mat(h, w, CV_8UC(cn), const_cast<uint8_t*>(frame));
+    scratch.create(h, w, CV_8UC(cn));
+    const size_t n = size_t(w) * h * cn;
+    uint8_t* o = scratch.data;
+    stripes::forEach(n, kStripeSamples, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i)
+            o[i] = frame[2 * i + 1];
+    });
+    return scratch;
+}
+
 bool writeSnapshot(const QString& path, const QString& format, const uint8_t* frame, uint32_t width, uint32_t height,
                    uint32_t bpp, uint32_t channels, QString* error)
 {
@@ -78,7 +121,7 @@ bool writeSnapshot(const QString& path, const QString& format, const uint8_t* fr
         std::vector<int> params;
         cv::Mat image;
         const cv::Mat view(h, w, bpp == 16 ? CV_16UC(cn) : CV_8UC(cn), const_cast<uint8_t*>(frame));
-        if (format == QLatin1String("TIFF")) {
+        if (format == QLatin1String("TIFF") || format == QLatin1String("TIF")) {
             image = view;
             params = {cv::IMWRITE_TIFF_COMPRESSION, 1};
         } else {
@@ -88,18 +131,9 @@ bool writeSnapshot(const QString& path, const QString& format, const uint8_t* fr
                 params = {cv::IMWRITE_PNG_COMPRESSION, 0};
             else if (format != QLatin1String("BMP"))
                 return fail(QStringLiteral("unknown format %1").arg(format));
-            if (bpp == 16) {
-                // The 8-bit picture of a 16-bit frame is its high bytes.
-                image.create(h, w, CV_8UC(cn));
-                const size_t n = size_t(w) * h * cn;
-                uint8_t* o = image.data;
-                stripes::forEach(n, kStripeSamples, [&](size_t b, size_t e) {
-                    for (size_t i = b; i < e; ++i)
-                        o[i] = frame[2 * i + 1];
-                });
-            } else {
-                image = view;
-            }
+            // The 8-bit picture of a 16-bit frame is its high bytes.
+            cv::Mat scratch;
+            image = eightBitImage(frame, width, height, bpp, channels, scratch);
         }
         if (!cv::imwrite(name, image, params))
             return fail(QStringLiteral("the encoder refused %1").arg(path));

@@ -556,6 +556,9 @@ void TARVO::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    // A recording is finished as a complete file, and a snapshot or series
+    // waiting for frames ends, before the stream goes.
+    endPendingLiveSaves();
     tempTimer->stop();
     if (ix.cfwMoving == 1) {
         ix.cfwMoving = 0;
@@ -633,7 +636,7 @@ QList<WorkerThread*> TARVO::workerThreads() const
          {static_cast<WorkerThread*>(downloadPreThread.data()), static_cast<WorkerThread*>(downloadCapThread.data()),
           static_cast<WorkerThread*>(downloadFocThread.data()), static_cast<WorkerThread*>(liveCapThread.data()),
           static_cast<WorkerThread*>(planExecutor), static_cast<WorkerThread*>(cfwOrderThread),
-          static_cast<WorkerThread*>(videoShowThread)})
+          static_cast<WorkerThread*>(videoShowThread.data())})
         if (t)
             threads.append(t);
     return threads;

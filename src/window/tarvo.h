@@ -148,6 +148,20 @@ public:
     void routeFramesToCalibration();
     // Folder of the last saved file ("Open Saved Folder").
     QString lastSavePath;
+    // True when a FITS file can be made next to `path` (a probe file is
+    // written and removed).
+    bool probeFolderWritable(const QString& path);
+    // The file dialogs of the save routes and of "Open Video" (caption, start
+    // folder, filter); empty means the platform dialogs. Tests answer them.
+    std::function<QString(const QString&, const QString&, const QString&)> saveFileDialog;
+    std::function<QString(const QString&, const QString&, const QString&)> openFileDialog;
+    // A recording of the live stream runs ("Stop Capture"), and the file it writes.
+    bool recording() const { return recording_; }
+    QString recordingPath() const { return recordingPath_; }
+    // A video plays in the image view ("Close Video").
+    bool videoPlaying() const { return videoPlaying_; }
+    // The last video frame shown.
+    QImage videoImage;
     // Waits for a running download thread and the live thread (at most
     // timeoutMs, events processed); false when one is still alive.
     bool waitForFrameThreads(int timeoutMs);
@@ -261,7 +275,8 @@ public:
     QPointer<WorkerThread> downloadFocThread;
     // Deletes itself when its thread ends, so it is tracked, not owned.
     QPointer<LiveCapThread> liveCapThread;
-    VideoShowThread* videoShowThread = nullptr;
+    // The player; a started one deletes itself when it ends, so it is tracked.
+    QPointer<VideoShowThread> videoShowThread;
     ExecuteCFWOrder* cfwOrderThread = nullptr;
     ReadMode* readModeDlg = nullptr;
 
@@ -582,6 +597,31 @@ private:
     const uint8_t* stretchedPixels(uint32_t width, uint32_t height) const;
     bool snapshotPending_ = false;
     void finishSnapshot();
+    // Save-as routes (tarvo_files.cpp).
+public:
+    struct SaveRoute;
+
+private:
+    bool saveFrameAvailable(bool fits) const;
+    QString askSaveFileName(const QString& caption, const QString& folder, const QString& filter);
+    QString startSaveRoute(const SaveRoute& route);
+    void finishSaveRoute(const char* slot, bool written, const QString& path, const QString& error);
+    void saveAsImage(const SaveRoute& route);
+    // AVI recording: the flag decides what the button does, whatever its
+    // (translated) text says.
+    bool recording_ = false;
+    QString recordingPath_;
+    int recordingWidth_ = 0, recordingHeight_ = 0, recordingChannels_ = 0;
+    int recordedFrames_ = 0;
+    bool recordingOpenReported_ = false;
+    void startRecording();
+    // Ends a recording: the writer is released, so the file is complete;
+    // `why` (when not empty) is shown instead of the saved file's name.
+    void stopRecording(const QString& why = QString());
+    // Video playback.
+    bool videoPlaying_ = false;
+    bool menusBeforeVideo_[5] = {};
+    void stopVideoPlayer();
     void endCalibrationSeries(const QString& why);
     // Lets the image label grow to its frame, except in the focus layout.
     void liftImageLabelLimits();

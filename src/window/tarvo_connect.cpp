@@ -507,6 +507,9 @@ void TARVO::camera_connected()
 
 void TARVO::camera_disconnected()
 {
+    // A snapshot, series or recording waiting for frames gets none now: each
+    // ends here, a recording as a complete file.
+    endPendingLiveSaves();
     if (planner && planner->isVisible())
         planner->close();
     if (cameraChooser && cameraChooser->isVisible())

@@ -1,45 +1,214 @@
 // Save-as routes, snapshots, calibration frames and video.
 #include "window/tarvo.h"
 #include "ui_managementMenu.h"
+#include "ui_tarvo.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
+
+#include <QMenu>
+#include <QPixmap>
+#include <QScrollArea>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 
 #include <memory>
+#include <vector>
 
+#include "app/appPaths.h"
 #include "app/logging.h"
 #include "camera/liveCapThread.h"
 #include "image/fitsFile.h"
 #include "image/liveSave.h"
+#include "image/videoShowThread.h"
 #include "planner/frameToolCapCal.h"
+#include "window/mainMenu.h"
 #include "window/managementMenu.h"
 
-#include <QDir>
-#include <QStandardPaths>
+// --- save-as routes -------------------------------------------------------------------
+// The buffered single frame written on demand. Each route asks for the frame
+// first: a name is asked for only when there is something to write.
 
-#include <vector>
+struct TARVO::SaveRoute {
+    const char* slot;       // for the traces and the log
+    const char* format;     // livesave format text
+    const char* filter;     // file dialog filter, translated
+    const char* emptyName;  // critical log line of a cancelled dialog
+};
 
-#include "camera/liveCapThread.h"
-#include "image/calFrames.h"
-#include "image/fitsFile.h"
-#include "planner/frameToolCapCal.h"
-#include "window/managementMenu.h"
-#include "ui_managementMenu.h"
+namespace {
+using SaveRoute = TARVO::SaveRoute;
+const SaveRoute kFitRoute {"saveAsFIT", "FIT", QT_TRANSLATE_NOOP("TARVO", "Image Files(*.fit)"),
+                           "saveAsFIT: fileName is empty, can not save"};
+const SaveRoute kBmpRoute {"saveAsBMP", "BMP", QT_TRANSLATE_NOOP("TARVO", "Image Files(*.bmp)"),
+                           "saveAsBMP: fileName is empty,can not save"};
+const SaveRoute kJpgRoute {"saveAsJPG", "JPG", QT_TRANSLATE_NOOP("TARVO", "Image Files(*.jpg)"),
+                           "saveAsJPG: fileName is empty,can not save"};
+const SaveRoute kPngRoute {"saveAsPNG", "PNG", QT_TRANSLATE_NOOP("TARVO", "Image Files(*.png)"),
+                           "saveAsPNG: fileName is empty,can not save"};
+const SaveRoute kTifRoute {"saveAsTIF", "TIF", QT_TRANSLATE_NOOP("TARVO", "Image Files(*.tif)"),
+                           "saveAsTIF: fileName is empty,can not save"};
 
-// Not built yet: these bodies are filled in with their features.
-void TARVO::saveAsFIT() { }
-void TARVO::saveAsBMP() { }
-void TARVO::saveAsJPG() { }
-void TARVO::saveAsTIF() { }
-void TARVO::saveAsPNG() { }
-void TARVO::openFolder() { }
-void TARVO::openVideo() { }
-void TARVO::displayVideoImage() { }
-void TARVO::saveVideo() { }
-void TARVO::saveImage2Video() { }
+bool singleFrameMode(int32_t mode)
+{
+    return mode == WorkPreview || mode == WorkFocus || mode == WorkCapture;
+}
+}  // namespace
+
+bool TARVO::saveFrameAvailable(bool fits) const
+{
+    if (ix.frameStatus.load() != FrameReady || !singleFrameMode(ix.workMode) || !ix.saveBuffer)
+        return false;
+    if (fits) {
+        // The FITS writers take the frame of the mode it was taken in, at the
+        // geometry of the last frame.
+        return ix.frameMode == ix.workMode && ix.imageX > 0 && ix.imageY > 0 &&
+               size_t(ix.imageX) * ix.imageY * 2 <= ix.saveBuffer.bytes();
+    }
+    const size_t bytes = size_t(ix.saveImageX) * ix.saveImageY * ix.saveImageChannels * (ix.saveImageBpp / 8);
+    return bytes > 0 && (ix.saveImageBpp == 8 || ix.saveImageBpp == 16) &&
+           (ix.saveImageChannels == 1 || ix.saveImageChannels == 3) && bytes <= ix.saveBuffer.bytes();
+}
+
+QString TARVO::askSaveFileName(const QString& caption, const QString& folder, const QString& filter)
+{
+    if (saveFileDialog)
+        return saveFileDialog(caption, folder, filter);
+    // The writers never overwrite: a clash keeps both files, so there is
+    // nothing to confirm.
+    return QFileDialog::getSaveFileName(this, caption, folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+QString TARVO::startSaveRoute(const SaveRoute& route)
+{
+    if (!saveFrameAvailable(QLatin1String(route.format) == QLatin1String("FIT"))) {
+        writeLog("TARVOWARNING | %s | %s | no frame to save", __FILE__, route.slot);
+        QMessageBox::warning(this, tr("Warning"), tr("no frame to save"), QMessageBox::Ok);
+        return QString();
+    }
+    const QString folder = livesave::captureFolder(QStringLiteral("Images"));
+    QString name = askSaveFileName(tr("Save"), folder, tr(route.filter));
+    if (name.isEmpty()) {
+        qCritical("%s", route.emptyName);
+        return QString();
+    }
+    name = livesave::withFormatSuffix(name, QLatin1String(route.format));
+    lastSavePath = QFileInfo(name).absolutePath();
+    return name;
+}
+
+void TARVO::finishSaveRoute(const char* slot, bool written, const QString& path, const QString& error)
+{
+    if (written) {
+        statusEvents->setText(tr("Saved %1").arg(QDir::toNativeSeparators(path)));
+    } else {
+        writeLog("TARVOWARNING | %s | %s | not saved: %s | %s", __FILE__, slot, path.toLocal8Bit().constData(),
+                 error.toLocal8Bit().constData());
+        QMessageBox::warning(this, tr("Warning"),
+                             tr("The image was not saved: %1").arg(QDir::toNativeSeparators(path)) +
+                                 (error.isEmpty() ? QString() : QStringLiteral("\n") + error),
+                             QMessageBox::Ok);
+    }
+    mainMenu->actionOpenSavedFolder->setEnabled(true);
+}
+
+bool TARVO::probeFolderWritable(const QString& path)
+{
+    const QString probe = path + QStringLiteral(".KVZ");
+    if (QFile::exists(probe))
+        QFile::remove(probe);
+    // Zeroes of its own: the raw buffer may be under a download meanwhile.
+    const std::vector<uint16_t> zeros(10 * 10, 0);
+    FITwrite_Common(fitHeader, probe, 10, 10, zeros.data());
+    const bool writable = QFile::exists(probe);
+    if (writable)
+        QFile::remove(probe);
+    return writable;
+}
+
+void TARVO::saveAsFIT()
+{
+    const QString name = startSaveRoute(kFitRoute);
+    if (name.isEmpty())
+        return;
+    writeLog("TARVO | %s | %s | filename = %s", __FILE__, "saveAsFIT", name.toLocal8Bit().constData());
+    if (!probeFolderWritable(name)) {
+        QMessageBox::critical(
+            this, tr("Warning"),
+            tr("The selection folder's name has problem and can not be saved there. Please change another folder!"),
+            QMessageBox::Ok);
+        return;
+    }
+    const auto* samples = reinterpret_cast<const uint16_t*>(ix.saveBuffer.get());
+    const FitsWriteResult r = ix.workMode == WorkCapture
+                                  ? FITWrite(fitHeader, name, samples)
+                                  : FITwrite_Common(fitHeader, name, int(ix.imageX), int(ix.imageY), samples);
+    finishSaveRoute("saveAsFIT", r.ok, r.ok ? r.path : name, r.error);
+}
+
+void TARVO::saveAsImage(const SaveRoute& route)
+{
+    const QString name = startSaveRoute(route);
+    if (name.isEmpty())
+        return;
+    if (QLatin1String(route.format) == QLatin1String("TIF")) {
+        writeLog("TARVO | %s | %s | filename = %s", __FILE__, "saveAsTIF", name.toLocal8Bit().constData());
+        writeLog("TARVO | %s | %s | w = %d h = %d b = %d c = %d", __FILE__, "saveAsTIF", int(ix.saveImageX),
+                 int(ix.saveImageY), int(ix.saveImageBpp), int(ix.saveImageChannels));
+    }
+    // The encoder overwrites: a name in use gets a number instead.
+    const QString path = livesave::freeName(name);
+    QString error;
+    const bool written = livesave::writeSnapshot(path, QLatin1String(route.format), ix.saveBuffer.get(), ix.saveImageX,
+                                                 ix.saveImageY, ix.saveImageBpp, ix.saveImageChannels, &error);
+    finishSaveRoute(route.slot, written, path, error);
+}
+
+void TARVO::saveAsBMP()
+{
+    saveAsImage(kBmpRoute);
+}
+
+void TARVO::saveAsJPG()
+{
+    saveAsImage(kJpgRoute);
+}
+
+void TARVO::saveAsPNG()
+{
+    saveAsImage(kPngRoute);
+}
+
+void TARVO::saveAsTIF()
+{
+    saveAsImage(kTifRoute);
+}
+
+void TARVO::openFolder()
+{
+    writeLog("KAVRINTARVO | %s | %s | lastSavePath = %s", __FILE__, "openFolder",
+             lastSavePath.toLocal8Bit().constData());
+    if (lastSavePath.isEmpty()) {
+        QMessageBox::information(this, tr("Warning"), tr("Has no images or videos be saved!"), QMessageBox::Ok);
+        return;
+    }
+    lastSavePath = QDir::toNativeSeparators(lastSavePath);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::fromNativeSeparators(lastSavePath)))) {
+        writeLog("TARVOWARNING | %s | %s | the file browser did not open %s", __FILE__, "openFolder",
+                 lastSavePath.toLocal8Bit().constData());
+        statusEvents->setText(tr("The folder could not be opened: %1").arg(lastSavePath));
+    }
+}
 
 // --- live snapshots and calibration-frame averaging --------------------------------
 // One consumer of the live thread's save copy at a time: each connects
@@ -197,4 +366,230 @@ void TARVO::endPendingLiveSaves()
     }
     if (ix.calFramesWanted > 0)
         endCalibrationSeries(tr("Calibration series ended: the live stream stopped"));
+    // The file is finished here, so it stays readable whatever comes next.
+    if (recording_)
+        stopRecording(tr("Recording ended: the live stream stopped"));
+}
+
+// --- AVI recording of the live stream ---------------------------------------------------
+// One frame per save hand-over: the next request is armed only once the frame
+// in hand is written. The first delivery only opens the file.
+
+namespace {
+void setRecordingWidgetsEnabled(bool enabled)
+{
+    if (!mgrMenu)
+        return;
+    for (QWidget* w : std::initializer_list<QWidget*> {mgrMenu->ui->btnSnapShot, mgrMenu->ui->comBoxSnapshotFormat,
+                                                       mgrMenu->ui->comBoxCapFormat})
+        w->setEnabled(enabled);
+}
+}  // namespace
+
+void TARVO::saveVideo()
+{
+    if (recording_)
+        stopRecording();
+    else
+        startRecording();
+}
+
+void TARVO::startRecording()
+{
+    if (!liveCapThread)
+        return;
+    mgrMenu->ui->btnStartSaveCap->setText(tr("Stop Capture"));
+    if (ix.videoWriter && ix.videoWriter->isOpened())
+        ix.videoWriter->release();
+    disconnect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveSnapShot2Image()));
+    disconnect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveCal2Image()));
+    connect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveImage2Video()), Qt::UniqueConnection);
+    setRecordingWidgetsEnabled(false);
+    recording_ = true;
+    recordingPath_.clear();
+    recordedFrames_ = 0;
+    recordingOpenReported_ = false;
+    ix.saveRequest = 1;
+}
+
+void TARVO::stopRecording(const QString& why)
+{
+    if (liveCapThread)
+        disconnect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveImage2Video()));
+    ix.saveRequest = 0;
+    const bool hadFile = ix.videoWriter && ix.videoWriter->isOpened();
+    if (hadFile) {
+        try {
+            ix.videoWriter->release();  // writes the index: the file is complete from here
+        } catch (const cv::Exception& e) {
+            writeLog("TARVOWARNING | %s | %s | %s", __FILE__, "stopRecording", e.what());
+        }
+    }
+    if (mgrMenu)
+        mgrMenu->ui->btnStartSaveCap->setText(tr("Start Capture"));
+    setRecordingWidgetsEnabled(true);
+    recording_ = false;
+    if (!statusEvents)
+        return;
+    if (!why.isEmpty())
+        statusEvents->setText(why);
+    else if (hadFile)
+        statusEvents->setText(
+            tr("Saved %1 (%2 frames)").arg(QDir::toNativeSeparators(recordingPath_)).arg(recordedFrames_));
+}
+
+void TARVO::saveImage2Video()
+{
+    // A delivery queued before the recording ended.
+    if (!recording_)
+        return;
+    const uint32_t w = ix.saveImageX, h = ix.saveImageY, bpp = ix.saveImageBpp, ch = ix.saveImageChannels;
+    const size_t bytes = size_t(w) * h * ch * (bpp / 8);
+    if (w == 0 || h == 0 || (bpp != 8 && bpp != 16) || (ch != 1 && ch != 3) || bytes > ix.saveBuffer.bytes()) {
+        stopRecording(tr("Recording stopped: the live frame cannot be recorded"));
+        return;
+    }
+    if (!ix.videoWriter || !ix.videoWriter->isOpened()) {
+        // The frame rate is measured once the stream has run a second; a file
+        // cannot be opened at rate 0, so the first frames only wait for it.
+        if (ix.fps <= 0) {
+            ix.saveRequest = 1;
+            return;
+        }
+        const QString folder = livesave::captureFolder(QStringLiteral("Videos"));
+        if (folder.isEmpty()) {
+            stopRecording(tr("Recording stopped: the capture folder cannot be made"));
+            return;
+        }
+        const QString path = livesave::freeName(folder + QLatin1Char('/') +
+                                                livesave::snapshotName(ix.camModel, QDateTime::currentDateTime(),
+                                                                       mgrMenu->ui->comBoxCapFormat->currentText()));
+        bool opened = false;
+        QString error;
+        try {
+            if (!ix.videoWriter)
+                ix.videoWriter = std::make_shared<cv::VideoWriter>();
+            // FFmpeg's writer makes the uncompressed AVI that the player and
+            // other programs read.
+            opened = ix.videoWriter->open(QFile::encodeName(path).toStdString(), cv::CAP_FFMPEG, 0, ix.fps,
+                                          cv::Size(int(w), int(h)), ch == 3);
+        } catch (const cv::Exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!opened) {
+            // Said once; the next delivery tries again under a new time stamp.
+            writeLog("TARVOWARNING | %s | %s | the video file %s did not open %s", __FILE__, "saveImage2Video",
+                     path.toLocal8Bit().constData(), error.toLocal8Bit().constData());
+            if (!recordingOpenReported_)
+                statusEvents->setText(tr("The video file could not be opened: %1").arg(QDir::toNativeSeparators(path)));
+            recordingOpenReported_ = true;
+            ix.saveRequest = 1;
+            return;
+        }
+        recordingPath_ = path;
+        recordingWidth_ = int(w);
+        recordingHeight_ = int(h);
+        recordingChannels_ = int(ch);
+        lastSavePath = folder;
+        statusEvents->setText(tr("Recording %1").arg(QDir::toNativeSeparators(path)));
+        ix.saveRequest = 1;
+        return;
+    }
+    // A file holds frames of one size: frames of another would corrupt it.
+    if (int(w) != recordingWidth_ || int(h) != recordingHeight_ || int(ch) != recordingChannels_) {
+        stopRecording(tr("Recording stopped: the frame size changed"));
+        return;
+    }
+    try {
+        cv::Mat scratch;
+        ix.videoWriter->write(livesave::eightBitImage(ix.saveBuffer.get(), w, h, bpp, ch, scratch));
+    } catch (const cv::Exception& e) {
+        writeLog("TARVOWARNING | %s | %s | %s", __FILE__, "saveImage2Video", e.what());
+        stopRecording(tr("Recording stopped: the frame could not be written"));
+        return;
+    }
+    ++recordedFrames_;
+    ix.saveRequest = 1;
+}
+
+// --- video playback -------------------------------------------------------------------
+
+void TARVO::stopVideoPlayer()
+{
+    if (!videoShowThread || !videoShowThread->isRunning())
+        return;
+    ix.videoFrameShown = 0;
+    videoShowThread->stopAndWait();
+    // The stopped player deletes itself; the next file starts a fresh one.
+    videoShowThread = new VideoShowThread;
+}
+
+void TARVO::openVideo()
+{
+    QMenu* const menus[5] = {mainMenu->menuCamera, mainMenu->menuImageProcess, mainMenu->menuCameraSetup,
+                             mainMenu->menuTools, mainMenu->menuZoom};
+    if (videoPlaying_) {
+        stopVideoPlayer();
+        videoPlaying_ = false;
+        mainMenu->actionOpenVideo->setText(tr("Open Video"));
+        // The menus as they were before the video, not all on: without a
+        // camera most of them have nothing to offer.
+        for (int i = 0; i < 5; ++i)
+            menus[i]->setEnabled(menusBeforeVideo_[i]);
+        return;
+    }
+    const QString app = applicationFolder();
+    const QString start = QDir(app + QStringLiteral("/Video")).exists() ? app + QStringLiteral("/Video") : app;
+    const QString name = openFileDialog ? openFileDialog(tr("Open"), start, tr("AVI Files(*.avi)"))
+                                        : QFileDialog::getOpenFileName(this, tr("Open"), start, tr("AVI Files(*.avi)"));
+    if (name.isEmpty() || QFileInfo(name).suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive) != 0)
+        return;
+    stopVideoPlayer();
+    if (!videoShowThread)
+        videoShowThread = new VideoShowThread;
+    ix.videoFrameShown = 1;
+    videoShowThread->fileName = name;
+    connect(videoShowThread, &VideoShowThread::gotVideoFrame, this, &TARVO::displayVideoImage);
+    connect(videoShowThread, &VideoShowThread::cannotOpen, this, [this](const QString& file) {
+        statusEvents->setText(tr("The video file could not be opened: %1").arg(QDir::toNativeSeparators(file)));
+    });
+    connect(videoShowThread, &QThread::finished, videoShowThread, &QObject::deleteLater);
+    videoShowThread->start(QThread::InheritPriority);
+    videoPlaying_ = true;
+    mainMenu->actionOpenVideo->setText(tr("Close Video"));
+    for (int i = 0; i < 5; ++i)
+        menusBeforeVideo_[i] = menus[i]->isEnabled();
+    for (int i = 0; i < 4; ++i)
+        menus[i]->setEnabled(false);
+    mainMenu->menuZoom->setEnabled(true);
+}
+
+void TARVO::displayVideoImage()
+{
+    // A frame of a player that has been stopped meanwhile: the current player
+    // may be filling the frame, and the flag is not this frame's to give back.
+    if (!videoShowThread || sender() != videoShowThread.data())
+        return;
+    const cv::Mat& frame = *ix.videoFrame;
+    if (frame.depth() == CV_8U && !frame.empty() && (frame.channels() == 1 || frame.channels() == 3)) {
+        // The file's frames come blue, green, red; the view shows red, green, blue.
+        cv::Mat shown;
+        if (frame.channels() == 3)
+            cv::cvtColor(frame, shown, cv::COLOR_BGR2RGB);
+        else
+            shown = frame;
+        videoImage = QImage(shown.data, shown.cols, shown.rows, int(shown.step),
+                            frame.channels() == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8)
+                         .copy();
+        if (ix.zoomMode == ZoomFit) {
+            scrollArea_ImgShow->setWidgetResizable(true);
+            ui->label_ImgShow->setPixmap(QPixmap::fromImage(videoImage));
+        } else {
+            liftImageLabelLimits();
+            scrollArea_ImgShow->setWidgetResizable(false);
+            ui->label_ImgShow->setPixmap(QPixmap::fromImage(videoImage));
+            ui->label_ImgShow->resize(int(frame.cols * ix.zoomFactor), int(frame.rows * ix.zoomFactor));
+        }
+    }
+    ix.videoFrameShown = 1;
 }
