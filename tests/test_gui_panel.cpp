@@ -844,6 +844,7 @@ TEST_F(PanelTest, ResetUiRetranslatesEveryCaptionButKeepsTheStretchModesAndState
 }
 
 const char* const kIntegerEdits[] = {
+    "lineEditLiveSpeed",
     "lineEdit_gain_preview",
     "lineEdit_offset_preview",
     "lineEdit_exposure_preview",
@@ -887,7 +888,6 @@ TEST_F(PanelTest, LineEditsShareTwoValidatorsOwnedByThePanel)
         EXPECT_EQ(child<QLineEdit>(name)->validator(), integer) << name;
     for (const char* name : kDecimalEdits)
         EXPECT_EQ(child<QLineEdit>(name)->validator(), decimal) << name;
-    EXPECT_EQ(child<QLineEdit>("lineEditLiveSpeed")->validator(), nullptr);
 
     struct Case {
         const char* text;
