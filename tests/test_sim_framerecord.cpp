@@ -325,8 +325,7 @@ TEST_F(FrameRecordTest, ColourFrameKeepsItsColoursWithItsOwnBinning)
             ix.frameRecord.binx = ix.frameRecord.biny = bin;
             ix.binx = ix.biny = 4;  // what preview wants now
             window->renderCaptureImageData(w, h, d);
-            const QImage img =
-                window->ui->label_ImgShow->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888);
+            const QImage img = window->shownImage().convertToFormat(QImage::Format_RGB888);
             ASSERT_GE(img.width(), w);
             const QRgb c = img.pixel(img.width() / 2, img.height() / 2);
             EXPECT_GT(qRed(c), 150);
