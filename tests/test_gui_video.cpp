@@ -177,6 +177,55 @@ TEST_F(Video, CloseStopsThePlayerAndRestoresTheMenus)
     EXPECT_EQ(shown, before);
 }
 
+TEST_F(Video, CloseGivesTheMenusOfTheConnectionAsItIsThen)
+{
+    // The camera connects while the video plays: closing shows the connected
+    // menus, not those from before the video. Zoom goes off in both cases.
+    struct Case {
+        const char* what;
+        bool connected;
+        bool planner, cameraSetup, tools;
+    } cases[] = {{"connected during playback", true, false, true, true},
+                 {"disconnected during playback", false, false, false, false}};
+    const auto modeBefore = ix.camStreamMode;
+    for (const Case& c : cases) {
+        play(writeVideo(c.connected ? "one.avi" : "two.avi", 25, {cv::Scalar(200)}, false));
+        ASSERT_TRUE(window->videoPlaying()) << c.what;
+        ix.camStreamMode = StreamLive;
+        ix.camConnected = c.connected;
+        if (c.connected)
+            mainMenu->camera_connected();
+        else
+            mainMenu->camera_disconnected();
+        // Called directly: a connected camera greys the action out.
+        window->openVideo();
+        EXPECT_FALSE(window->videoPlaying()) << c.what;
+        EXPECT_TRUE(mainMenu->menuCamera->isEnabled()) << c.what;
+        EXPECT_EQ(mainMenu->menuPlanner->isEnabled(), c.planner) << c.what;
+        EXPECT_FALSE(mainMenu->menuImageProcess->isEnabled()) << c.what;
+        EXPECT_EQ(mainMenu->menuCameraSetup->isEnabled(), c.cameraSetup) << c.what;
+        EXPECT_EQ(mainMenu->menuTools->isEnabled(), c.tools) << c.what;
+        EXPECT_FALSE(mainMenu->menuZoom->isEnabled()) << c.what;
+    }
+    ix.camConnected = 0;
+    ix.camStreamMode = modeBefore;
+}
+
+TEST_F(Video, ALanguageChangeDuringPlaybackKeepsTheCloseLabel)
+{
+    play(writeVideo("grey.avi", 25, {cv::Scalar(200)}, false));
+    ASSERT_TRUE(window->videoPlaying());
+    mainMenu->actionJapanese->trigger();
+    const QString close = QCoreApplication::translate("TARVO", "Close Video");
+    ASSERT_NE(close, QCoreApplication::translate("MainMenu", "Open Video")) << "the catalogue tells them apart";
+    EXPECT_EQ(mainMenu->actionOpenVideo->text(), close);
+    mainMenu->actionEnglish->trigger();
+    EXPECT_EQ(mainMenu->actionOpenVideo->text(), "Close Video");
+    mainMenu->actionOpenVideo->trigger();
+    EXPECT_FALSE(window->videoPlaying());
+    EXPECT_EQ(mainMenu->actionOpenVideo->text(), "Open Video");
+}
+
 TEST_F(Video, OpeningAnotherFileWhilePlayingReplacesThePlayer)
 {
     play(writeVideo("red.avi", 25, {kRed}));

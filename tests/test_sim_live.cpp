@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
@@ -501,6 +502,55 @@ TEST_F(Live, SnapshotIsTakenOncePerRequestAndKeepsBothFilesOfOneSecond)
     // Nothing more is saved without a request.
     waitForFrames(5);
     EXPECT_EQ(QDir(images).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(Live, AHandOverWithNoSnapshotWaitingWritesNothing)
+{
+    startLive(colour());
+    Ui::ManagementMenu* p = panel();
+    const QString images = QDir::homePath() + "/Desktop/TARVO Captures/Images";
+    const int before = QDir(images).entryList(QDir::Files).size();
+    p->btnSnapShot->click();
+    ASSERT_TRUE(waitFor([&] { return p->btnSnapShot->isEnabled(); }));
+    ASSERT_EQ(QDir(images).entryList(QDir::Files).size(), before + 1);
+    // As a hand-over queued before a live restart arrives after the snapshot
+    // was given up.
+    const QString said = window->statusEvents->text();
+    window->saveSnapShot2Image();
+    EXPECT_EQ(QDir(images).entryList(QDir::Files).size(), before + 1);
+    EXPECT_EQ(window->statusEvents->text(), said);
+    EXPECT_TRUE(p->btnSnapShot->isEnabled());
+}
+
+TEST_F(Live, CalibrationSeriesWithoutACaptureFolderSavesNothingAndEnds)
+{
+    // A file where the capture folder should be: the folder cannot be made.
+    // Earlier tests of this program may have made the folder: it is set aside.
+    const QString desktop = QDir::homePath() + "/Desktop";
+    const QString captures = desktop + "/TARVO Captures", aside = captures + ".aside";
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    const bool hadCaptures = QFileInfo(captures).isDir();
+    if (hadCaptures) {
+        ASSERT_TRUE(QDir().rename(captures, aside));
+    }
+    QFile blocker(captures);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const bool rootDarkBefore = QDir("/Dark").exists();
+    startLive(colour());
+    frameToolCapCal->ui->spinBoxDarkNum->setValue(2);
+    frameToolCapCal->ui->btnStartDarkCap->click();
+    EXPECT_TRUE(waitFor([&] { return frameToolCapCal->ui->btnStartDarkCap->isEnabled(); }, 10000));
+    EXPECT_EQ(ix.calFramesWanted, 0);
+    EXPECT_EQ(ix.saveRequest.load(), 0);
+    EXPECT_EQ(window->statusEvents->text().toStdString(),
+              "Calibration frame not saved: the capture folder cannot be made");
+    EXPECT_EQ(QDir("/Dark").exists(), rootDarkBefore) << "nothing at the file-system root";
+    EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
+    EXPECT_TRUE(blocker.remove());
+    if (hadCaptures) {
+        EXPECT_TRUE(QDir().rename(aside, captures));
+    }
 }
 
 TEST_F(Live, CalibrationSeriesWritesTheAverageAndUnlocksTheDialog)

@@ -223,6 +223,22 @@ TEST_F(Recording, SixteenBitFramesAreRecordedAsTheirHighBytes)
     EXPECT_EQ(0, std::memcmp(frames.constData() + frames.size() - high.size(), high.data(), high.size()));
 }
 
+TEST_F(Recording, ALanguageChangeDuringARecordingKeepsTheStopLabel)
+{
+    QAbstractButton* button = panel()->btnStartSaveCap;
+    button->click();
+    ASSERT_TRUE(window->recording());
+    mainMenu->actionChinese->trigger();
+    const QString stop = QCoreApplication::translate("TARVO", "Stop Capture");
+    ASSERT_NE(stop, QCoreApplication::translate("ManagementMenu", "Start Capture")) << "the catalogue tells them apart";
+    EXPECT_EQ(button->text(), stop);
+    mainMenu->actionEnglish->trigger();
+    EXPECT_EQ(button->text(), "Stop Capture");
+    button->click();
+    EXPECT_FALSE(window->recording());
+    EXPECT_EQ(button->text(), "Start Capture");
+}
+
 TEST_F(Recording, DisconnectOrLiveRestartEndsTheRecordingAsAReadableFile)
 {
     struct Case {

@@ -312,13 +312,9 @@ void MainMenu::camera_connected()
     if (ix.canGPS)
         actionGPSControl->setEnabled(true);
 
+    setConnectionMenus(true);
     if (ix.camStreamMode == StreamSingle || ix.camStreamMode == StreamLive) {
         const bool single = ix.camStreamMode == StreamSingle;
-        menuPlanner->setEnabled(single);
-        menuImageProcess->setEnabled(false);
-        menuCameraSetup->setEnabled(true);
-        menuTools->setEnabled(true);
-        menuZoom->setEnabled(!single);
         if (single)
             showDisconnectOn(actionConnectSingle, actionConnectLive);
         else
@@ -333,10 +329,26 @@ void MainMenu::camera_connected()
         a->setEnabled(false);
 }
 
+void MainMenu::setConnectionMenus(bool connected)
+{
+    if (!connected) {
+        for (QMenu* m : {menuPlanner, menuImageProcess, menuCameraSetup, menuTools, menuZoom})
+            m->setEnabled(false);
+        return;
+    }
+    if (ix.camStreamMode != StreamSingle && ix.camStreamMode != StreamLive)
+        return;
+    const bool single = ix.camStreamMode == StreamSingle;
+    menuPlanner->setEnabled(single);
+    menuImageProcess->setEnabled(false);
+    menuCameraSetup->setEnabled(true);
+    menuTools->setEnabled(true);
+    menuZoom->setEnabled(!single);
+}
+
 void MainMenu::camera_disconnected()
 {
-    for (QMenu* m : {menuPlanner, menuImageProcess, menuCameraSetup, menuTools, menuZoom})
-        m->setEnabled(false);
+    setConnectionMenus(false);
 
     showConnectActions();
 

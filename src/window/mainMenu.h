@@ -90,6 +90,11 @@ public slots:
     void camera_connected();
     void camera_disconnected();
 
+public:
+    // Planner, Image Process, Camera Setup, Tools and Zoom as a connect or a
+    // disconnect leaves them; closing a video returns to these.
+    void setConnectionMenus(bool connected);
+
 private:
     QAction* makeAction(const char* objectName, const QString& text, bool checkable = false);
     void showDisconnectOn(QAction* open, QAction* other);

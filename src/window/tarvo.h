@@ -620,7 +620,7 @@ private:
     void stopRecording(const QString& why = QString());
     // Video playback.
     bool videoPlaying_ = false;
-    bool menusBeforeVideo_[5] = {};
+    void showRecordingAndVideoLabels();
     void stopVideoPlayer();
     void endCalibrationSeries(const QString& why);
     // Lets the image label grow to its frame, except in the focus layout.

@@ -239,6 +239,10 @@ void TARVO::saveSnapShot()
 
 void TARVO::saveSnapShot2Image()
 {
+    // A hand-over queued before the live stream restarted: that snapshot was
+    // already reported as not saved.
+    if (!snapshotPending_)
+        return;
     const QString folder = livesave::captureFolder(QStringLiteral("Images"));
     lastSavePath = folder;
     const QString format = mgrMenu->ui->comBoxSnapshotFormat->currentText();
@@ -322,7 +326,15 @@ void TARVO::saveCal2Image()
     livesave::average(ix.calSumBuffer.get(), samples, ix.saveImageBpp, uint32_t(n), mean.data());
     static const char* const kinds[3] = {"/Dark", "/Flat", "/Bias"};
     const int kind = frameToolCapCal ? std::clamp(frameToolCapCal->calKind, 0, 2) : 0;
-    const QString folder = livesave::captureFolder(QString()) + QLatin1String(kinds[kind]);
+    const QString base = livesave::captureFolder(QString());
+    if (base.isEmpty()) {
+        // An empty base would put the frame in a folder at the file-system root.
+        writeLog("TARVOWARNING | %s | %s | calibration frame not saved: the capture folder cannot be made", __FILE__,
+                 "saveCal2Image");
+        endCalibrationSeries(tr("Calibration frame not saved: %1").arg(tr("the capture folder cannot be made")));
+        return;
+    }
+    const QString folder = base + QLatin1String(kinds[kind]);
     QDir().mkpath(folder);
     if (frameToolCapCal)
         frameToolCapCal->saveFolder = folder;
@@ -386,6 +398,16 @@ void setRecordingWidgetsEnabled(bool enabled)
 }
 }  // namespace
 
+void TARVO::showRecordingAndVideoLabels()
+{
+    // The handlers decide by the flags, so the labels follow the flags, also
+    // after a language change has put the forms' own texts back.
+    if (mgrMenu)
+        mgrMenu->ui->btnStartSaveCap->setText(recording_ ? tr("Stop Capture") : tr("Start Capture"));
+    if (mainMenu)
+        mainMenu->actionOpenVideo->setText(videoPlaying_ ? tr("Close Video") : tr("Open Video"));
+}
+
 void TARVO::saveVideo()
 {
     if (recording_)
@@ -398,7 +420,6 @@ void TARVO::startRecording()
 {
     if (!liveCapThread)
         return;
-    mgrMenu->ui->btnStartSaveCap->setText(tr("Stop Capture"));
     if (ix.videoWriter && ix.videoWriter->isOpened())
         ix.videoWriter->release();
     disconnect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveSnapShot2Image()));
@@ -406,6 +427,7 @@ void TARVO::startRecording()
     connect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveImage2Video()), Qt::UniqueConnection);
     setRecordingWidgetsEnabled(false);
     recording_ = true;
+    showRecordingAndVideoLabels();
     recordingPath_.clear();
     recordedFrames_ = 0;
     recordingOpenReported_ = false;
@@ -425,10 +447,9 @@ void TARVO::stopRecording(const QString& why)
             writeLog("TARVOWARNING | %s | %s | %s", __FILE__, "stopRecording", e.what());
         }
     }
-    if (mgrMenu)
-        mgrMenu->ui->btnStartSaveCap->setText(tr("Start Capture"));
-    setRecordingWidgetsEnabled(true);
     recording_ = false;
+    showRecordingAndVideoLabels();
+    setRecordingWidgetsEnabled(true);
     if (!statusEvents)
         return;
     if (!why.isEmpty())
@@ -526,16 +547,16 @@ void TARVO::stopVideoPlayer()
 
 void TARVO::openVideo()
 {
-    QMenu* const menus[5] = {mainMenu->menuCamera, mainMenu->menuImageProcess, mainMenu->menuCameraSetup,
-                             mainMenu->menuTools, mainMenu->menuZoom};
     if (videoPlaying_) {
         stopVideoPlayer();
         videoPlaying_ = false;
-        mainMenu->actionOpenVideo->setText(tr("Open Video"));
-        // The menus as they were before the video, not all on: without a
-        // camera most of them have nothing to offer.
-        for (int i = 0; i < 5; ++i)
-            menus[i]->setEnabled(menusBeforeVideo_[i]);
+        showRecordingAndVideoLabels();
+        // The menus of the connection as it is now, not all on: without a
+        // camera most of them have nothing to offer, and the camera may have
+        // come or gone while the video played.
+        mainMenu->menuCamera->setEnabled(true);
+        mainMenu->setConnectionMenus(ix.camConnected != 0);
+        mainMenu->menuZoom->setEnabled(false);
         return;
     }
     const QString app = applicationFolder();
@@ -556,11 +577,9 @@ void TARVO::openVideo()
     connect(videoShowThread, &QThread::finished, videoShowThread, &QObject::deleteLater);
     videoShowThread->start(QThread::InheritPriority);
     videoPlaying_ = true;
-    mainMenu->actionOpenVideo->setText(tr("Close Video"));
-    for (int i = 0; i < 5; ++i)
-        menusBeforeVideo_[i] = menus[i]->isEnabled();
-    for (int i = 0; i < 4; ++i)
-        menus[i]->setEnabled(false);
+    showRecordingAndVideoLabels();
+    for (QMenu* m : {mainMenu->menuCamera, mainMenu->menuImageProcess, mainMenu->menuCameraSetup, mainMenu->menuTools})
+        m->setEnabled(false);
     mainMenu->menuZoom->setEnabled(true);
 }
 

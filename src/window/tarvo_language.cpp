@@ -33,6 +33,8 @@ void TARVO::applyLanguage()
     updateWindowsTitle(false);
     ++languageChangeCount;
     emit changeLanguage();
+    // The forms' translations put "Start Capture" and "Open Video" back.
+    showRecordingAndVideoLabels();
 }
 
 void TARVO::changeToEnglish()
