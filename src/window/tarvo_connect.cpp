@@ -191,7 +191,7 @@ bool TARVO::stopLiveStream()
     LiveStreamStop stop = LiveStreamStop::NotSent;
     if (!stopLiveThread(&stop))
         return false;
-    if (stop == LiveStreamStop::NotSent && sdk::StopKAVRINLive(camHandle) != 0)
+    if (stop != LiveStreamStop::Stopped && sdk::StopKAVRINLive(camHandle) != 0)
         writeLog("TARVOWARNING | %s | %s | StopKAVRINLive() Failed!", __FILE__, fn);
     liveDisplayTimer->stop();
     frameCountTimer->stop();
