@@ -10,6 +10,7 @@
 //   lost              delivered - counted (a frame overwritten before it was read)
 //   display_skips_per_s  display copies skipped because the display slot held the lock
 //   frame_ms, floor_ms, x_floor  the thread's time per frame against one memcpy of the frame
+//   target_per_s, target_lost  the stream's targets: counted_per_s at least, lost at most
 //   threads, cores
 #include <benchmark/benchmark.h>
 
@@ -165,6 +166,9 @@ void BM_LiveStream1080p8bit(benchmark::State& state)
                                   ? qEnvironmentVariableIntValue("TARVO_BENCH_LIVE_SECONDS")
                                   : 10.0;
     for (auto _ : state) {
+        // The count of the previous repetition's stream stays until the new
+        // thread starts counting; the warm-up must not take it for this one.
+        ix.fpsStats.frameCount.store(0);
         mainMenu->actionConnectLive->trigger();
         if (!ix.camConnected || !w->liveCapThread || !w->liveCapThread->isRunning()) {
             state.SkipWithError("live connect failed");
@@ -212,6 +216,11 @@ void BM_LiveStream1080p8bit(benchmark::State& state)
         state.counters["frame_ms"] = counted ? elapsed / counted * 1e3 : 0;
         state.counters["floor_ms"] = floor * 1e3;
         state.counters["x_floor"] = counted ? (elapsed / counted) / floor : 0;
+        // Every frame the camera delivers is counted, at least 300 a second.
+        state.counters["target_per_s"] = 300;
+        // One frame can be delivered and not yet read at either end of the
+        // window; only a second one is a frame overwritten unread.
+        state.counters["target_lost"] = 1;
         state.counters["threads"] = 1;
         state.counters["cores"] = double(std::thread::hardware_concurrency());
         mainMenu->actionConnectLive->trigger();  // disconnect

@@ -1,9 +1,10 @@
 // The live stream of the main window against the simulated SDK: frames reach
 // the display, histogram and status labels, the live panel controls send at
 // every change, read-mode, binning and format changes restart the stream on a
-// re-opened camera, failed switches take their paths, and a long stream with
-// GPS, calibration, control and stretch changes runs clean (the race check
-// runs it under TSan).
+// re-opened camera, a mono camera keeps its colour combo hidden, a thread that
+// misses the stop time-out has the stream stopped once and begun again, failed
+// switches take their paths, and a long stream with GPS, calibration, control
+// and stretch changes runs clean (the race check runs it under TSan).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -455,6 +456,65 @@ TEST_F(Live, StreamThatDoesNotStopKeepsRunningAndSaysSo)
     ASSERT_TRUE(window->liveCapThread && window->liveCapThread->isRunning());
     EXPECT_TRUE(waitForFrames(3)) << "the view keeps running";
     EXPECT_FALSE(window->statusEvents->text().isEmpty());
+}
+
+// A mono camera has no colour combo: a depth change keeps it hidden.
+TEST_F(Live, MonoDepthChangesKeepTheColourComboHidden)
+{
+    startLive(R"({"profile":"cooled-mono","maxFps":200,"readModes":[{"name":"Normal","width":320,"height":240}]})");
+    Ui::ManagementMenu* p = panel();
+    ASSERT_FALSE(ix.isColor);
+    EXPECT_FALSE(p->comBoxLiveColor->isVisibleTo(mgrMenu));
+    for (const char* text : {"MONO16", "MONO8"}) {
+        p->comBoxLiveBits->setCurrentText(text);
+        EXPECT_EQ(p->comBoxLiveBits->currentText(), text);
+        EXPECT_FALSE(p->comBoxLiveColor->isVisibleTo(mgrMenu)) << text;
+        EXPECT_FALSE(p->labelLiveColor->isVisibleTo(mgrMenu)) << text;
+        EXPECT_EQ(p->comBoxLiveColor->count(), 0) << text;
+    }
+    EXPECT_TRUE(pilot->texts.isEmpty()) << pilot->texts.join('\n').toStdString();
+}
+
+namespace {
+
+// A live thread whose frame read does not return until the camera's stream is
+// stopped, as a stuck USB read does: it ignores the stop flag while frames
+// still come.
+class StuckReadThread : public LiveCapThread {
+protected:
+    void run() override
+    {
+        int failedInARow = 0;
+        while (!stopFlag.load() || failedInARow < 20) {
+            const bool read = sdk::GetKAVRINLiveFrame(camHandle, &ix.imageX, &ix.imageY, &ix.imageBpp,
+                                                      &ix.imageChannels, ix.rawBuffer.get()) == 0;
+            failedInARow = read ? 0 : failedInARow + 1;
+        }
+    }
+};
+
+}  // namespace
+
+// The stop time-out stops the stream once; the switch then goes on and the
+// stream is begun again, even when a second stop would fail on it.
+TEST_F(Live, ThreadThatMissesTheStopTimeOutStopsTheStreamOnceAndRestartsIt)
+{
+    startLive(colour(), "StopKAVRINLive:after=1:1");
+    ASSERT_TRUE(window->stopLiveThread());
+    window->liveCapThread = new StuckReadThread;
+    QObject::connect(window->liveCapThread.data(), &QThread::finished, window->liveCapThread.data(),
+                     &QObject::deleteLater);
+    window->liveCapThread->start();
+    const int stops = callsOf("StopKAVRINLive"), begins = callsOf("BeginKAVRINLive");
+
+    panel()->comBoxLiveBits->setCurrentText("RAW16");
+    EXPECT_EQ(callsOf("StopKAVRINLive"), stops + 1);
+    EXPECT_EQ(callsOf("BeginKAVRINLive"), begins + 1);
+    EXPECT_EQ(ix.appliedBits, 16);
+    ASSERT_TRUE(window->liveCapThread && window->liveCapThread->isRunning());
+    EXPECT_TRUE(waitForFrames(3)) << "the view runs on the restarted stream";
+    EXPECT_TRUE(waitFor([&] { return shownFormat() == live::Format {640, 360, 16, 1}; }));
+    EXPECT_TRUE(pilot->texts.isEmpty()) << pilot->texts.join('\n').toStdString();
 }
 
 // --- save hand-over -----------------------------------------------------------------

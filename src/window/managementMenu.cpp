@@ -1460,9 +1460,14 @@ void ManagementMenu::liveSwitch(LiveSwitchKind kind, const std::function<void()>
         return;
     // The thread is joined before anything is sent; one that does not end
     // keeps the camera as it is.
-    if (!window->stopLiveThread())
+    LiveStreamStop stop = LiveStreamStop::NotSent;
+    if (!window->stopLiveThread(&stop))
         return;
-    if (sdk::StopKAVRINLive(camHandle) == KAVRIN_FAILURE) {
+    // A thread that missed its time-out had the stream stopped to end it; a
+    // second stop would only fail on the stopped stream.
+    if (stop == LiveStreamStop::NotSent)
+        stop = sdk::StopKAVRINLive(camHandle) == KAVRIN_FAILURE ? LiveStreamStop::Failed : LiveStreamStop::Stopped;
+    if (stop == LiveStreamStop::Failed) {
         TRACE_WARN("StopKAVRINLive() Failed!");
         // The camera may still stream: the view keeps running on it rather
         // than freezing, and the user sees that the change did not happen.
@@ -1558,7 +1563,8 @@ void ManagementMenu::on_comBoxLiveBits_currentTextChanged(const QString& arg1)
             return;
         ix.Bits = c.bits;
         ix.ColorOnOff = c.colorOnOff;
-        setShown({ui->comBoxLiveColor, ui->labelLiveColor}, c.softwareDebayer);
+        // A mono camera has no mosaic to debayer: its colour combo stays hidden.
+        setShown({ui->comBoxLiveColor, ui->labelLiveColor}, c.softwareDebayer && ix.isColor);
     });
 }
 

@@ -80,6 +80,10 @@ class TechnicalSupport;
 class TempControl;
 class VideoShowThread;
 
+// Whether joining the live thread had to stop the camera's stream, and how
+// that went.
+enum class LiveStreamStop { NotSent, Stopped, Failed };
+
 class TARVO : public QMainWindow, public CameraChooser::Host {
     Q_OBJECT
 
@@ -136,8 +140,9 @@ public:
     // thread is waited for once more) and puts a fresh, unstarted thread
     // object in place. False, reported in the status bar, when the thread
     // still runs: then nothing may re-open the camera or start a second
-    // thread under it.
-    bool stopLiveThread();
+    // thread under it. streamStop tells whether the camera's stream was
+    // stopped on the way, so that the caller does not stop it twice.
+    bool stopLiveThread(LiveStreamStop* streamStop = nullptr);
     // Starts the live thread object (made first when there is none).
     void startLiveThread();
     // Ends a snapshot, recording or calibration series waiting for a frame of

@@ -188,9 +188,10 @@ bool TARVO::stopLiveStream()
     // The stream is stopped only once no frame read is in flight; a thread
     // still alive after the time-out keeps the camera, its stream and the
     // buffers it writes to.
-    if (!stopLiveThread())
+    LiveStreamStop stop = LiveStreamStop::NotSent;
+    if (!stopLiveThread(&stop))
         return false;
-    if (sdk::StopKAVRINLive(camHandle) != 0)
+    if (stop != LiveStreamStop::Stopped && sdk::StopKAVRINLive(camHandle) != 0)
         writeLog("TARVOWARNING | %s | %s | StopKAVRINLive() Failed!", __FILE__, fn);
     liveDisplayTimer->stop();
     frameCountTimer->stop();

@@ -94,15 +94,19 @@ void TARVO::displayHistogramImageLive()
     mgrMenu->ui->img_hist->setPixmap(QPixmap::fromImage(*image));
 }
 
-bool TARVO::stopLiveThread()
+bool TARVO::stopLiveThread(LiveStreamStop* streamStop)
 {
+    if (streamStop)
+        *streamStop = LiveStreamStop::NotSent;
     if (!liveCapThread || !liveCapThread->isRunning())
         return true;
     if (!liveCapThread->stopAndWait(kLiveStopTimeoutMs)) {
         // A frame read that does not return: stopping the camera's stream ends
         // it, then the thread gets one more chance.
         writeLog("TARVOWARNING | %s | %s | live thread did not end; stopping the stream", __FILE__, __func__);
-        sdk::StopKAVRINLive(camHandle);
+        const bool stopped = sdk::StopKAVRINLive(camHandle) != KAVRIN_FAILURE;
+        if (streamStop)
+            *streamStop = stopped ? LiveStreamStop::Stopped : LiveStreamStop::Failed;
         if (!liveCapThread->stopAndWait(kLiveStopTimeoutMs)) {
             writeLog("TARVOWARNING | %s | %s | live thread still runs", __FILE__, __func__);
             if (statusEvents)
