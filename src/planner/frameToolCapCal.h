@@ -29,7 +29,7 @@ public:
 
     // Ends a capture that cannot finish (stream stopped, camera gone, live
     // thread replaced): releases the route, restores the exposure, unlocks the
-    // controls and tells the user.
+    // controls and tells the user in the main window's status bar.
     void abandonCalCapture(const QString& why);
     bool capturing() const { return capturing_; }
 
@@ -52,7 +52,12 @@ private:
 
     QTimer* watchdog_ = nullptr;
     QElapsedTimer captureClock_;  // since the last frame the capture summed
-    qint64 frameLimitMs_ = 0;
+    // The longest a frame may take now: the frame period of the exposure
+    // when the wait began or of the current one, whichever is longer, plus
+    // the margin.
+    qint64 frameLimitMs() const;
+
+    qint64 waitPeriodMs_ = 0;  // frame period when the current wait began
     int framesSeen_ = 0;
     QObject* captureThread_ = nullptr;  // the live thread the capture started on
     bool capturing_ = false;
