@@ -90,9 +90,7 @@ void FrameToolCapCal::on_btnStartDarkCap_clicked()
     if (calKind == CalBias)
         sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, 1.0);
 
-    // A frame period and the margin bound every wait of the capture. The
-    // frame in flight may have been exposed before an exposure change, so a
-    // wait allows the longer of the exposure it began under and the current one.
+    // A frame period and the margin bound every wait of the capture.
     waitPeriodMs_ = framePeriodMs();
     const int32_t before = ix.fpsStats.frameCount.load();
     QElapsedTimer clock;
@@ -146,9 +144,10 @@ void FrameToolCapCal::checkCapture()
     }
 }
 
-qint64 FrameToolCapCal::frameLimitMs() const
+qint64 FrameToolCapCal::frameLimitMs()
 {
-    return std::max(waitPeriodMs_, framePeriodMs()) + kFrameMarginMs;
+    waitPeriodMs_ = std::max(waitPeriodMs_, framePeriodMs());
+    return waitPeriodMs_ + kFrameMarginMs;
 }
 
 void FrameToolCapCal::abandonCalCapture(const QString& why)

@@ -52,12 +52,13 @@ private:
 
     QTimer* watchdog_ = nullptr;
     QElapsedTimer captureClock_;  // since the last frame the capture summed
-    // The longest a frame may take now: the frame period of the exposure
-    // when the wait began or of the current one, whichever is longer, plus
-    // the margin.
-    qint64 frameLimitMs() const;
+    // The longest the frame waited for may take: the longest frame period
+    // of the exposures in use since the wait began, plus the margin. The
+    // user may change the exposure while a capture runs, and the frame in
+    // flight may be one exposed before the change.
+    qint64 frameLimitMs();
 
-    qint64 waitPeriodMs_ = 0;  // frame period when the current wait began
+    qint64 waitPeriodMs_ = 0;  // longest frame period since the current wait began, in ms
     int framesSeen_ = 0;
     QObject* captureThread_ = nullptr;  // the live thread the capture started on
     bool capturing_ = false;
