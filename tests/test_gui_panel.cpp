@@ -266,7 +266,7 @@ const std::vector<WidgetRow>& widgetTable()
         {"img_hist", "QLabel", "", NA, 0, 0, 0, fixedSize(249, 141), NA, NA, NA, {}},
         {"pBtn_stretchMinusB", "QPushButton", "<<", NA, 0, 0, 0, height(16), NA, NA, 0, {}},
         {"pBtn_stretchPlusB", "QPushButton", ">>", NA, 0, 0, 0, height(16), NA, NA, 0, {}},
-        {"pBtn_coarse", "QPushButton", "Coarse", NA, 0, 0, 0, fixedSize(38, 16), NA, NA, 1, {}},
+        {"pBtn_coarse", "QPushButton", "Coarse", NA, 0, 0, 0, fixedSize(40, 16), NA, NA, 1, {}},
         {"pBtn_stretchMinusW", "QPushButton", "<<", NA, 0, 0, 0, height(16), NA, NA, 0, {}},
         {"pBtn_stretchPlusW", "QPushButton", ">>", NA, 0, 0, 0, height(16), NA, NA, 0, {}},
         {"hSlider_wPos", "QSlider", nullptr, NA, 0, 0, 0, height(24), 1, 65535, 65535, {}},
@@ -766,7 +766,7 @@ TEST_F(PanelTest, OpenSectionsPlaceTheirRowsAsTheFormSays)
     // Histogram: picture, step row, the two point sliders, then the auto row.
     EXPECT_EQ(child("img_hist")->geometry(), QRect(4, 5, 249, 141));
     EXPECT_EQ(child("pBtn_stretchMinusB")->y(), 5 + 141 + 3);
-    EXPECT_EQ(child("pBtn_coarse")->size(), QSize(38, 16));
+    EXPECT_EQ(child("pBtn_coarse")->size(), QSize(40, 16));
     EXPECT_EQ(child("hSlider_wPos")->y(), 5 + 141 + 22);
     EXPECT_EQ(child("hSlider_bPos")->y(), 5 + 141 + 22 + 24);
     EXPECT_EQ(child("hSlider_wPos")->geometry(), QRect(4, 5 + 141 + 22, 261 - 8, 24));

@@ -6,7 +6,13 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextDocument>
 #include <QFont>
 #include <QFontDatabase>
@@ -81,30 +87,67 @@ TEST(Startup, WithoutSdkLibraryTheWindowOpensAndTheLogSaysSo)
         proc.kill();
 }
 
+namespace {
+
+// Qt's warnings while a scope runs (a bad font size is only warned about).
+struct WarningCatcher {
+    static QStringList& seen()
+    {
+        static QStringList list;
+        return list;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            seen() << msg;
+    }
+    WarningCatcher() : previous(qInstallMessageHandler(handler)) { seen().clear(); }
+    ~WarningCatcher() { qInstallMessageHandler(previous); }
+    QtMessageHandler previous;
+};
+
+}  // namespace
+
 TEST(Startup, FormsGetTahomaAtEightPoints)
 {
     struct Case {
         int pointSize;  // of the system default; -1: given in pixels
+        int pixelSize;
+        double dpi;
         bool tahoma;
         QString family;
-        int want;
+        int want;  // points
     };
-    for (const Case& c : {Case {10, true, "Tahoma", 8},
-                          {9, false, "DejaVu Sans", 8},
-                          {8, true, "Tahoma", 8},
-                          {7, true, "Tahoma", 7},
-                          {-1, true, "Tahoma", -1}}) {
+    for (const Case& c : {Case {10, -1, 96, true, "Tahoma", 8},
+                          {9, -1, 96, false, "DejaVu Sans", 8},
+                          {8, -1, 96, true, "Tahoma", 8},
+                          {7, -1, 96, true, "Tahoma", 7},
+                          {-1, 16, 96, true, "Tahoma", 8},  // 12 points, held to 8
+                          {-1, 8, 96, true, "Tahoma", 6},
+                          {-1, 12, 144, false, "DejaVu Sans", 6}}) {
+        SCOPED_TRACE(testing::Message() << c.pointSize << " pt, " << c.pixelSize << " px at " << c.dpi << " dpi");
         QFont system(QStringLiteral("DejaVu Sans"));
         if (c.pointSize > 0)
             system.setPointSize(c.pointSize);
         else
-            system.setPixelSize(12);
-        const QFont f = formFont(system, c.tahoma);
-        EXPECT_EQ(f.family(), c.family) << c.pointSize;
-        EXPECT_EQ(f.pointSize(), c.want) << c.pointSize;
-        if (c.pointSize < 0) {
-            EXPECT_EQ(f.pixelSize(), 12);
-        }
+            system.setPixelSize(c.pixelSize);
+        WarningCatcher warnings;
+        const QFont f = formFont(system, c.tahoma, c.dpi);
+        EXPECT_EQ(f.family(), c.family);
+        EXPECT_EQ(f.pointSize(), c.want);
+        // The screen's factor grows the size it was given in, never a
+        // size of -1.
+        EXPECT_EQ(dpiScaledFont(f, 1.25).pointSize(), int(c.want * 1.25));
+        EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join('\n').toStdString();
+    }
+    {
+        QFont pixels(QStringLiteral("DejaVu Sans"));
+        pixels.setPixelSize(12);
+        WarningCatcher warnings;
+        const QFont f = dpiScaledFont(pixels, 1.5);
+        EXPECT_EQ(f.pixelSize(), 18);
+        EXPECT_EQ(dpiScaledFont(pixels, 1.0).pixelSize(), 12);
+        EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join('\n').toStdString();
     }
 
     // A missing file is passed over.
@@ -126,9 +169,10 @@ TEST(Startup, FormsGetTahomaAtEightPoints)
 namespace {
 
 // Captions whose text is wider than the room the form gives them, in the
-// font they are drawn with. Labels with wrapping or rich text lay out on
-// their own and are passed over; a caption of several lines is measured by
-// its widest line.
+// font they are drawn with and inside the frame, padding and indicator the
+// widget's style (with its style sheets) draws round them. Labels with
+// wrapping or rich text lay out on their own and are passed over; a caption
+// of several lines is measured by its widest line.
 QStringList clippedCaptions(QWidget* top)
 {
     QStringList out;
@@ -136,16 +180,46 @@ QStringList clippedCaptions(QWidget* top)
         if (!w->isVisibleTo(top))
             continue;
         QString text;
-        int room = 0, pad = 0;
+        int room = 0;
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->wordWrap() || l->textFormat() == Qt::RichText || Qt::mightBeRichText(l->text()))
                 continue;
             text = l->text();
-            room = l->contentsRect().width() - 2 * l->margin();
-        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
-            text = b->text();
-            room = b->width();
-            pad = 4;  // the button's frame
+            room = l->contentsRect().width() - 2 * l->margin() - std::max(0, l->indent());
+        } else if (qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            // The style's size for the caption holds its frame, padding,
+            // indicator and icon, all from the style sheets in force.
+            auto* b = static_cast<QAbstractButton*>(w);
+            if (b->text().isEmpty())
+                continue;
+            const int need = b->sizeHint().width();
+            if (need > b->width())
+                out << QString("%1 %2 \"%3\": %4 of %5")
+                           .arg(top->metaObject()->className(), b->objectName(), b->text())
+                           .arg(need)
+                           .arg(b->width());
+            continue;
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            if (g->title().isEmpty())
+                continue;
+            QStyleOptionGroupBox opt;
+            opt.initFrom(g);
+            opt.text = g->title();
+            opt.textAlignment = g->alignment();
+            opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            if (g->isCheckable())
+                opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+            opt.lineWidth = 1;
+            // The style sizes the title's rect to its text; a title wider
+            // than the box runs past the box's edge.
+            const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+            if (label.left() < 0 || label.right() >= g->width())
+                out << QString("%1 %2 \"%3\": title from %4 to %5 of %6")
+                           .arg(top->metaObject()->className(), g->objectName(), g->title())
+                           .arg(label.left())
+                           .arg(label.right())
+                           .arg(g->width());
+            continue;
         } else {
             continue;
         }
@@ -154,10 +228,10 @@ QStringList clippedCaptions(QWidget* top)
         int need = 0;
         for (const QString& line : text.split('\n'))
             need = std::max(need, fm.horizontalAdvance(line));
-        if (!text.isEmpty() && need + pad > room)
+        if (!text.isEmpty() && need > room)
             out << QString("%1 %2 \"%3\": %4 of %5")
                        .arg(top->metaObject()->className(), w->objectName(), text)
-                       .arg(need + pad)
+                       .arg(need)
                        .arg(room);
     }
     return out;
@@ -174,7 +248,12 @@ TEST(Startup, FormCaptionsFitTheirTextInTheFormsFont)
     ASSERT_TRUE(dir.isValid());
     setApplicationFolderForTests(dir.path());
     const QFont before = QApplication::font();
-    QApplication::setFont(formFont(before, registerFormFonts(files)));
+    const QString styleBefore = QApplication::style()->objectName();
+    // The program's own look, whose padding and borders take room from the
+    // captions.
+    installProgramStyle(*qApp);
+    QApplication::setFont(
+        formFont(before, registerFormFonts(files), QGuiApplication::primaryScreen()->logicalDotsPerInch()));
     {
         TARVO window;
         // Every section of the panel open, those of both stream modes, with
@@ -213,5 +292,7 @@ TEST(Startup, FormCaptionsFitTheirTextInTheFormsFont)
         mgrMenu->setParent(window.centralWidget());
     }
     QApplication::setFont(before);
+    qApp->setStyleSheet(QString());
+    QApplication::setStyle(styleBefore);
     setApplicationFolderForTests(QString());
 }

@@ -593,6 +593,20 @@ TEST_F(ViewTest, MenuActionsShowTheDialogSingletons)
     }
 }
 
+TEST_F(ViewTest, PlanTableComesToTheFrontWhenAlreadyOpen)
+{
+    planner->show();
+    // Another window takes the front and the keyboard.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    emit mainMenu->actionShowPlanTable->triggered();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(planner));
+    EXPECT_EQ(QApplication::activeWindow(), planner);
+    planner->hide();
+}
+
 TEST_F(ViewTest, CapCalibrationShowsTheNoteThenTheToolOfTheStreamMode)
 {
     for (auto [mode, tool, other] :

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QApplication;
 class QFont;
 class QStringList;
 
@@ -21,8 +22,16 @@ bool registerFormFonts(const QStringList& files);
 
 // The application font the forms expect, from the system's default: family
 // Tahoma when it is available, and 8 points where the default is larger (a
-// smaller default, or one given in pixels, keeps its size).
-QFont formFont(const QFont& systemDefault, bool tahomaAvailable);
+// smaller default keeps its size). A default given in pixels is taken in
+// points at `logicalDpi` first.
+QFont formFont(const QFont& systemDefault, bool tahomaAvailable, double logicalDpi);
+
+// `font` grown by the screen's font factor, in the unit it is given in.
+QFont dpiScaledFont(const QFont& font, double factor);
+
+// The look the program starts with: the Fusion style and the dark
+// application style sheet (the side panel adds its own sheet on top).
+void installProgramStyle(QApplication& app);
 
 using MainWindowFactory = std::function<std::unique_ptr<QWidget>()>;
 

@@ -189,7 +189,9 @@ void ManagementMenu::layOutHistogram()
         b->setFixedHeight(16);
         steps->addWidget(b);
     }
-    ui->pBtn_coarse->setFixedSize(38, 16);
+    // Two pixels wider than its neighbours: "Coarse" in Tahoma 8 needs them
+    // beside the button's frame and padding.
+    ui->pBtn_coarse->setFixedSize(40, 16);
     steps->addWidget(ui->pBtn_coarse);
     for (QPushButton* b : {ui->pBtn_stretchMinusW, ui->pBtn_stretchPlusW}) {
         b->setFixedHeight(16);

@@ -8,8 +8,13 @@
 #include "planner/frameToolCapCal.h"
 #include "planner/planner.h"
 
+// Like the other dialog openers: a planner already open behind the window
+// comes to the front, and takes the keyboard.
 void TARVO::showPlanTable()
 {
-    if (planner)
-        planner->show();
+    if (!planner)
+        return;
+    planner->show();
+    planner->raise();
+    planner->activateWindow();
 }
