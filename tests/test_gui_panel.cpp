@@ -844,6 +844,7 @@ TEST_F(PanelTest, ResetUiRetranslatesEveryCaptionButKeepsTheStretchModesAndState
 }
 
 const char* const kIntegerEdits[] = {
+    "lineEditLiveSpeed",
     "lineEdit_gain_preview",
     "lineEdit_offset_preview",
     "lineEdit_exposure_preview",
@@ -887,7 +888,6 @@ TEST_F(PanelTest, LineEditsShareTwoValidatorsOwnedByThePanel)
         EXPECT_EQ(child<QLineEdit>(name)->validator(), integer) << name;
     for (const char* name : kDecimalEdits)
         EXPECT_EQ(child<QLineEdit>(name)->validator(), decimal) << name;
-    EXPECT_EQ(child<QLineEdit>("lineEditLiveSpeed")->validator(), nullptr);
 
     struct Case {
         const char* text;
@@ -915,25 +915,54 @@ TEST_F(PanelTest, LineEditsShareTwoValidatorsOwnedByThePanel)
 // again once editing ends, rather than text the program ignores.
 TEST_F(PanelTest, EmptiedNumberFieldsShowTheValueInUseWhenEditingEnds)
 {
+    // The value in use sits in the field's slider, or for the region fields
+    // (which have none) in the region itself.
     struct Case {
         const char* edit;
         const char* slider;
-        int sliderValue;
+        uint32_t Area::*region;
+        int valueInUse;
         const char* shown;
     };
     const Case cases[] = {
-        {"lineEdit_gain_capture", "hSlider_gain_capture", 42, "42"},
-        {"lineEdit_exposure_preview", "hSlider_exposure_preview", 250, "250"},
-        {"lineEditLiveWBR", "sliderLiveWBR", 40, "40"},
-        {"lineEditLiveGamma", "sliderLiveGamma", 15, "1.5"},
+        {"lineEdit_gain_preview", "hSlider_gain_preview", nullptr, 11, "11"},
+        {"lineEdit_offset_preview", "hSlider_offset_preview", nullptr, 12, "12"},
+        {"lineEdit_exposure_preview", "hSlider_exposure_preview", nullptr, 250, "250"},
+        {"lineEdit_gain_focus", "hSlider_gain_focus", nullptr, 13, "13"},
+        {"lineEdit_offset_focus", "hSlider_offset_focus", nullptr, 14, "14"},
+        {"lineEdit_exposure_focus", "hSlider_exposure_focus", nullptr, 15, "15"},
+        {"lineEdit_gain_capture", "hSlider_gain_capture", nullptr, 42, "42"},
+        {"lineEdit_offset_capture", "hSlider_offset_capture", nullptr, 16, "16"},
+        {"lineEdit_exposure_capture", "hSlider_exposure_capture", nullptr, 17, "17"},
+        {"lineEditLiveExp", "sliderLiveExposure", nullptr, 33, "33"},
+        {"lineEditLiveGain", "sliderLiveGain", nullptr, 18, "18"},
+        {"lineEditLiveOffset", "sliderLiveOffset", nullptr, 19, "19"},
+        {"lineEditLiveTraffic", "sliderLiveTraffic", nullptr, 20, "20"},
+        {"lineEditLiveSpeed", "sliderLiveSpeed", nullptr, 1, "1"},
+        {"lineEditLiveWBR", "sliderLiveWBR", nullptr, 40, "40"},
+        {"lineEditLiveWBG", "sliderLiveWBG", nullptr, 41, "41"},
+        {"lineEditLiveWBB", "sliderLiveWBB", nullptr, 43, "43"},
+        {"lineEditLiveBrightness", "sliderLiveBrightness", nullptr, 5, "0.5"},
+        {"lineEditLiveContrast", "sliderLiveContrast", nullptr, 12, "1.2"},
+        {"lineEditLiveGamma", "sliderLiveGamma", nullptr, 15, "1.5"},
+        {"lineEdit_startx_screenView", nullptr, &Area::startx, 64, "64"},
+        {"lineEdit_starty_screenView", nullptr, &Area::starty, 32, "32"},
+        {"lineEdit_sizex_screenView", nullptr, &Area::sizex, 640, "640"},
+        {"lineEdit_sizey_screenView", nullptr, &Area::sizey, 480, "480"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
         QLineEdit* edit = child<QLineEdit>(c.edit);
-        QSlider* slider = child<QSlider>(c.slider);
-        slider->setMaximum(std::max(slider->maximum(), c.sliderValue));
-        slider->setMinimum(std::min(slider->minimum(), c.sliderValue));
-        slider->setValue(c.sliderValue);
+        QSlider* slider = c.slider ? child<QSlider>(c.slider) : nullptr;
+        if (slider) {
+            const QSignalBlocker quiet(slider);
+            slider->setMaximum(std::max(slider->maximum(), c.valueInUse));
+            slider->setMinimum(std::min(slider->minimum(), c.valueInUse));
+            slider->setValue(c.valueInUse);
+        } else {
+            ix.roi.*c.region = uint32_t(c.valueInUse);
+        }
+        // Pasted text passes no validator: it is set as a paste would leave it.
         for (const char* typed : {"", " ", "pasted"}) {
             {
                 const QSignalBlocker quiet(edit);
@@ -942,7 +971,10 @@ TEST_F(PanelTest, EmptiedNumberFieldsShowTheValueInUseWhenEditingEnds)
             QFocusEvent out(QEvent::FocusOut);
             QApplication::sendEvent(edit, &out);
             EXPECT_EQ(edit->text(), c.shown) << "after \"" << typed << "\"";
-            EXPECT_EQ(slider->value(), c.sliderValue);
+            if (slider)
+                EXPECT_EQ(slider->value(), c.valueInUse);
+            else
+                EXPECT_EQ(ix.roi.*c.region, uint32_t(c.valueInUse));
         }
         // Return ends editing too; a number stays as typed.
         edit->setText(QString());
@@ -957,6 +989,10 @@ TEST_F(PanelTest, EmptiedNumberFieldsShowTheValueInUseWhenEditingEnds)
         QApplication::sendEvent(edit, &out);
         EXPECT_EQ(edit->text(), "7");
     }
+    // A pasted text is refused by the speed field itself, as by its neighbours.
+    int pos = 0;
+    QString pasted = QStringLiteral("fast");
+    EXPECT_EQ(child<QLineEdit>("lineEditLiveSpeed")->validator()->validate(pasted, pos), QValidator::Invalid);
 }
 
 TEST(DiskInfo, WholeMebibytesRoundDown)

@@ -7,13 +7,24 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <mutex>
 
 #include "app/appPaths.h"
+#include "app/logging.h"
 #include "camera/cameraSdk.h"
 #include "window/tarvo.h"
 #include "testSupport.h"
 
 namespace {
+
+// The trace lines of the running test (the sink may be called from any thread).
+std::mutex traceMutex;
+QStringList traced;
+void keepTrace(const char* line)
+{
+    const std::lock_guard<std::mutex> lock(traceMutex);
+    traced << QString::fromUtf8(line);
+}
 
 struct SettingsTest : ::testing::Test {
     void SetUp() override
@@ -21,11 +32,21 @@ struct SettingsTest : ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         setApplicationFolderForTests(dir.path());
         window = std::make_unique<TARVO>();
+        setTraceSink(keepTrace);
     }
     void TearDown() override
     {
+        setTraceSink(nullptr);
         window.reset();
         setApplicationFolderForTests(QString());
+    }
+    // Trace lines since the last call that contain `text`.
+    int tracedWith(const QString& text)
+    {
+        const std::lock_guard<std::mutex> lock(traceMutex);
+        const int n = int(traced.filter(text).size());
+        traced.clear();
+        return n;
     }
     QString fileText() const
     {
@@ -206,20 +227,26 @@ TEST_F(SettingsTest, UnusableStoredNumbersFallBackToTheirDefaults)
         const char* line;  // in [SoftSetting]
         int cal, autoMode;
         uint16_t previewB, previewW, liveW;
+        int traces;  // fallbacks traced
     };
     const Case cases[] = {
-        {"CalConstant=lots\nPreview_WPos=bright", 1000, 0, 0, 65535, 65535},
+        {"CalConstant=lots\nPreview_WPos=bright", 1000, 0, 0, 65535, 65535, 2},
         // 99999999 would wrap to 57599, a negative white point whitens every frame.
-        {"Preview_BPos=99999999\nPreview_WPos=-5\nLive_WPOS=65536", 1000, 0, 0, 65535, 65535},
-        {"Preview_BPos=nan\nPreview_WPos=inf\nAutoStretchMode=99\nCalConstant=-1", 1000, 0, 0, 65535, 65535},
-        {"Preview_BPos=1.5\nAutoStretchMode=-2\nCalConstant=1e9", 1000, 0, 0, 65535, 65535},
+        {"Preview_BPos=99999999\nPreview_WPos=-5\nLive_WPOS=65536", 1000, 0, 0, 65535, 65535, 3},
+        {"Preview_BPos=nan\nPreview_WPos=inf\nAutoStretchMode=99\nCalConstant=-1", 1000, 0, 0, 65535, 65535, 4},
+        {"Preview_BPos=1.5\nAutoStretchMode=-2\nCalConstant=1e9", 1000, 0, 0, 65535, 65535, 3},
+        {"Preview_BPos=1.5\nPreview_WPos=30000.25\nCalConstant=250.5", 1000, 0, 0, 65535, 65535, 3},
+        // A black point above its white point: that pair only takes its defaults.
+        {"Preview_BPos=40000\nPreview_WPos=30000\nLive_WPOS=9000", 1000, 0, 0, 65535, 9000, 1},
         {"Preview_BPos=1200\nPreview_WPos=30000\nAutoStretchMode=4\nCalConstant=250\nLive_WPOS=9000", 250, 4, 1200,
-         30000, 9000},
+         30000, 9000, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         writeFile(QByteArray("[SoftSetting]\n") + c.line + "\n");
+        tracedWith(QString());
         ASSERT_TRUE(window->loadParasFromIni());
+        EXPECT_EQ(tracedWith(QStringLiteral("TARVOWARNING")), c.traces);
         EXPECT_EQ(ix.CalConstant, c.cal);
         EXPECT_EQ(ix.AutoStretchMode, c.autoMode);
         EXPECT_EQ(window->previewBPos, c.previewB);
@@ -241,6 +268,7 @@ TEST_F(SettingsTest, CameraValuesNoCameraTakesFallBackToTheFirstConnectDefaults)
         {"Bits=0\nExpTime=0\nGain=0\nOffset=0\nUSBTraffic=0", 0, 16, 0, 0, 0, 0, 0},
         {"Bits=12\nExpTime=nan\nGain=inf\nOffset=some\nUSBTraffic=-inf", 0, 16, 20000, 1, 1, 0, 30},
         {"Bits=text\nExpTime=\"1,5\"", 1, 8, 20000, 1, 1, 0, 30},
+        {"Bits=16.5", 1, 8, 20000, 1, 1, 0, 30},
         // Keys missing from a group that exists take the defaults too.
         {"ReadMode=1", 0, 16, 20000, 1, 1, 0, 30},
         {"Bits=8\nExpTime=1500000\nGain=120\nOffset=7\nDownloadSpeed=1\nUSBTraffic=45", 0, 8, 1500000, 120, 7, 1, 45},
@@ -250,8 +278,12 @@ TEST_F(SettingsTest, CameraValuesNoCameraTakesFallBackToTheFirstConnectDefaults)
         ix.camModel = "KV1";
         ix.camStreamMode = c.stream;
         writeFile(QByteArray("[KV1-") + QByteArray::number(c.stream) + "]\n" + c.group + "\n");
+        tracedWith(QString());
         ASSERT_TRUE(window->loadParasFromIni());
         EXPECT_EQ(ix.Bits, c.bits);
+        if (QByteArray(c.group).startsWith("Bits=") && !QByteArray(c.group).startsWith("Bits=8")) {
+            EXPECT_EQ(tracedWith(QStringLiteral("Bits = ")), 1) << "Bits fallback traced";
+        }
         EXPECT_EQ(ix.ExpTime.value, c.exp);
         EXPECT_EQ(ix.Gain.value, c.gain);
         EXPECT_EQ(ix.Offset.value, c.offset);

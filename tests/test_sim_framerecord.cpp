@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 #include "image/fitHeader.h"
@@ -40,11 +41,19 @@ struct Applied {
 
 class FrameRecordTest : public SimWindow {
 protected:
-    void begin(const QByteArray& failures = QByteArray())
+    // beforeConnect runs once the window stands, before it connects.
+    void begin(const QByteArray& failures = QByteArray(), const std::function<void()>& beforeConnect = {})
     {
         if (!failures.isEmpty())
             setEnv("KAVRIN_SIM_FAIL", failures);
-        start(kCamera);
+        start(kCamera, "50", "", false);
+        if (beforeConnect)
+            beforeConnect();
+        window->requestConnection(StreamSingle);
+        ASSERT_NE(camHandle, nullptr);
+        ASSERT_TRUE(ix.camConnected);
+        handle = QString::asprintf("%p", camHandle);
+        mark();
         window->askBeforeDisconnect = false;
         for (QPushButton* h : {ui()->head_preview, ui()->head_focus, ui()->head_capture})
             h->setCheckable(true);
@@ -93,11 +102,12 @@ protected:
 
     struct Good {
         Applied camera;
-        QString exptime, xbinning, gain, naxis1, naxis2;
+        QString exptime, xbinning, gain, naxis1, naxis2, xpixsz;
     };
     Good snapshot() const
     {
-        return Good {applied(), row("EXPTIME"), row("XBINNING"), row("GAIN"), row("NAXIS1"), row("NAXIS2")};
+        return Good {applied(),     row("EXPTIME"), row("XBINNING"), row("GAIN"),
+                     row("NAXIS1"), row("NAXIS2"),  row("XPIXSZ")};
     }
 
     // Every frame shown as good states what the camera held at its start.
@@ -178,6 +188,41 @@ TEST_F(FrameRecordTest, HeaderDescribesTheExposureNotThePanelChangedDuringIt)
     expectTruthful(goodFrames[1], "second capture");
 }
 
+// Stop sets the exposure state back to idle while the preview still waits for
+// its frame: the panel still holds its changes until that read has ended.
+TEST_F(FrameRecordTest, PanelChangesAfterAStopWaitForTheStoppedFrameRead)
+{
+    begin();
+    open(ui()->head_preview);
+    ui()->hSlider_gain_preview->setValue(10);
+    ix.ExpTime.value = 1.5e6;
+    QTimer::singleShot(150, [this] { ui()->pBtn_stop->click(); });
+    QTimer::singleShot(300, [this] {
+        ui()->hSlider_gain_preview->setValue(50);
+        ui()->hSlider_exposure_preview->setValue(ui()->hSlider_exposure_preview->value() + 1);
+    });
+    mark();
+    ui()->pBtn_preview->click();
+    const QStringList calls = journalLines().mid(seen);
+    int startAt = -1, lastRead = -1;
+    for (int i = 0; i < calls.size(); ++i) {
+        if (calls[i].startsWith("ExpKAVRINSingleFrame("))
+            startAt = i;
+        if (calls[i].startsWith("GetKAVRINSingleFrame("))
+            lastRead = i;
+    }
+    ASSERT_GE(startAt, 0);
+    ASSERT_GT(lastRead, startAt);
+    for (int i = startAt; i < calls.size(); ++i)
+        EXPECT_FALSE(calls[i].startsWith("SetKAVRINParam")) << calls[i].toStdString();
+
+    // The next start sends the held gain.
+    mark();
+    ix.ExpTime.value = 1000;
+    ui()->pBtn_preview->click();
+    EXPECT_EQ(sent("SetKAVRINParam", "6, 50)"), 1);
+}
+
 TEST_F(FrameRecordTest, RefusedGainIsShownAndTheHeaderTakesTheCamerasOwn)
 {
     begin();
@@ -207,6 +252,18 @@ TEST_F(FrameRecordTest, RefusedGainWithoutReadBackLeavesTheValueOut)
     ui()->pBtn_capture->click();
     ASSERT_EQ(goodFrames.size(), 1u);
     EXPECT_EQ(row("GAIN"), "");
+}
+
+TEST_F(FrameRecordTest, RefusedGainStaysShownWhenTheFrameThenFails)
+{
+    begin("GetKAVRINSingleFrame");
+    open(ui()->head_capture);
+    ix.ExpTime.value = 1000;
+    ix.Gain.value = 5000;
+    ui()->pBtn_capture->click();
+    EXPECT_TRUE(goodFrames.empty());
+    EXPECT_TRUE(status().contains("Frame failed")) << status().toStdString();
+    EXPECT_TRUE(status().contains("refused the gain 5000")) << status().toStdString();
 }
 
 TEST_F(FrameRecordTest, RefusedRegionStartsNothingAndTheNextClickSendsBothAgain)
@@ -261,6 +318,7 @@ TEST_F(FrameRecordTest, InjectedFailuresOfTheSingleFramePath)
         {"SetKAVRINResolution", 0, "refused the region", false},
         {"SetKAVRINParam", 0, "refused the exposure time", false},
         {"GetKAVRINChipInfo", 2, "IDLE", true},
+        {"GetKAVRINChipInfo=0", 2, "IDLE", true},
         {"ExpKAVRINSingleFrame", 0, "Frame failed", true},
         {"ExpKAVRINSingleFrame=0", 0, "Frame failed", true},
         {"GetKAVRINSingleFrame", 0, "Frame failed", true},
@@ -271,7 +329,14 @@ TEST_F(FrameRecordTest, InjectedFailuresOfTheSingleFramePath)
         TearDown();
         vars.clear();
         goodFrames.clear();
-        begin(c.fail);
+        begin(c.fail, [] {
+            // A camera with another chip was connected before this one.
+            ix.chipImageW = 4144;
+            ix.chipImageH = 200;
+            ix.pixelWidthUM = ix.pixelHeightUM = 99;
+        });
+        EXPECT_NE(ix.chipImageW, 4144u);
+        EXPECT_NE(ix.maxWidth, 4144u);
         const QString sizeBefore = window->statusImageSize->text();
 
         open(ui()->head_preview);
@@ -282,8 +347,10 @@ TEST_F(FrameRecordTest, InjectedFailuresOfTheSingleFramePath)
         ui()->pBtn_capture->click();
 
         EXPECT_EQ(int(goodFrames.size()), c.good);
-        for (size_t i = 0; i < goodFrames.size(); ++i)
+        for (size_t i = 0; i < goodFrames.size(); ++i) {
             expectTruthful(goodFrames[i], "frame " + std::to_string(i));
+            EXPECT_NE(goodFrames[i].xpixsz, "99");
+        }
         EXPECT_TRUE(status().contains(c.status)) << status().toStdString();
         EXPECT_EQ(window->captureOutcome.frameGood, c.good > 0);
         EXPECT_EQ(calls("ExpKAVRINSingleFrame") > 0, c.exposureStarts);
@@ -325,8 +392,7 @@ TEST_F(FrameRecordTest, ColourFrameKeepsItsColoursWithItsOwnBinning)
             ix.frameRecord.binx = ix.frameRecord.biny = bin;
             ix.binx = ix.biny = 4;  // what preview wants now
             window->renderCaptureImageData(w, h, d);
-            const QImage img =
-                window->ui->label_ImgShow->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888);
+            const QImage img = window->shownImage().convertToFormat(QImage::Format_RGB888);
             ASSERT_GE(img.width(), w);
             const QRgb c = img.pixel(img.width() / 2, img.height() / 2);
             EXPECT_GT(qRed(c), 150);

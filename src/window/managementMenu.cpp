@@ -123,6 +123,12 @@ void ManagementMenu::watchNumberFields()
         {ui->lineEditLiveBrightness, {ui->sliderLiveBrightness, 10}},
         {ui->lineEditLiveContrast, {ui->sliderLiveContrast, 10}},
         {ui->lineEditLiveGamma, {ui->sliderLiveGamma, 10}},
+        {ui->lineEditLiveExp, {ui->sliderLiveExposure, 1}},
+        {ui->lineEditLiveSpeed, {ui->sliderLiveSpeed, 1}},
+        {ui->lineEdit_startx_screenView, {nullptr, 1, &Area::startx}},
+        {ui->lineEdit_starty_screenView, {nullptr, 1, &Area::starty}},
+        {ui->lineEdit_sizex_screenView, {nullptr, 1, &Area::sizex}},
+        {ui->lineEdit_sizey_screenView, {nullptr, 1, &Area::sizey}},
     };
     for (const auto& f : fields) {
         numberFields_.insert(f.first, f.second);
@@ -139,8 +145,13 @@ void ManagementMenu::showValueInUse(QLineEdit* edit) const
     const double typed = edit->text().trimmed().toDouble(&ok);
     if (ok && std::isfinite(typed))
         return;
-    const int v = it->slider->value();
-    const QString shown = it->stepsPerUnit == 1 ? QString::number(v) : QString::number(v / 10.0, 'f', 1);
+    QString shown;
+    if (!it->slider) {
+        shown = QString::number(ix.roi.*(it->regionField));
+    } else {
+        const int v = it->slider->value();
+        shown = it->stepsPerUnit == 1 ? QString::number(v) : QString::number(v / 10.0, 'f', 1);
+    }
     const QSignalBlocker quiet(edit);
     edit->setText(shown);
 }
@@ -272,6 +283,7 @@ void ManagementMenu::attachValidators()
         ui->lineEditLiveWBR,
         ui->lineEditLiveWBG,
         ui->lineEditLiveWBB,
+        ui->lineEditLiveSpeed,
         ui->lineEdit_startx_screenView,
         ui->lineEdit_starty_screenView,
         ui->lineEdit_sizex_screenView,
@@ -778,9 +790,7 @@ int ManagementMenu::SwitchReadmodeBinFormat()
         TRACE_WARN("InitKAVRIN() Failed!");
         return 1;
     }
-    if (sdk::GetKAVRINChipInfo(camHandle, &ix.chipWidthMM, &ix.chipHeightMM, &ix.chipImageW, &ix.chipImageH,
-                               &ix.pixelWidthUM, &ix.pixelHeightUM, &ix.chipBpp) != 0 ||
-        ix.chipImageW == 0 || ix.chipImageH == 0) {
+    if (!readChipInfo(camHandle, ix)) {
         TRACE_WARN("GetKAVRINChipInfo() Failed!");
         return 1;
     }
@@ -1010,13 +1020,20 @@ void ManagementMenu::on_head_hist_clicked(bool checked)
 // change; the capture exposure, binning, speed and colour are only stored and
 // go with the next exposure.
 
+// Until the frame read of a started exposure has ended, a Stop included (it
+// sets expState back to idle while the handler still waits for the frame).
+static bool exposureUnderWay()
+{
+    return ix.expState != ExpIdle || (mainWindow && mainWindow->singleFrameRunning());
+}
+
 void ManagementMenu::sendControl(CameraControl& control, uint32_t controlId, bool captureSection, const char* handler)
 {
     if (!control.needsSend())
         return;
     // Never between an exposure's start and its frame read: the frame's
     // header states what the start applied, and the next start sends this.
-    if (ix.expState != ExpIdle)
+    if (exposureUnderWay())
         return;
     if (sdk::SetKAVRINParam(camHandle, controlId, control.value) == KAVRIN_SUCCESS) {
         control.lastApplied = control.value;
@@ -1145,7 +1162,7 @@ void ManagementMenu::on_lineEdit_offset_capture_textChanged(const QString& arg1)
 static void sendExposureNow()
 {
     // During an exposure (a loop included) the next start sends it.
-    if (ix.expState != ExpIdle)
+    if (exposureUnderWay())
         return;
     if (sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value) == KAVRIN_SUCCESS)
         ix.ExpTime.lastApplied = ix.ExpTime.value;
@@ -1692,7 +1709,7 @@ void ManagementMenu::on_lineEditLiveSpeed_textChanged(const QString& arg1)
 {
     if (arg1.isEmpty())
         return;
-    // Held to the control's own range: the edit has no validator.
+    // Held to the control's own range: the validator only keeps it whole.
     QString shown = arg1;
     const double v = liveEditClamp(arg1, ix.DownloadSpeed.min, ix.DownloadSpeed.max, &shown);
     if (shown != arg1) {

@@ -182,11 +182,13 @@ protected:
 
 private:
     singleframe::ExpUnit captureExpUnit_ = singleframe::ExpUnit::Milliseconds;
-    // Number fields and the slider holding each one's value in use, in
-    // slider steps per shown unit (10 for the tone controls, shown in tenths).
+    // Number fields and where each one's value in use is held: its slider, in
+    // slider steps per shown unit (10 for the tone controls, shown in tenths),
+    // or, for the region fields that have no slider, the region's own member.
     struct NumberField {
         QSlider* slider;
         int stepsPerUnit;
+        uint32_t Area::*regionField = nullptr;
     };
     QHash<QObject*, NumberField> numberFields_;
     void watchNumberFields();

@@ -576,7 +576,7 @@ private:
     int singleFrameKind_ = -1;  // the running single-frame mode, -1 when none
     // The status bar shows a failed frame or a refused setting; the next good
     // frame puts "IDLE" back.
-    bool exposureNoticeShown = false;
+    bool exposureNoticeShown_ = false;
     // Settings groups of the cameras that connected in this run: only these
     // are written to the settings file.
     QStringList connectedGroups_;
@@ -678,6 +678,10 @@ BuildDateTexts buildDateTexts(const char* compileDate, const char* compileTime);
 // Firmware and FPGA version texts from the SDK's version bytes.
 QString firmwareVersionText(uint8_t b0, uint8_t b1);
 QString fpgaVersionText(const uint8_t* bytes);
+// Reads the chip of the camera at `handle` into `state`: all of it on a good
+// read (success with a size), else all zero, so a read that answers success
+// without writing never leaves the previous camera's chip in place.
+bool readChipInfo(KavrinHandle handle, IxState& state);
 // (Re-)allocates the frame buffers of `state` for its largest frame; false,
 // leaving every buffer released, when the memory cannot be had.
 bool allocateFrameBuffers(IxState& state, size_t sdkFrameLength);

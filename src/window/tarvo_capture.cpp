@@ -61,8 +61,6 @@ const ShotSpec kShots[] = {
 
 // How long a cancelled read is given to return before its thread counts as stuck.
 constexpr int kCancelGraceMs = 3000;
-// What GetKAVRINParam answers for a value it could not read.
-constexpr double kParamUnknown = 4294967295.0;
 
 }  // namespace
 
@@ -259,7 +257,7 @@ bool SingleFrameRun::pushAndConfirm(CameraControl& c, uint32_t id, const char* n
     }
     notice_ = TARVO::tr("The camera refused the %1 %2").arg(caption, QString::number(c.value, 'g', 6));
     const double own = sdk::GetKAVRINParam(handle_, id);
-    if (std::isfinite(own) && own != kParamUnknown) {
+    if (std::isfinite(own) && own != KAVRIN_PARAM_FAILURE) {
         applied = own;
         return true;
     }
@@ -271,7 +269,7 @@ bool SingleFrameRun::pushAndConfirm(CameraControl& c, uint32_t id, const char* n
 void SingleFrameRun::refuse(const QString& why)
 {
     setStatus(why);
-    w_->exposureNoticeShown = true;
+    w_->exposureNoticeShown_ = true;
 }
 
 bool SingleFrameRun::applyBinningAndRegion()
@@ -519,18 +517,20 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
 
     frameGood_ = ix.frameStatus == FrameReady && !stopped && !stuck;
     if (!frameGood_ && !timedOut) {
-        setStatus(stopped ? TARVO::tr("Exposure stopped: no frame")
-                          : TARVO::tr("Frame failed: no frame from the camera"));
-        w_->exposureNoticeShown = true;
+        // A refusal at the start still holds for the next frame: both are said.
+        const QString failure =
+            stopped ? TARVO::tr("Exposure stopped: no frame") : TARVO::tr("Frame failed: no frame from the camera");
+        setStatus(notice_.isEmpty() ? failure : failure + QStringLiteral("; ") + notice_);
+        w_->exposureNoticeShown_ = true;
     } else if (frameGood_ && !notice_.isEmpty()) {
         setStatus(notice_);
-        w_->exposureNoticeShown = true;
-    } else if (frameGood_ && w_->exposureNoticeShown && !spec_.capture) {
+        w_->exposureNoticeShown_ = true;
+    } else if (frameGood_ && w_->exposureNoticeShown_ && !spec_.capture) {
         // A good frame ends what an earlier failure or refusal said.
         setStatus(TARVO::tr("IDLE"));
-        w_->exposureNoticeShown = false;
+        w_->exposureNoticeShown_ = false;
     } else if (frameGood_ && spec_.capture) {
-        w_->exposureNoticeShown = false;
+        w_->exposureNoticeShown_ = false;
     }
     if (frameGood_) {
         ix.frameRecord = ix.exposureRecord;

@@ -102,6 +102,26 @@ bool readResolution(uint32_t mode, uint32_t& w, uint32_t& h)
 }
 }  // namespace
 
+bool readChipInfo(KavrinHandle handle, IxState& state)
+{
+    double chipW = 0, chipH = 0, pixelW = 0, pixelH = 0;
+    uint32_t imageW = 0, imageH = 0, bpp = 0;
+    const bool good = sdk::GetKAVRINChipInfo(handle, &chipW, &chipH, &imageW, &imageH, &pixelW, &pixelH, &bpp) == 0 &&
+                      imageW != 0 && imageH != 0;
+    if (!good) {
+        chipW = chipH = pixelW = pixelH = 0;
+        imageW = imageH = bpp = 0;
+    }
+    state.chipWidthMM = chipW;
+    state.chipHeightMM = chipH;
+    state.chipImageW = imageW;
+    state.chipImageH = imageH;
+    state.pixelWidthUM = pixelW;
+    state.pixelHeightUM = pixelH;
+    state.chipBpp = bpp;
+    return good;
+}
+
 QString firmwareVersionText(uint8_t b0, uint8_t b1)
 {
     int year = b0 >> 4;
@@ -172,10 +192,8 @@ int TARVO::getParamsFromCamera()
         }
     }
 
-    const bool chipRead =
-        sdk::GetKAVRINChipInfo(camHandle, &ix.chipWidthMM, &ix.chipHeightMM, &ix.chipImageW, &ix.chipImageH,
-                               &ix.pixelWidthUM, &ix.pixelHeightUM, &ix.chipBpp) == 0 &&
-        ix.chipImageW != 0 && ix.chipImageH != 0;
+    // The previous camera's chip must not outlive a bad read: it stays zero then.
+    const bool chipRead = readChipInfo(camHandle, ix);
     if (chipRead) {
         TRACE_INFO("GetKAVRINChipInfo() w = %d h = %d", int(ix.chipImageW), int(ix.chipImageH));
         ix.minWidth = ix.maxWidth = ix.chipImageW;

@@ -69,18 +69,30 @@ double readControl(const QSettings& ini, const char* key, double fallback)
     return readNumber(ini, key, fallback, -HUGE_VAL, HUGE_VAL);
 }
 
-uint16_t readStretchPoint(const QSettings& ini, const char* key, uint16_t fallback)
-{
-    // Whole values of a 16-bit sample only: 99999999 would wrap, a negative
-    // white point would make every frame white.
-    const double v = readNumber(ini, key, fallback, 0, 65535);
-    return v == std::floor(v) ? uint16_t(v) : fallback;
-}
-
+// A whole number in [lo, hi]; a fraction (Bits=16.5) is as unusable as text.
 int readWhole(const QSettings& ini, const char* key, int fallback, int lo, int hi)
 {
     const double v = readNumber(ini, key, fallback, lo, hi);
-    return v == std::floor(v) ? int(v) : fallback;
+    if (v == std::floor(v))
+        return int(v);
+    writeLog("TARVOWARNING | %s | %s | %s = %s is not usable; %d used", __FILE__, "loadParasFromIni", key,
+             qUtf8Printable(ini.value(QLatin1String(key)).toString()), fallback);
+    return fallback;
+}
+
+// Whole values of a 16-bit sample only: 99999999 would wrap, a negative white
+// point would make every frame white. A black point above its white point
+// makes an empty stretch: the pair goes back to its defaults.
+void readStretchPair(const QSettings& ini, const char* blackKey, const char* whiteKey, uint16_t& black, uint16_t& white)
+{
+    black = uint16_t(readWhole(ini, blackKey, 0, 0, 65535));
+    white = uint16_t(readWhole(ini, whiteKey, 65535, 0, 65535));
+    if (black > white) {
+        writeLog("TARVOWARNING | %s | %s | %s = %d is above %s = %d; 0 and 65535 used", __FILE__, "loadParasFromIni",
+                 blackKey, int(black), whiteKey, int(white));
+        black = 0;
+        white = 65535;
+    }
 }
 
 // Defaults of a camera's values: those a first connect of the camera sets,
@@ -128,14 +140,10 @@ bool TARVO::loadParasFromIni()
     ix.OverScanCalibrate = ini.value(QStringLiteral("OverScanCalibrate"), false).toBool();
     ix.CalConstant = readWhole(ini, "CalConstant", 1000, 0, kMaxCalConstant);
     ix.SaveTHPFile = ini.value(QStringLiteral("SaveTHPFile"), false).toBool();
-    previewBPos = readStretchPoint(ini, "Preview_BPos", 0);
-    previewWPos = readStretchPoint(ini, "Preview_WPos", 65535);
-    focusBPos = readStretchPoint(ini, "Focus_BPos", 0);
-    focusWPos = readStretchPoint(ini, "Focus_WPos", 65535);
-    captureBPos = readStretchPoint(ini, "Capture_BPos", 0);
-    captureWPos = readStretchPoint(ini, "Capture_WPos", 65535);
-    liveBPos = readStretchPoint(ini, "Live_BPOS", 0);
-    liveWPos = readStretchPoint(ini, "Live_WPOS", 65535);
+    readStretchPair(ini, "Preview_BPos", "Preview_WPos", previewBPos, previewWPos);
+    readStretchPair(ini, "Focus_BPos", "Focus_WPos", focusBPos, focusWPos);
+    readStretchPair(ini, "Capture_BPos", "Capture_WPos", captureBPos, captureWPos);
+    readStretchPair(ini, "Live_BPOS", "Live_WPOS", liveBPos, liveWPos);
     softSetting.autoConnectLive = ini.value(QStringLiteral("autoConnectLive"), false).toBool();
     softSetting.fullScreen = ini.value(QStringLiteral("fullScreen"), false).toBool();
     softSetting.enableMsgClient = ini.value(QStringLiteral("enableMsgClient"), false).toBool();
