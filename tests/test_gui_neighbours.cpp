@@ -491,10 +491,19 @@ TEST_F(Neighbours, FinishingACaptureRestoresBiasExposureAndUnlocks)
     for (QWidget* w : controls)
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
 
+    // A bias ending after its camera closed: nothing to restore, controls back.
     child<QRadioButton>(&dialog, "radioButton_CapCalBias")->click();
+    dialog.disableControls();
+    dialog.finishCalCapture();
+    EXPECT_EQ(fake->setParamCalls, 0);
+    for (QWidget* w : controls)
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+
+    camHandle = reinterpret_cast<KavrinHandle>(uintptr_t(0x4b560010));  // an open camera
     dialog.disableControls();
     fake->result = KAVRIN_FAILURE;  // not examined: the controls come back all the same
     dialog.finishCalCapture();
+    camHandle = nullptr;
     EXPECT_EQ(fake->setParamCalls, 1);
     EXPECT_EQ(fake->lastParamId, uint32_t(CONTROL_EXPOSURE));
     EXPECT_EQ(fake->lastParamValue, 250000.0);

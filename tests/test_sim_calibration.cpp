@@ -303,8 +303,10 @@ TEST_F(Calibration, CaptureWhoseFramesStopComingEndsByItsWatchdog)
     EXPECT_FALSE(capUi()->btnStartDarkCap->isEnabled());
     EXPECT_TRUE(capUi()->pushButton_OpenCalSaveDir->isEnabled());
     ASSERT_TRUE(waitFor([&] { return controlsEnabled(); }, 15000));
-    ASSERT_EQ(pilot->texts.size(), 1);
-    EXPECT_TRUE(pilot->texts[0].startsWith("Warning: The live frames stopped coming")) << qPrintable(pilot->texts[0]);
+    // Told where the stream-stop path tells it, with no box over the stream.
+    EXPECT_TRUE(pilot->texts.isEmpty()) << qPrintable(pilot->texts.join('\n'));
+    EXPECT_TRUE(window->statusEvents->text().startsWith("The live frames stopped coming"))
+        << qPrintable(window->statusEvents->text());
     EXPECT_FALSE(frameToolCapCal->capturing());
     EXPECT_EQ(ix.calFramesWanted, 0);
     EXPECT_EQ(ix.saveRequest.load(), 0);
@@ -339,6 +341,103 @@ TEST_F(Calibration, ASlowStreamOfShortExposuresIsNotTakenForAStoppedOne)
     EXPECT_EQ(QDir(captures("Flat")).entryList({"*_Repeat30.fit"}, QDir::Files).size(), 1);
 }
 
+TEST_F(Calibration, AnExposureChangedMidCaptureMovesTheWatchdogsBound)
+{
+    startLive(kMono);
+    mgrMenu->ui->comBoxLiveUnit->setCurrentIndex(0);  // ms
+    mgrMenu->ui->sliderLiveExposure->setValue(1);
+    ASSERT_LE(ix.ExpTime.value, 1000.0);
+    ASSERT_TRUE(waitForFrames(2));
+    recordSaveFrames();
+    capUi()->radioButton_CapCalDark->click();
+    capUi()->spinBoxDarkNum->setValue(8);
+    // Once two frames are in, the user picks a 10 s exposure, whose frames the
+    // camera is slow to give (no frames at all here for over the old bound of
+    // 1 ms and the margin); then goes back to 1 ms.
+    onSave = [this] {
+        if (saved.size() == 2) {
+            ASSERT_TRUE(setPaused(true));
+            mgrMenu->ui->comBoxLiveUnit->setCurrentIndex(1);  // s
+            mgrMenu->ui->sliderLiveExposure->setValue(10);
+        }
+    };
+    capUi()->btnStartDarkCap->click();
+    ASSERT_TRUE(waitFor([&] { return saved.size() >= 2; }));
+    ASSERT_GE(ix.ExpTime.value, 10e6);
+    QTest::qWait(6500);
+    EXPECT_TRUE(frameToolCapCal->capturing()) << qPrintable(window->statusEvents->text());
+    // Back to 1 ms while the 10 s frame is still due: that frame keeps its bound.
+    mgrMenu->ui->comBoxLiveUnit->setCurrentIndex(0);
+    mgrMenu->ui->sliderLiveExposure->setValue(1);
+    QTest::qWait(700);
+    EXPECT_TRUE(frameToolCapCal->capturing()) << qPrintable(window->statusEvents->text());
+    ASSERT_TRUE(setPaused(false));
+    ASSERT_TRUE(waitFor([&] { return controlsEnabled(); }, 15000));
+    EXPECT_EQ(QDir(captures("Dark")).entryList({"*_Repeat8.fit"}, QDir::Files).size(), 1)
+        << qPrintable(window->statusEvents->text());
+    EXPECT_TRUE(pilot->texts.isEmpty()) << qPrintable(pilot->texts.join('\n'));
+}
+
+TEST_F(Calibration, CaptureAndSnapshotsDoNotStrandEachOther)
+{
+    startLive(kMono);
+    QPushButton* snap = mgrMenu->ui->btnSnapShot;
+    QPushButton* record = mgrMenu->ui->btnStartSaveCap;
+    const QString images = QDir::homePath() + "/Desktop/TARVO Captures/Images";
+    auto imageFiles = [&] { return QDir(images).entryList(QDir::Files); };
+
+    // A snapshot still waiting for its frame when a capture starts ends, told
+    // in the status bar, and its controls come back.
+    ASSERT_TRUE(setPaused(true));
+    snap->click();
+    EXPECT_FALSE(snap->isEnabled());
+    QString statusAtStart;
+    QTimer::singleShot(300, [&] {
+        statusAtStart = window->statusEvents->text();
+        setPaused(false);
+    });
+    capUi()->spinBoxDarkNum->setValue(2);
+    capUi()->btnStartDarkCap->click();
+    EXPECT_EQ(statusAtStart, "Snapshot not saved: a calibration capture started");
+    EXPECT_TRUE(snap->isEnabled());
+    EXPECT_TRUE(mgrMenu->ui->comBoxSnapshotFormat->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return controlsEnabled(); }, 10000));
+    EXPECT_EQ(QDir(captures("Dark")).entryList({"*_Repeat2.fit"}, QDir::Files).size(), 1);
+    EXPECT_TRUE(imageFiles().isEmpty()) << qPrintable(imageFiles().join('\n'));
+
+    // The same for a recording: it ends, its button back.
+    record->click();
+    ASSERT_EQ(record->text(), "Stop Capture");
+    capUi()->btnStartDarkCap->click();
+    EXPECT_EQ(record->text(), "Start Capture");
+    EXPECT_TRUE(snap->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return controlsEnabled(); }, 10000));
+    EXPECT_EQ(QDir(captures("Dark")).entryList({"*_Repeat2*.fit"}, QDir::Files).size(), 2);
+
+    // While a capture runs, a snapshot or a recording is refused and the
+    // capture keeps its frames to the end.
+    recordSaveFrames();
+    saved.clear();
+    capUi()->spinBoxDarkNum->setValue(40);
+    // Slow enough that the clicks land mid-capture.
+    onSave = [] { QThread::msleep(20); };
+    capUi()->btnStartDarkCap->click();
+    ASSERT_TRUE(waitFor([&] { return saved.size() >= 3; }));
+    ASSERT_TRUE(frameToolCapCal->capturing());
+    snap->click();
+    EXPECT_EQ(window->statusEvents->text(), "Snapshot not taken: a calibration capture is running");
+    EXPECT_TRUE(snap->isEnabled());
+    record->click();
+    EXPECT_EQ(window->statusEvents->text(), "Recording not started: a calibration capture is running");
+    EXPECT_EQ(record->text(), "Start Capture");
+    ASSERT_TRUE(waitFor([&] { return controlsEnabled(); }, 15000));
+    EXPECT_EQ(saved.size(), 41u);
+    EXPECT_EQ(QDir(captures("Dark")).entryList({"*_Repeat40.fit"}, QDir::Files).size(), 1)
+        << qPrintable(window->statusEvents->text());
+    EXPECT_TRUE(imageFiles().isEmpty()) << qPrintable(imageFiles().join('\n'));
+    EXPECT_TRUE(pilot->texts.isEmpty()) << qPrintable(pilot->texts.join('\n'));
+}
+
 TEST_F(Calibration, CaptureEndsCleanlyWhenTheStreamStops)
 {
     const struct {
@@ -355,7 +454,7 @@ TEST_F(Calibration, CaptureEndsCleanlyWhenTheStreamStops)
         pilot->texts.clear();
         saved.clear();
         recordSaveFrames();
-        capUi()->radioButton_CapCalDark->click();
+        capUi()->radioButton_CapCalBias->click();
         capUi()->spinBoxDarkNum->setValue(10000);
         capUi()->btnStartDarkCap->click();
         ASSERT_TRUE(frameToolCapCal->capturing()) << s.what;
@@ -367,7 +466,24 @@ TEST_F(Calibration, CaptureEndsCleanlyWhenTheStreamStops)
         EXPECT_EQ(ix.calFramesDone, 0) << s.what;
         EXPECT_EQ(ix.saveRequest.load(), 0) << s.what;
         EXPECT_FALSE(window->statusEvents->text().isEmpty()) << s.what;
-        EXPECT_TRUE(QDir(captures("Dark")).entryList(QDir::Files).isEmpty()) << s.what;
+        EXPECT_TRUE(QDir(captures("Bias")).entryList(QDir::Files).isEmpty()) << s.what;
+        // The bias exposure goes back to an open camera, and to none once it is closed.
+        const QStringList calls = journalLines();
+        int closed = -1, restored = -1;
+        for (int i = 0; i < calls.size(); ++i) {
+            if (calls[i].startsWith("CloseKAVRIN("))
+                closed = i;
+            else if (calls[i].contains(QRegularExpression("^SetKAVRINParam\\(.*, 8, ")))
+                restored = i;
+        }
+        if (ix.camConnected) {
+            ASSERT_GT(restored, closed) << s.what;
+            EXPECT_TRUE(calls[restored].contains(QString(", 8, %1) = 0").arg(ix.ExpTime.value, 0, 'g', 10)))
+                << s.what << qPrintable(calls[restored]);
+        } else {
+            ASSERT_GE(closed, 0) << s.what;
+            EXPECT_LT(restored, closed) << s.what << " sent to the closed camera: " << qPrintable(calls[restored]);
+        }
         // The watchdog has nothing left to end.
         QTest::qWait(600);
         EXPECT_TRUE(pilot->texts.isEmpty()) << s.what << qPrintable(pilot->texts.join('\n'));

@@ -478,11 +478,20 @@ TEST_F(SimPlan, DarkLibraryToolRunsItsGeneratedRowsInDarkLibraryMode)
     }
     EXPECT_EQ(script.value("CAP8/Enabled").toString(), "0");
     EXPECT_EQ(script.value("CAP12/Enabled").toString(), "0");
+    // The stopped run gives the user's rows their ticks back, and ticks none
+    // the user had left off.
+    EXPECT_EQ(table()->item(11, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(table()->item(10, 0)->checkState(), Qt::Unchecked);
 }
 
 TEST_F(SimPlan, DarkLibraryToolWritesALibraryFrameForEachTickedExposureAndGain)
 {
     start(kCameraNoWait);
+    // A row of the user's below the generated ones, ticked, and one half-ticked.
+    for (int i = 0; i < 3; ++i)
+        planner->on_pBtn_addRow_clicked();
+    table()->item(11, 0)->setCheckState(Qt::Checked);
+    table()->item(12, 0)->setCheckState(Qt::PartiallyChecked);
     Ui::DarkFrameTool* u = darkFrameTool->ui;
     for (QCheckBox* b :
          {u->checkBox_exp_60S, u->checkBox_exp_120S, u->checkBox_exp_180S, u->checkBox_exp_300S, u->checkBox_exp_600S})
@@ -539,6 +548,11 @@ TEST_F(SimPlan, DarkLibraryToolWritesALibraryFrameForEachTickedExposureAndGain)
         EXPECT_EQ(readFrame(darkLibraryPath(id, 1, rows[r].expMs, rows[r].gain)), want) << r;
     }
     EXPECT_FALSE(QFile::exists(darkLibraryPath(id, 1, 10000, 0) + ".part"));
+    // The user's rows did not run (80 frames are the library's own) and have
+    // their ticks back as they were.
+    EXPECT_EQ(table()->item(11, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(table()->item(12, 0)->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(table()->item(10, 0)->checkState(), Qt::Unchecked);
 }
 
 TEST_F(SimPlan, DarkLibraryToolRefusesToStartWithoutItsPlanFile)

@@ -2120,6 +2120,22 @@ use In or Out at the same time.</translation>
         <source>Close Video</source>
         <translation>Close Video</translation>
     </message>
+    <message>
+        <source>Snapshot not taken: a calibration capture is running</source>
+        <translation>Snapshot not taken: a calibration capture is running</translation>
+    </message>
+    <message>
+        <source>Recording ended: a calibration capture started</source>
+        <translation>Recording ended: a calibration capture started</translation>
+    </message>
+    <message>
+        <source>Snapshot not saved: a calibration capture started</source>
+        <translation>Snapshot not saved: a calibration capture started</translation>
+    </message>
+    <message>
+        <source>Recording not started: a calibration capture is running</source>
+        <translation>Recording not started: a calibration capture is running</translation>
+    </message>
 </context>
 <context>
     <name>TechnicalSupport</name>

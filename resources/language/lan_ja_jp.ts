@@ -2121,6 +2121,22 @@ use In or Out at the same time.</source>
         <source>Close Video</source>
         <translation>動画を閉じる</translation>
     </message>
+    <message>
+        <source>Snapshot not taken: a calibration capture is running</source>
+        <translation>スナップショットは撮影されません：キャリブレーション撮影中です</translation>
+    </message>
+    <message>
+        <source>Recording ended: a calibration capture started</source>
+        <translation>録画を終了しました：キャリブレーション撮影が始まりました</translation>
+    </message>
+    <message>
+        <source>Snapshot not saved: a calibration capture started</source>
+        <translation>スナップショットは保存されませんでした：キャリブレーション撮影が始まりました</translation>
+    </message>
+    <message>
+        <source>Recording not started: a calibration capture is running</source>
+        <translation>録画は開始されません：キャリブレーション撮影中です</translation>
+    </message>
 </context>
 <context>
     <name>TechnicalSupport</name>

@@ -2121,6 +2121,22 @@ use In or Out at the same time.</source>
         <source>Close Video</source>
         <translation>关闭视频</translation>
     </message>
+    <message>
+        <source>Snapshot not taken: a calibration capture is running</source>
+        <translation>未拍摄快照：校准帧采集正在进行</translation>
+    </message>
+    <message>
+        <source>Recording ended: a calibration capture started</source>
+        <translation>录像已结束：校准帧采集已开始</translation>
+    </message>
+    <message>
+        <source>Snapshot not saved: a calibration capture started</source>
+        <translation>快照未保存：校准帧采集已开始</translation>
+    </message>
+    <message>
+        <source>Recording not started: a calibration capture is running</source>
+        <translation>未开始录像：校准帧采集正在进行</translation>
+    </message>
 </context>
 <context>
     <name>TechnicalSupport</name>

@@ -103,13 +103,30 @@ void DarkFrameTool::on_pBtn_startcapture_clicked()
     close();
     planner->loadTable(QStringLiteral("./") + QString::fromLatin1(kPlanFileName));
     // Only the generated rows run: rows an earlier plan left below them do not
-    // belong to the library.
+    // belong to the library. They are the user's, so their ticks come back
+    // once the run is over.
     QTableWidget* table = planner->ui->tableWidget_planner;
-    for (int r = rows.size() + 1; r < table->rowCount(); ++r)
-        if (QTableWidgetItem* use = table->item(r, 0))
+    struct Unticked {
+        int row;
+        QTableWidgetItem* use;
+        Qt::CheckState state;
+    };
+    QList<Unticked> untickedRows;
+    for (int r = rows.size() + 1; r < table->rowCount(); ++r) {
+        QTableWidgetItem* use = table->item(r, 0);
+        if (use && use->checkState() != Qt::Unchecked) {
+            untickedRows << Unticked {r, use, use->checkState()};
             use->setCheckState(Qt::Unchecked);
+        }
+    }
 
     darkLibraryMode.store(true);
+    // Returns when the run has ended, finished or stopped.
     planner->on_pBtn_start_planner_clicked();
     darkLibraryMode.store(false);
+    // Only the rows still in the table where they were: a table loaded
+    // meanwhile is not the one that was unticked.
+    for (const Unticked& u : untickedRows)
+        if (u.row < table->rowCount() && table->item(u.row, 0) == u.use)
+            u.use->setCheckState(u.state);
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QThread>
 #include <QTimer>
 
@@ -12,15 +13,22 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "app/logging.h"
 #include "camera/cameraSdk.h"
 #include "camera/liveCapThread.h"
 #include "app/ixState.h"
 #include "ui_frameToolCapCal.h"
 
 namespace {
-constexpr int kFreshFrameMarginMs = 3000;  // beyond one frame period, for the first fresh frame
-constexpr int kCaptureMarginMs = 5000;     // beyond one frame period, for each next frame of the capture
-constexpr int kWatchdogMs = 500;           // how often a running capture is checked
+constexpr int kFrameMarginMs = 5000;  // beyond one frame period, for every frame the capture waits for
+constexpr int kWatchdogMs = 500;      // how often a running capture is checked
+
+// One frame period, in ms, from the live exposure as it is now: the user may
+// change it while a capture runs.
+qint64 framePeriodMs()
+{
+    return qint64(std::max(ix.ExpTime.value, 0.0) / 1000.0) + 1;
+}
 
 // The stream the capture started on still runs: a replaced live thread has
 // no receiver for the capture's save frames.
@@ -63,7 +71,8 @@ void FrameToolCapCal::finishCalCapture()
     if (watchdog_)
         watchdog_->stop();
     // A bias was taken at 1 us; the result is not examined, as at the start.
-    if (calKind == CalBias)
+    // A camera closed meanwhile has nothing to restore.
+    if (calKind == CalBias && camHandle)
         sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value);
     setControlsEnabled(true);
 }
@@ -81,14 +90,17 @@ void FrameToolCapCal::on_btnStartDarkCap_clicked()
     if (calKind == CalBias)
         sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, 1.0);
 
-    // A frame period, from the live exposure, bounds every wait of the capture.
-    const qint64 periodMs = qint64(std::max(ix.ExpTime.value, 0.0) / 1000.0) + 1;
+    // A frame period and the margin bound every wait of the capture.
+    waitPeriodMs_ = framePeriodMs();
     const int32_t before = ix.fpsStats.frameCount.load();
     QElapsedTimer clock;
     clock.start();
     while (ix.fpsStats.frameCount.load() == before) {
-        if (!liveStreamRunning(captureThread_) || clock.elapsed() > periodMs + kFreshFrameMarginMs) {
-            abandonCalCapture(tr("No live frame arrived; the calibration capture was not started."));
+        if (!liveStreamRunning(captureThread_) || clock.elapsed() > frameLimitMs()) {
+            const QString why = tr("No live frame arrived; the calibration capture was not started.");
+            abandonCalCapture(why);
+            // The answer to the click, while the user is still at the dialog.
+            QMessageBox::warning(this, tr("Warning"), why, QMessageBox::Ok);
             return;
         }
         QThread::msleep(10);
@@ -104,7 +116,7 @@ void FrameToolCapCal::on_btnStartDarkCap_clicked()
     // stream's own rate (a frame-rate cap, the USB link) can make frames far
     // slower than their exposure, so a bound on the whole series from the
     // exposure alone would end healthy captures.
-    frameLimitMs_ = periodMs + kCaptureMarginMs;
+    waitPeriodMs_ = framePeriodMs();
     framesSeen_ = ix.calFramesDone;
     captureClock_.start();
     if (!watchdog_) {
@@ -125,10 +137,17 @@ void FrameToolCapCal::checkCapture()
         abandonCalCapture(tr("The live stream stopped; the calibration capture was ended."));
     } else if (ix.calFramesDone != framesSeen_) {
         framesSeen_ = ix.calFramesDone;
+        waitPeriodMs_ = framePeriodMs();
         captureClock_.restart();
-    } else if (captureClock_.elapsed() > frameLimitMs_) {
+    } else if (captureClock_.elapsed() > frameLimitMs()) {
         abandonCalCapture(tr("The live frames stopped coming; the calibration capture was ended."));
     }
+}
+
+qint64 FrameToolCapCal::frameLimitMs()
+{
+    waitPeriodMs_ = std::max(waitPeriodMs_, framePeriodMs());
+    return waitPeriodMs_ + kFrameMarginMs;
 }
 
 void FrameToolCapCal::abandonCalCapture(const QString& why)
@@ -145,8 +164,15 @@ void FrameToolCapCal::abandonCalCapture(const QString& why)
     if (calKind == CalBias && camHandle)
         sdk::SetKAVRINParam(camHandle, CONTROL_EXPOSURE, ix.ExpTime.value);
     setControlsEnabled(true);
-    if (wasCapturing)
-        QMessageBox::warning(this, tr("Warning"), why, QMessageBox::Ok);
+    // Reported as the stream-stop path reports its end: in the status bar,
+    // where it stays for a user back from the telescope until the next event.
+    // A box raised from the watchdog's timer would run a second event loop
+    // under the live stream, and a camera that went away raises its own.
+    if (wasCapturing) {
+        writeLog("TARVOWARNING | %s | %s | %s", __FILE__, "abandonCalCapture", why.toUtf8().constData());
+        if (mainWindow && mainWindow->statusEvents)
+            mainWindow->statusEvents->setText(why);
+    }
 }
 
 void FrameToolCapCal::on_radioButton_CapCalDark_clicked()

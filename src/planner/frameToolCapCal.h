@@ -29,7 +29,7 @@ public:
 
     // Ends a capture that cannot finish (stream stopped, camera gone, live
     // thread replaced): releases the route, restores the exposure, unlocks the
-    // controls and tells the user.
+    // controls and tells the user in the main window's status bar.
     void abandonCalCapture(const QString& why);
     bool capturing() const { return capturing_; }
 
@@ -52,7 +52,13 @@ private:
 
     QTimer* watchdog_ = nullptr;
     QElapsedTimer captureClock_;  // since the last frame the capture summed
-    qint64 frameLimitMs_ = 0;
+    // The longest the frame waited for may take: the longest frame period
+    // of the exposures in use since the wait began, plus the margin. The
+    // user may change the exposure while a capture runs, and the frame in
+    // flight may be one exposed before the change.
+    qint64 frameLimitMs();
+
+    qint64 waitPeriodMs_ = 0;  // longest frame period since the current wait began, in ms
     int framesSeen_ = 0;
     QObject* captureThread_ = nullptr;  // the live thread the capture started on
     bool capturing_ = false;

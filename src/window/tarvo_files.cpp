@@ -229,6 +229,13 @@ void TARVO::saveSnapShot()
 {
     if (!liveCapThread)
         return;
+    // The capture's frames come through the same hand-over: taking it would
+    // leave the capture waiting for frames that never reach it.
+    if (frameToolCapCal && frameToolCapCal->capturing()) {
+        if (statusEvents)
+            statusEvents->setText(tr("Snapshot not taken: a calibration capture is running"));
+        return;
+    }
     disconnect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveImage2Video()));
     disconnect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveCal2Image()));
     connect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveSnapShot2Image()), Qt::UniqueConnection);
@@ -290,8 +297,19 @@ void TARVO::routeFramesToCalibration()
 {
     if (!liveCapThread)
         return;
+    // A running recording would lose its frames with its file left open and
+    // its button still saying "Stop Capture": it is finished here.
+    if (recording_)
+        stopRecording(tr("Recording ended: a calibration capture started"));
     disconnect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveImage2Video()));
     disconnect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveSnapShot2Image()));
+    // A snapshot still waiting for its frame would never get it, and its
+    // controls would stay locked.
+    if (snapshotPending_) {
+        finishSnapshot();
+        if (statusEvents)
+            statusEvents->setText(tr("Snapshot not saved: a calibration capture started"));
+    }
     connect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveCal2Image()), Qt::UniqueConnection);
 }
 
@@ -362,6 +380,7 @@ void TARVO::endCalibrationSeries(const QString& why)
     ix.calFramesDone = 0;
     if (frameToolCapCal)
         frameToolCapCal->finishCalCapture();
+    writeLog("TARVOWARNING | %s | %s | %s", __FILE__, "endCalibrationSeries", why.toUtf8().constData());
     if (statusEvents)
         statusEvents->setText(why);
 }
@@ -420,6 +439,12 @@ void TARVO::startRecording()
 {
     if (!liveCapThread)
         return;
+    // As for a snapshot: the capture keeps the frames.
+    if (frameToolCapCal && frameToolCapCal->capturing()) {
+        if (statusEvents)
+            statusEvents->setText(tr("Recording not started: a calibration capture is running"));
+        return;
+    }
     if (ix.videoWriter && ix.videoWriter->isOpened())
         ix.videoWriter->release();
     disconnect(liveCapThread, SIGNAL(gotSaveData()), this, SLOT(saveSnapShot2Image()));
