@@ -184,6 +184,7 @@ protected:
         QObject::connect(
             window->liveCapThread.data(), &LiveCapThread::gotSaveData, &recorder,
             [this] {
+                (void)ix.saveRequest.load();  // orders the reads after the thread's copy, as the slots do
                 const size_t bytes = size_t(ix.saveImageX) * ix.saveImageY * ix.saveImageChannels * ix.saveImageBpp / 8;
                 saved.emplace_back(ix.saveBuffer.get(), ix.saveBuffer.get() + bytes);
                 if (onSave)
@@ -436,6 +437,29 @@ TEST_F(Calibration, CaptureAndSnapshotsDoNotStrandEachOther)
         << qPrintable(window->statusEvents->text());
     EXPECT_TRUE(imageFiles().isEmpty()) << qPrintable(imageFiles().join('\n'));
     EXPECT_TRUE(pilot->texts.isEmpty()) << qPrintable(pilot->texts.join('\n'));
+}
+
+TEST_F(Calibration, ADeliveryWhileTheNextFrameIsAskedForIsNotSummed)
+{
+    startLive(kMono);
+    capUi()->radioButton_CapCalDark->click();
+    capUi()->spinBoxDarkNum->setValue(1000);
+    capUi()->btnStartDarkCap->click();
+    ASSERT_TRUE(frameToolCapCal->capturing());
+    ASSERT_TRUE(waitFor([&] { return ix.calFramesDone >= 2; }));
+    ASSERT_TRUE(setPaused(true));
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    // The series waits for its next frame: a delivery now is a stale one, and
+    // the thread may be filling the buffer under it.
+    ASSERT_EQ(ix.saveRequest.load(), 1);
+    const int done = ix.calFramesDone;
+    emit window->liveCapThread->gotSaveData();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ix.calFramesDone, done);
+    EXPECT_EQ(ix.saveRequest.load(), 1);
+    ASSERT_TRUE(setPaused(false));
+    EXPECT_TRUE(waitFor([&] { return ix.calFramesDone > done; }));
 }
 
 TEST_F(Calibration, CaptureEndsCleanlyWhenTheStreamStops)

@@ -562,6 +562,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // True once the live thread has finished the save copy asked for.
+    bool frameHandedOver() const;
     void connectCamera();
     void disconnectCamera(bool ask = true);
     void closeWhenFrameThreadsEnd(KavrinHandle handle, bool live);

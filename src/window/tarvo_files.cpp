@@ -244,11 +244,20 @@ void TARVO::saveSnapShot()
     ix.saveRequest = 1;
 }
 
+bool TARVO::frameHandedOver() const
+{
+    // The live thread clears the request only once the save buffer and its
+    // size fields are written; a delivery that finds it set again is a stale
+    // one, and the thread may be filling the buffer for the new request now.
+    // Reading the request also orders the buffer's reads after those writes.
+    return ix.saveRequest.load() == 0;
+}
+
 void TARVO::saveSnapShot2Image()
 {
     // A hand-over queued before the live stream restarted: that snapshot was
     // already reported as not saved.
-    if (!snapshotPending_)
+    if (!snapshotPending_ || !frameHandedOver())
         return;
     const QString folder = livesave::captureFolder(QStringLiteral("Images"));
     lastSavePath = folder;
@@ -323,7 +332,7 @@ void TARVO::saveCal2Image()
 {
     // The never-emitted gotCalData reaches here too; without a series there
     // is nothing to sum.
-    if (ix.calFramesWanted <= 0)
+    if (ix.calFramesWanted <= 0 || !frameHandedOver())
         return;
     const size_t samples = size_t(ix.saveImageX) * ix.saveImageY * ix.saveImageChannels;
     if (samples > ix.calSumBuffer.size || samples * (ix.saveImageBpp / 8) > ix.saveBuffer.bytes()) {
@@ -487,7 +496,7 @@ void TARVO::stopRecording(const QString& why)
 void TARVO::saveImage2Video()
 {
     // A delivery queued before the recording ended.
-    if (!recording_)
+    if (!recording_ || !frameHandedOver())
         return;
     const uint32_t w = ix.saveImageX, h = ix.saveImageY, bpp = ix.saveImageBpp, ch = ix.saveImageChannels;
     const size_t bytes = size_t(w) * h * ch * (bpp / 8);
