@@ -298,9 +298,11 @@ TEST_F(SaveAs, CalibrationAverageOfFixtureFramesIsTheirTruncatedMean)
                     ix.saveBuffer.get()[i] = uint8_t(f[i]);
                 }
             }
+            ix.saveRequest = 0;  // handed over, as the live thread does with each frame
             window->saveCal2Image();
             EXPECT_EQ(ix.saveRequest.load(), 1) << "the next frame is asked for";
         }
+        ix.saveRequest = 0;
         window->saveCal2Image();  // the delivery after the N-th ends the series
         EXPECT_EQ(ix.saveRequest.load(), 0);
         EXPECT_EQ(ix.calFramesWanted, 0);
