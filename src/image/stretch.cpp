@@ -403,4 +403,27 @@ void stretch8(const uint8_t* samples, size_t count, const uint8_t* lut, uint8_t*
     });
 }
 
+Kernel prepare(const uint8_t* lut)
+{
+    Kernel k;
+    k.lut = lut;
+    return k;
+}
+
+void stretchStripe(const uint8_t* samples, size_t count, bool eightBit, const Kernel& kernel, uint8_t* grey,
+                   uint32_t* rgb32, uint32_t* histogram256)
+{
+    const uint8_t* lut = kernel.lut;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t high = eightBit ? samples[i] : samples[2 * i + 1];
+        const uint8_t v = eightBit ? lut[size_t(high) << 8] : lut[load16(samples + 2 * i)];
+        if (grey)
+            grey[i] = v;
+        if (rgb32)
+            rgb32[i] = 0xFF000000u | uint32_t(v) * 0x010101u;
+        if (histogram256)
+            ++histogram256[high];
+    }
+}
+
 }  // namespace stretch

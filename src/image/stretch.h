@@ -131,4 +131,29 @@ void useVectorKernel(bool on);
 // cleared.
 void stretch16Stripe(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out, uint32_t* histogram256);
 
+// --- prepared passes ----------------------------------------------------------
+
+// A table made ready for the frame passes, once per frame. Where the table is
+// one that buildLut makes (found from its entries and checked entry for
+// entry), the passes may compute each entry instead of reading the table;
+// either way they give the table's bytes.
+struct Kernel {
+    const uint8_t* lut = nullptr;
+    // lut[k] == min(255, floor(max(0, k - black) * 256 / span)) for every k.
+    bool linear = false;
+    uint16_t black = 0;
+    uint32_t span = 1;  // 1..65535
+};
+Kernel prepare(const uint8_t* lut);
+
+// Serial pass over one stripe, for callers that run in parallel bands:
+// count samples, little-endian 16-bit (or 8-bit when eightBit, read as the
+// high byte, as stretch8 does), mapped through the kernel's table into grey
+// (one byte a sample) and/or rgb32 (0xFFvvvvvv a sample, the
+// QImage::Format_RGB32 grey pixel); either output may be null. histogram256,
+// when given, is added to: the high byte of each 16-bit sample (the sample
+// itself when eightBit).
+void stretchStripe(const uint8_t* samples, size_t count, bool eightBit, const Kernel& kernel, uint8_t* grey,
+                   uint32_t* rgb32, uint32_t* histogram256);
+
 }  // namespace stretch
