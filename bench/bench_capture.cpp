@@ -141,6 +141,7 @@ struct Marks {
     Clock::time_point click, start, resumed, painted;
     std::atomic<int64_t> handoverNs {0};  // written on the download thread
     bool started = false, didResume = false, hooked = false, missed = false, paintSeen = false;
+    qint64 shownBefore = 0;  // cache key of the picture shown before the click
     Clock::time_point handover() const { return Clock::time_point(Clock::duration(handoverNs.load())); }
 };
 Marks* marks = nullptr;
@@ -156,12 +157,15 @@ void markingHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         previousHandler(type, context, message);
 }
 
-// Sees the label's paint events go by (the window's own filter paints).
+// Sees the label's paint events go by (the window's own filter paints): the
+// first one that paints a picture other than the one shown before the click
+// paints the new frame.
 class PaintWatch : public QObject {
 public:
+    TARVO* window = nullptr;
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (marks && e->type() == QEvent::Paint)
+        if (marks && e->type() == QEvent::Paint && window->shownImage().cacheKey() != marks->shownBefore)
             marks->paintSeen = true;
         return false;
     }
@@ -218,12 +222,20 @@ public:
     }
 
     // One capture from the click to the paint; false when it failed.
-    bool capture(Marks& m)
+    // holdFrame: the camera keeps the frame until the hand-over is hooked, so
+    // that a frame made during the pause is still caught (the download thread
+    // starts after the pause and may otherwise end before the first poll).
+    bool capture(Marks& m, bool holdFrame)
     {
+        using PauseFn = int (*)(const char*, int);
+        const auto pauseFrames = reinterpret_cast<PauseFn>(sdkLibrary.resolve("kavrinSimPauseFrames"));
+        if (holdFrame && (!pauseFrames || pauseFrames(camIdBuf, 1) != 0))
+            return false;
         Ui::ManagementMenu* p = mgrMenu->ui;
         ix.ExpTime.value = kExposureUs;
         // The bar is reset after the pause only where it changes.
         p->proBar_captureTime->setValue(100);
+        m.shownBefore = window_->shownImage().cacheKey();
         marks = &m;
         QElapsedTimer clock;
         clock.start();
@@ -245,6 +257,8 @@ public:
                 if (m.handoverNs.load() == 0)
                     m.handoverNs.store(Clock::now().time_since_epoch().count());
             }
+            if (holdFrame)
+                pauseFrames(camIdBuf, 0);
             hook.stop();
         });
         QMetaObject::Connection resumed =
@@ -261,6 +275,8 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         m.painted = Clock::now();
         hook.stop();
+        if (holdFrame)
+            pauseFrames(camIdBuf, 0);
         QObject::disconnect(resumed);
         marks = nullptr;
         // The thread deletes itself later; let it go before the next capture.
@@ -301,6 +317,7 @@ private:
         previousHandler = qInstallMessageHandler(markingHandler);
         window_->resize(1920, 1080);
         window_->show();
+        watch_.window = window_.get();
         window_->ui->label_ImgShow->installEventFilter(&watch_);
         QCoreApplication::processEvents();
     }
@@ -326,7 +343,7 @@ bool prepare(benchmark::State& state, const CameraSpec& c, bool fit)
     }
     (fit ? mainMenu->actionZoomFitWindow : mainMenu->actionZoom1X)->trigger();
     Marks warm;
-    if (!prog.capture(warm)) {
+    if (!prog.capture(warm, true)) {
         state.SkipWithError("the first capture failed");
         return false;
     }
@@ -359,7 +376,7 @@ void BM_FrameToScreen(benchmark::State& state)
     int missed = 0;
     for (auto _ : state) {
         Marks m;
-        if (!Program::get().capture(m)) {
+        if (!Program::get().capture(m, true)) {
             state.SkipWithError("a capture failed");
             return;
         }
@@ -376,19 +393,33 @@ void BM_FrameToScreen(benchmark::State& state)
     if (c.size == 1)
         state.counters["target"] = c.colour ? 5.0 : 3.0;
 }
+// TARVO_BENCH_CAPTURE_QUICK set: every case at 1920 x 1080 only (ctest's
+// short run, which only has to show that each still works).
+bool quick()
+{
+    return qEnvironmentVariableIsSet("TARVO_BENCH_CAPTURE_QUICK");
+}
+int sizesRun()
+{
+    return quick() ? 1 : 3;
+}
+
 // One camera after the other, both zooms on each: a camera change costs a
-// connection and the first frame's scene.
+// connection and the first frame's scene. The wide samples at 26 MP (where
+// the targets are), or at the one size of the quick run.
 void frameToScreenArgs(benchmark::internal::Benchmark* b)
 {
-    for (int size = 0; size < 3; ++size)
+    const int wideSize = quick() ? 0 : 1;
+    for (int size = 0; size < sizesRun(); ++size)
         for (int colour = 0; colour < 2; ++colour)
-            for (int wide = 0; wide < (size == 1 ? 2 : 1); ++wide)
+            for (int wide = 0; wide < (size == wideSize ? 2 : 1); ++wide)
                 for (int zoom1x = 0; zoom1x < 2; ++zoom1x)
                     b->Args({size, colour, zoom1x, wide});
 }
 BENCHMARK(BM_FrameToScreen)
     ->Apply(frameToScreenArgs)
     ->ArgNames({"size", "colour", "zoom1x", "wide"})
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -406,7 +437,7 @@ void BM_ClickToPaint(benchmark::State& state)
     int missed = 0;
     for (auto _ : state) {
         Marks m;
-        if (!Program::get().capture(m)) {
+        if (!Program::get().capture(m, false)) {
             state.SkipWithError("a capture failed");
             return;
         }
@@ -431,9 +462,16 @@ void BM_ClickToPaint(benchmark::State& state)
     state.counters["screen_ms"] = screen / n;
     state.counters["missed"] = missed;
 }
+void clickToPaintArgs(benchmark::internal::Benchmark* b)
+{
+    for (int size = 0; size < sizesRun(); ++size)
+        for (int colour = 0; colour < 2; ++colour)
+            b->Args({size, colour});
+}
 BENCHMARK(BM_ClickToPaint)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Apply(clickToPaintArgs)
     ->ArgNames({"size", "colour"})
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
