@@ -393,8 +393,8 @@ void BM_FrameToScreen(benchmark::State& state)
     if (c.size == 1)
         state.counters["target"] = c.colour ? 5.0 : 3.0;
 }
-// TARVO_BENCH_CAPTURE_QUICK set: every case at 1920 x 1080 only (ctest's
-// short run, which only has to show that each still works).
+// TARVO_BENCH_CAPTURE_QUICK set: every case at 1920 x 1080 only, one capture
+// each (ctest's short run, which only has to show that each still works).
 bool quick()
 {
     return qEnvironmentVariableIsSet("TARVO_BENCH_CAPTURE_QUICK");
@@ -419,7 +419,7 @@ void frameToScreenArgs(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_FrameToScreen)
     ->Apply(frameToScreenArgs)
     ->ArgNames({"size", "colour", "zoom1x", "wide"})
-    ->Iterations(3)
+    ->Iterations(quick() ? 1 : 3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -471,7 +471,7 @@ void clickToPaintArgs(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_ClickToPaint)
     ->Apply(clickToPaintArgs)
     ->ArgNames({"size", "colour"})
-    ->Iterations(3)
+    ->Iterations(quick() ? 1 : 3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
