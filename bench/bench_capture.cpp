@@ -29,6 +29,8 @@
 //   total_ms, pause_ms, rest_ms, rest_x_floor  BM_ClickToPaint: means per capture
 //   apply_ms, camera_ms, screen_ms  BM_ClickToPaint: click -> start,
 //              resumed -> handover, handover -> painted
+//   poll_ms    BM_FrameToScreen: hand-over -> the handler's change_fitHeaderInfo
+//              signal, emitted once it has seen the frame, just before the render
 //   missed     captures whose hand-over was not caught (timed from when the
 //              hook was set, so they read short); should be 0
 //   threads, cores
@@ -138,9 +140,9 @@ double memcpyFloorMs(size_t bytes, int tries = 1)
 
 // Timestamps of the running capture.
 struct Marks {
-    Clock::time_point click, start, resumed, painted;
+    Clock::time_point click, start, resumed, rendering, painted;
     std::atomic<int64_t> handoverNs {0};  // written on the download thread
-    bool started = false, didResume = false, hooked = false, missed = false, paintSeen = false;
+    bool started = false, didResume = false, didRender = false, hooked = false, missed = false, paintSeen = false;
     qint64 shownBefore = 0;  // cache key of the picture shown before the click
     Clock::time_point handover() const { return Clock::time_point(Clock::duration(handoverNs.load())); }
 };
@@ -268,6 +270,13 @@ public:
                     m.didResume = true;
                 }
             });
+        // Emitted by the handler once it has the frame, just before the render.
+        QMetaObject::Connection rendering = QObject::connect(window_.get(), &TARVO::change_fitHeaderInfo, [&m] {
+            if (!m.didRender) {
+                m.rendering = Clock::now();
+                m.didRender = true;
+            }
+        });
         hook.start();
         m.click = Clock::now();
         p->pBtn_capture->click();
@@ -278,10 +287,12 @@ public:
         if (holdFrame)
             pauseFrames(camIdBuf, 0);
         QObject::disconnect(resumed);
+        QObject::disconnect(rendering);
         marks = nullptr;
         // The thread deletes itself later; let it go before the next capture.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return m.paintSeen && m.started && m.didResume && m.handoverNs.load() != 0 && ix.frameStatus == FrameReady;
+        return m.paintSeen && m.started && m.didResume && m.didRender && m.handoverNs.load() != 0 &&
+               ix.frameStatus == FrameReady;
     }
 
     ~Program()
@@ -372,7 +383,7 @@ void BM_FrameToScreen(benchmark::State& state)
         return;
     const size_t bytes = frameBytes(c.size);
     double floor = memcpyFloorMs(bytes, 3);
-    double total = 0;
+    double total = 0, poll = 0;
     int missed = 0;
     for (auto _ : state) {
         Marks m;
@@ -383,12 +394,14 @@ void BM_FrameToScreen(benchmark::State& state)
         const double t = ms(m.handover(), m.painted);
         state.SetIterationTime(t / 1e3);
         total += t;
+        poll += ms(m.handover(), m.rendering);
         missed += m.missed;
         floor = std::min(floor, memcpyFloorMs(bytes));
     }
     const double mean = total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     commonCounters(state, floor);
     state.counters["x_floor"] = mean / floor;
+    state.counters["poll_ms"] = poll / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["missed"] = missed;
     if (c.size == 1)
         state.counters["target"] = c.colour ? 5.0 : 3.0;
