@@ -12,7 +12,8 @@
 //   resumed    the handler resets the time bar after the fixed pause it makes
 //              once the camera has taken the start
 //   handover   the download thread has stored the frame and set its status
-//              (its finished() signal, taken on that thread)
+//              (its finished() signal, taken on that thread, or the handler's
+//              signal below when that comes first)
 //   painted    the event loop that painted the label has returned
 //
 // BM_FrameToScreen times handover -> painted: everything the GUI thread does
@@ -30,7 +31,8 @@
 //   apply_ms, camera_ms, screen_ms  BM_ClickToPaint: click -> start,
 //              resumed -> handover, handover -> painted
 //   poll_ms    BM_FrameToScreen: hand-over -> the handler's change_fitHeaderInfo
-//              signal, emitted once it has seen the frame, just before the render
+//              signal (rendering), emitted once it has seen the frame, just
+//              before the render
 //   missed     captures whose hand-over was not caught (timed from when the
 //              hook was set, so they read short); should be 0
 //   threads, cores
@@ -144,7 +146,14 @@ struct Marks {
     std::atomic<int64_t> handoverNs {0};  // written on the download thread
     bool started = false, didResume = false, didRender = false, hooked = false, missed = false, paintSeen = false;
     qint64 shownBefore = 0;  // cache key of the picture shown before the click
-    Clock::time_point handover() const { return Clock::time_point(Clock::duration(handoverNs.load())); }
+    // The thread stores the status, then returns and signals: on a busy
+    // machine it can be descheduled in between while the handler already
+    // renders. The earlier of its signal and the handler's is the hand-over.
+    Clock::time_point handover() const
+    {
+        const Clock::time_point finished(Clock::duration(handoverNs.load()));
+        return didRender ? std::min(finished, rendering) : finished;
+    }
 };
 Marks* marks = nullptr;
 
