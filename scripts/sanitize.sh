@@ -10,9 +10,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup-deps.sh"
 export QT_QPA_PLATFORM=offscreen
-# Qt's offscreen platform and fontconfig keep their objects until exit; the
-# suppressions name only those libraries.
-export LSAN_OPTIONS="suppressions=$here/tests/lsan-qt.supp:print_suppressions=0"
+# Qt keeps its offscreen platform's objects until exit; the suppressions name
+# only that Qt function (see the file), and the run says what they matched.
+export LSAN_OPTIONS="suppressions=$here/tests/lsan-qt.supp:print_suppressions=1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Qt and the system libraries are not built with TSan: the heap and memory

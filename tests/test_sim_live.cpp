@@ -501,6 +501,7 @@ TEST_F(Live, ThreadThatMissesTheStopTimeOutStopsTheStreamOnceAndRestartsIt)
 {
     startLive(colour(), "StopKAVRINLive:after=1:1");
     ASSERT_TRUE(window->stopLiveThread());
+    delete window->liveCapThread.data();  // the fresh, unstarted thread the stop left in place
     window->liveCapThread = new StuckReadThread;
     QObject::connect(window->liveCapThread.data(), &QThread::finished, window->liveCapThread.data(),
                      &QObject::deleteLater);

@@ -186,9 +186,14 @@ TEST_P(SimLiveRate, ProducerDeliversAtTheExpectedRateAndStopsCleanly)
     const double fps = frames / secondsSince(t0);
     EXPECT_NEAR(fps, rc.expectedFps, rc.expectedFps * 0.2);
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr double kStopS = 0.6;  // the checked builds are slow to join the producer
+#else
+    constexpr double kStopS = 0.2;
+#endif
     const auto s0 = Clock::now();
     EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
-    EXPECT_LT(secondsSince(s0), 0.2);
+    EXPECT_LT(secondsSince(s0), kStopS);
     EXPECT_EQ(threads(), before) << "the producer is joined";
     uint32_t w, hh, b, c;
     EXPECT_EQ(sdk::GetKAVRINLiveFrame(h, &w, &hh, &b, &c, buf.data()), KAVRIN_FAILURE);
