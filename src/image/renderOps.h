@@ -83,7 +83,8 @@ void renderHistogram(const uint32_t* histogram256, cv::Mat& dst);
 // weighted by the part covered, rounded to nearest, in integer arithmetic. So a
 // faint star still lifts its thumbnail pixel instead of being skipped between
 // samples. A 1-channel source into a 3-channel dst repeats the grey in all
-// three. An empty source gives a black dst. Parallel over output rows.
+// three; a 4-channel source (a 32-bit picture) into a 3-channel dst keeps the
+// first three. An empty source gives a black dst. Parallel over output rows.
 void areaReduce(const cv::Mat& src, cv::Mat& dst);
 
 // --- screen-view box and scrolling -----------------------------------------------
