@@ -94,6 +94,40 @@ __attribute__((target("avx2"))) void sumRows16Avx2(uint16_t* __restrict acc, con
     }
 }
 
+// Thirty-two bytes of a row widened to thirty-two 16-bit lanes.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i widen32(const uint8_t* p)
+{
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+// The same with 32 columns a vector where the CPU has AVX-512BW.
+template <int Count>
+__attribute__((target("avx512f,avx512bw"))) void sumRows16Avx512(uint16_t* __restrict acc, const uint8_t* const* rows,
+                                                                 size_t n, bool add)
+{
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        for (int r = 0; r < Count; ++r)
+            _mm_prefetch(reinterpret_cast<const char*>(rows[r] + i + kPrefetchBytes), _MM_HINT_T0);
+        __m512i lo = widen32(rows[0] + i), hi = widen32(rows[0] + i + 32);
+        for (int r = 1; r < Count; ++r) {
+            lo = _mm512_add_epi16(lo, widen32(rows[r] + i));
+            hi = _mm512_add_epi16(hi, widen32(rows[r] + i + 32));
+        }
+        uint16_t* p = acc + i;
+        if (add) {
+            lo = _mm512_add_epi16(lo, _mm512_loadu_si512(p));
+            hi = _mm512_add_epi16(hi, _mm512_loadu_si512(p + 32));
+        }
+        _mm512_storeu_si512(p, lo);
+        _mm512_storeu_si512(p + 32, hi);
+    }
+    const uint8_t* tail[4];
+    for (int r = 0; r < Count; ++r)
+        tail[r] = rows[r] + i;
+    sumRows16Plain(acc + i, tail, Count, n - i, add);
+}
+
 __attribute__((target("avx2"))) void weighSums32Avx2(uint32_t* __restrict col, const uint16_t* acc, uint32_t accWeight,
                                                      const uint8_t* const* rows, const uint32_t* weights, int count,
                                                      size_t n, bool add)
@@ -166,9 +200,20 @@ bool vector()
     return avx2 && g_vectorLoops.load(std::memory_order_relaxed);
 }
 
+bool vector512()
+{
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return avx512 && vector();
+}
+
 #else
 
 bool vector()
+{
+    return false;
+}
+
+bool vector512()
 {
     return false;
 }
@@ -247,6 +292,15 @@ Axis axis(int n, int m)
 void sumRows16(uint16_t* acc, const uint8_t* const* rows, int count, size_t n, bool add)
 {
 #if defined(__x86_64__)
+    if (vector512()) {
+        switch (count) {
+        case 1: sumRows16Avx512<1>(acc, rows, n, add); return;
+        case 2: sumRows16Avx512<2>(acc, rows, n, add); return;
+        case 3: sumRows16Avx512<3>(acc, rows, n, add); return;
+        case 4: sumRows16Avx512<4>(acc, rows, n, add); return;
+        default: break;
+        }
+    }
     if (vector()) {
         switch (count) {
         case 1: sumRows16Avx2<1>(acc, rows, n, add); return;

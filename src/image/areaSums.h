@@ -3,8 +3,8 @@
 // each output item covers and with what integer weights, the column sums of
 // the source rows under an output row, the reduction of those sums into the
 // output row, and an exact division by the area. Plain functions on buffers;
-// they run vector loops where the CPU has them (AVX2), plain loops otherwise,
-// with the same sums.
+// they run vector loops where the CPU has them (AVX-512BW or AVX2), plain
+// loops otherwise, with the same sums.
 
 #include <cstddef>
 #include <cstdint>
