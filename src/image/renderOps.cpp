@@ -164,10 +164,11 @@ void demosaicVngBanded(const cv::Mat& bayer, cv::Mat& dst, int code, int bands)
 {
     CV_Assert(bayer.type() == CV_8UC1);
     // The demosaic reads two rows around each output row and treats the
-    // outermost rows of its input specially; 8 rows of margin keep both away
-    // from the rows a band keeps. 8 is even, so each band starts on the
+    // outermost rows of its input specially; 4 rows of margin keep both away
+    // from the rows a band keeps (2 do not, as the band test shows), and each
+    // margin row is work done twice. 4 is even, so each band starts on the
     // frame's Bayer phase.
-    constexpr int kMargin = 8;
+    constexpr int kMargin = 4;
     constexpr int kMinBandRows = 64;
     const int h = bayer.rows, w = bayer.cols;
     // Several bands per worker: stars make some bands slower than others,

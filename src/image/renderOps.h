@@ -40,7 +40,7 @@ int captureConversion(bool convertColor, int bayerPattern, uint32_t binx, uint32
 bool isVngConversion(int code);
 
 // VNG demosaic of an 8-bit Bayer image in horizontal bands run in parallel.
-// Each band is demosaiced with 8 extra rows above and below (an even number,
+// Each band is demosaiced with 4 extra rows above and below (an even number,
 // so the Bayer phase of the band is the frame's) and only its middle is kept,
 // which makes the result identical to one cv::cvtColor call on the whole
 // frame. bands 0 picks four per worker thread. dst is (re)created as CV_8UC3.
