@@ -225,17 +225,24 @@ bool vector512()
 // loop is a plain sum. CN source channels, K of them summed, DCN written (a
 // grey sum repeated).
 template <int CN, int DCN, bool Lanes32>
-void reduceColumnsAs(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, uint8_t* out)
+void reduceColumnsAs(const uint32_t* col, const Axis& ax, const RoundedDivider& divider, uint8_t* out)
 {
     constexpr int K = CN == 1 ? 1 : std::min(CN, DCN);
+    // Locals, so that the byte stores (which may alias anything) do not make
+    // the compiler load them again for every pixel.
+    const RoundedDivider divide = divider;
     const int tw = int(ax.first.size());
     const uint64_t full = ax.full;
+    const int* first = ax.first.data();
+    const int* last = ax.last.data();
+    const uint32_t* firstWeight = ax.firstWeight.data();
+    const uint32_t* lastWeight = ax.lastWeight.data();
     for (int tx = 0; tx < tw; ++tx, out += DCN) {
-        const uint32_t* p = col + size_t(ax.first[size_t(tx)]) * CN;
-        const uint32_t* e = col + size_t(ax.last[size_t(tx)]) * CN;
+        const uint32_t* p = col + size_t(first[tx]) * CN;
+        const uint32_t* e = col + size_t(last[tx]) * CN;
         uint64_t s[K];
         for (int c = 0; c < K; ++c)
-            s[c] = uint64_t(ax.firstWeight[size_t(tx)]) * p[c];
+            s[c] = uint64_t(firstWeight[tx]) * p[c];
         if (e != p) {
             uint64_t t[K];
 #if defined(__x86_64__)
@@ -245,7 +252,7 @@ void reduceColumnsAs(const uint32_t* col, const Axis& ax, const RoundedDivider& 
 #endif
                 interiorSumsPlain<CN, K>(p, e, t);
             for (int c = 0; c < K; ++c)
-                s[c] += full * t[c] + uint64_t(ax.lastWeight[size_t(tx)]) * e[c];
+                s[c] += full * t[c] + uint64_t(lastWeight[tx]) * e[c];
         }
         uint8_t v[K];
         for (int c = 0; c < K; ++c)
