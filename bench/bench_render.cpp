@@ -281,24 +281,28 @@ void BM_Histogram(benchmark::State& state)
 BENCHMARK(BM_Histogram)->Arg(1)->Arg(0)->ArgName("threads(0=all)")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The thumbnail of the full colour frame; the grey variant is what a mono
-// capture takes (one channel reduced, repeated into three). Args: colour,
+// capture takes (one channel reduced, repeated into three), the 32-bit one
+// what the render gives when it draws into a 32-bit picture (bytes B, G, R,
+// 255; the fourth dropped). Args: colour (0 grey, 1 colour, 2 32-bit colour),
 // threads (1 or 0 = all). Target on one thread: 1.5 x memcpy of the input.
 void BM_Thumbnail(benchmark::State& state)
 {
     const ColourFrame& f = colourFrame();
-    const bool colour = state.range(0) != 0;
     cv::Mat src;
-    if (colour)
-        cv::cvtColor(f.bayer8, src, cv::COLOR_BayerBG2BGR);
-    else
+    if (state.range(0) == 0) {
         src = f.bayer8;
+    } else {
+        cv::cvtColor(f.bayer8, src, cv::COLOR_BayerBG2BGR);
+        if (state.range(0) == 2)
+            cv::cvtColor(src, src, cv::COLOR_BGR2BGRA);
+    }
     cv::Mat thumb(render::kThumbnailHeight, render::kThumbnailWidth, CV_8UC3);
     Threads threads(int(state.range(1)));
     timed(state, src.data, src.total() * src.elemSize(), threads.used == 1 ? 1.5 : 0,
           [&] { render::areaReduce(src, thumb); });
 }
 BENCHMARK(BM_Thumbnail)
-    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->ArgsProduct({{1, 0, 2}, {1, 0}})
     ->ArgNames({"colour", "threads"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
