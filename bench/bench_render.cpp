@@ -234,7 +234,10 @@ BENCHMARK(BM_VngWholeFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_VngBanded(benchmark::State& state)
 {
     const ColourFrame& f = colourFrame();
+    // Both outputs made before the timing: a first call's page faults would
+    // cost more than the demosaic.
     cv::Mat whole, out;
+    cv::cvtColor(f.bayer8, whole, cv::COLOR_BayerBG2BGR_VNG);
     render::demosaicVngBanded(f.bayer8, out, cv::COLOR_BayerBG2BGR_VNG);
     Threads threads(0);
     double floor = 1e9, one = 0, total = 0;
