@@ -254,11 +254,16 @@ void reduceColumnsAs(const uint32_t* col, const Axis& ax, const RoundedDivider& 
             for (int c = 0; c < K; ++c)
                 s[c] += full * t[c] + uint64_t(lastWeight[tx]) * e[c];
         }
-        uint8_t v[K];
-        for (int c = 0; c < K; ++c)
-            v[c] = uint8_t(divide(s[c]));
-        for (int c = 0; c < DCN; ++c)
-            out[c] = v[K == 1 ? 0 : c];
+        // Each byte stored once, straight from its quotient: bytes gathered
+        // in a local and copied on would stall the copy's wider load.
+        if constexpr (K == 1) {
+            const uint8_t v = uint8_t(divide(s[0]));
+            for (int c = 0; c < DCN; ++c)
+                out[c] = v;
+        } else {
+            for (int c = 0; c < DCN; ++c)
+                out[c] = uint8_t(divide(s[c]));
+        }
     }
 }
 
