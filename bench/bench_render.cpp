@@ -213,6 +213,10 @@ BENCHMARK(BM_ProgramStretch)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// One cv::cvtColor VNG call on the whole 26-megapixel mosaic, on one thread:
+// the reference of the banded demosaic. OpenCV runs this call on the calling
+// thread alone whatever its thread count, so one thread is what it always
+// takes.
 void BM_VngWholeFrame(benchmark::State& state)
 {
     const ColourFrame& f = colourFrame();
@@ -223,29 +227,46 @@ void BM_VngWholeFrame(benchmark::State& state)
 }
 BENCHMARK(BM_VngWholeFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The banded demosaic on all cores. After each timed iteration, untimed, one
+// whole-frame call on one thread and the floor copy: the speed-up (the
+// banding's gain) is the ratio of the whole-frame calls' mean to the banded
+// mean, both under the same load.
 void BM_VngBanded(benchmark::State& state)
 {
     const ColourFrame& f = colourFrame();
+    // Both outputs made before the timing: a first call's page faults would
+    // cost more than the demosaic.
     cv::Mat whole, out;
-    double one = 1e9;  // the one-call time, measured in this run for the speed-up
-    for (int i = 0; i < 3; ++i) {
-        const auto t0 = Clock::now();
-        cv::cvtColor(f.bayer8, whole, cv::COLOR_BayerBG2BGR_VNG);
-        one = std::min(one, seconds(t0, Clock::now()));
-    }
+    cv::cvtColor(f.bayer8, whole, cv::COLOR_BayerBG2BGR_VNG);
     render::demosaicVngBanded(f.bayer8, out, cv::COLOR_BayerBG2BGR_VNG);
     Threads threads(0);
-    double total = 0;
-    timed(state, f.bayer8.data, f.bayer8.total(), 0, [&] {
+    double floor = 1e9, one = 0, total = 0;
+    for (auto _ : state) {
         const auto t0 = Clock::now();
         render::demosaicVngBanded(f.bayer8, out, cv::COLOR_BayerBG2BGR_VNG);
-        total += seconds(t0, Clock::now());
-    });
-    const double mean = total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["one_call_ms"] = one * 1e3;
-    state.counters["speedup"] = one / mean;
-    state.counters["speedup_per_thread"] = one / mean / threads.used;
+        benchmark::ClobberMemory();
+        const double t = seconds(t0, Clock::now());
+        state.SetIterationTime(t);
+        total += t;
+        state.PauseTiming();
+        cv::setNumThreads(1);
+        const auto t1 = Clock::now();
+        cv::cvtColor(f.bayer8, whole, cv::COLOR_BayerBG2BGR_VNG);
+        benchmark::ClobberMemory();
+        one += seconds(t1, Clock::now());
+        cv::setNumThreads(threads.used);
+        floor = std::min(floor, floorCopy(f.bayer8.data, f.bayer8.total()));
+        state.ResumeTiming();
+    }
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["x_floor"] = total / n / floor;
+    state.counters["one_call_ms"] = one / n * 1e3;
+    state.counters["speedup"] = one / total;
+    state.counters["speedup_per_thread"] = one / total / threads.used;
     state.counters["target"] = 0.6;  // speed-up per thread
+    state.counters["threads"] = threads.used;
+    state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 BENCHMARK(BM_VngBanded)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -263,24 +284,28 @@ void BM_Histogram(benchmark::State& state)
 BENCHMARK(BM_Histogram)->Arg(1)->Arg(0)->ArgName("threads(0=all)")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The thumbnail of the full colour frame; the grey variant is what a mono
-// capture takes (one channel reduced, repeated into three). Args: colour,
+// capture takes (one channel reduced, repeated into three), the 32-bit one
+// what the render gives when it draws into a 32-bit picture (bytes B, G, R,
+// 255; the fourth dropped). Args: colour (0 grey, 1 colour, 2 32-bit colour),
 // threads (1 or 0 = all). Target on one thread: 1.5 x memcpy of the input.
 void BM_Thumbnail(benchmark::State& state)
 {
     const ColourFrame& f = colourFrame();
-    const bool colour = state.range(0) != 0;
     cv::Mat src;
-    if (colour)
-        cv::cvtColor(f.bayer8, src, cv::COLOR_BayerBG2BGR);
-    else
+    if (state.range(0) == 0) {
         src = f.bayer8;
+    } else {
+        cv::cvtColor(f.bayer8, src, cv::COLOR_BayerBG2BGR);
+        if (state.range(0) == 2)
+            cv::cvtColor(src, src, cv::COLOR_BGR2BGRA);
+    }
     cv::Mat thumb(render::kThumbnailHeight, render::kThumbnailWidth, CV_8UC3);
     Threads threads(int(state.range(1)));
     timed(state, src.data, src.total() * src.elemSize(), threads.used == 1 ? 1.5 : 0,
           [&] { render::areaReduce(src, thumb); });
 }
 BENCHMARK(BM_Thumbnail)
-    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->ArgsProduct({{1, 0, 2}, {1, 0}})
     ->ArgNames({"colour", "threads"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include "image/renderOps.h"
 
+#include "image/areaSums.h"
 #include "image/parallelStripes.h"
 #include "image/stretch.h"
 
@@ -71,37 +72,6 @@ void paletteRows(const cv::Mat& src, cv::Mat& dst, const Palette& palette, int r
     }
 }
 
-// Source index range and integer weights covering each output index when n
-// source items are reduced (or enlarged) to m output items. Measured in units
-// of 1/(n*m): source item i spans [i*m, (i+1)*m), output item j spans
-// [j*n, (j+1)*n); a weight is the length of their overlap, so each output
-// item's weights add up to n.
-struct Footprint {
-    std::vector<int> first;   // first source index of output j
-    std::vector<int> offset;  // start of output j's weights in weight
-    std::vector<uint32_t> weight;
-};
-
-Footprint footprint(int n, int m)
-{
-    Footprint f;
-    f.first.resize(size_t(m));
-    f.offset.resize(size_t(m) + 1);
-    for (int j = 0; j < m; ++j) {
-        const int64_t lo = int64_t(j) * n, hi = lo + n;
-        const int64_t i0 = lo / m;
-        const int64_t i1 = std::min<int64_t>(n, (hi + m - 1) / m);
-        f.first[size_t(j)] = int(i0);
-        f.offset[size_t(j)] = int(f.weight.size());
-        for (int64_t i = i0; i < i1; ++i) {
-            const int64_t a = std::max(i * m, lo), b = std::min((i + 1) * m, hi);
-            f.weight.push_back(uint32_t(b - a));
-        }
-    }
-    f.offset[size_t(m)] = int(f.weight.size());
-    return f;
-}
-
 void swapFirstAndThird(cv::Mat& img)
 {
     stripes::forEach(size_t(img.rows), size_t(bandRows(img.cols * 3)), [&](size_t r0, size_t r1) {
@@ -142,47 +112,6 @@ void stretchBands(const uint8_t* frame, const uint8_t* lut, cv::Mat& grey, cv::M
                 histogram[i] += local[i];
         }
     });
-}
-
-// a[i] += w * row[i]: the thumbnail's inner loop, one multiply-add per source
-// byte. Eight 32-bit lanes at a time where the CPU has AVX2 (the build's
-// baseline has not), the plain loop otherwise; the sums are the same.
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) void accumulateRowAvx2(uint32_t* __restrict a, const uint8_t* __restrict row,
-                                                       uint32_t w, size_t n)
-{
-    const __m256i weight = _mm256_set1_epi32(int(w));
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        const __m256i lo = _mm256_cvtepu8_epi32(bytes);
-        const __m256i hi = _mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8));
-        __m256i* p = reinterpret_cast<__m256i*>(a + i);
-        _mm256_storeu_si256(p, _mm256_add_epi32(_mm256_loadu_si256(p), _mm256_mullo_epi32(lo, weight)));
-        _mm256_storeu_si256(p + 1, _mm256_add_epi32(_mm256_loadu_si256(p + 1), _mm256_mullo_epi32(hi, weight)));
-    }
-    for (; i < n; ++i)
-        a[i] += w * row[i];
-}
-
-#endif
-
-void accumulateRowPlain(uint32_t* __restrict a, const uint8_t* __restrict row, uint32_t w, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        a[i] += w * row[i];
-}
-
-void accumulateRow(uint32_t* a, const uint8_t* row, uint32_t w, size_t n)
-{
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        accumulateRowAvx2(a, row, w, n);
-        return;
-    }
-#endif
-    accumulateRowPlain(a, row, w, n);
 }
 
 void ensureThumbnail(cv::Mat& thumbnail)
@@ -235,10 +164,11 @@ void demosaicVngBanded(const cv::Mat& bayer, cv::Mat& dst, int code, int bands)
 {
     CV_Assert(bayer.type() == CV_8UC1);
     // The demosaic reads two rows around each output row and treats the
-    // outermost rows of its input specially; 8 rows of margin keep both away
-    // from the rows a band keeps. 8 is even, so each band starts on the
+    // outermost rows of its input specially; 4 rows of margin keep both away
+    // from the rows a band keeps (2 do not, as the band test shows), and each
+    // margin row is work done twice. 4 is even, so each band starts on the
     // frame's Bayer phase.
-    constexpr int kMargin = 8;
+    constexpr int kMargin = 4;
     constexpr int kMinBandRows = 64;
     const int h = bayer.rows, w = bayer.cols;
     // Several bands per worker: stars make some bands slower than others,
@@ -346,46 +276,84 @@ void renderHistogram(const uint32_t* histogram256, cv::Mat& dst)
 
 // --- thumbnail --------------------------------------------------------------
 
+namespace {
+
+// Rows a 16-bit column sum holds: 257 * 255 = 65535.
+constexpr int kRowsPer16BitSum = 257;
+// Output rows per stripe of the parallel pass.
+constexpr size_t kThumbnailRowsPerStripe = 2;
+
+}  // namespace
+
 void areaReduce(const cv::Mat& src, cv::Mat& dst)
 {
     ensureThumbnail(dst);
     CV_Assert(src.empty() || src.depth() == CV_8U);
     const int cn = src.channels(), dcn = dst.channels();
-    CV_Assert(dst.depth() == CV_8U && cn <= 4 && (cn == dcn || (cn == 1 && dcn == 3)));
+    CV_Assert(dst.depth() == CV_8U && area::canReduce(cn, dcn));
     if (src.empty()) {
         dst.setTo(cv::Scalar::all(0));
         return;
     }
     const int sw = src.cols, sh = src.rows, tw = dst.cols, th = dst.rows;
-    const Footprint fx = footprint(sw, tw);
-    const Footprint fy = footprint(sh, th);
-    const uint64_t area = uint64_t(sw) * uint64_t(sh);
-    const int rowLen = sw * cn;
+    // A column sum adds at most 255 times the source height.
+    const uint64_t columnMax = uint64_t(sh) * 255;
+    CV_Assert(columnMax <= UINT32_MAX);
+    const area::Axis ax = area::axis(sw, tw);
+    const area::Axis ay = area::axis(sh, th);
+    const area::RoundedDivider divide(uint64_t(sw) * uint64_t(sh));
+    const size_t rowLen = size_t(sw) * size_t(cn);
 
-    stripes::forEach(size_t(th), 1, [&](size_t b, size_t e) {
-        std::vector<uint32_t> acc(static_cast<size_t>(rowLen));
+    stripes::forEach(size_t(th), kThumbnailRowsPerStripe, [&](size_t b, size_t e) {
+        // Kept per worker between calls: fresh memory each time costs page
+        // faults. Every output row writes the sums before reading them.
+        thread_local std::vector<uint16_t> accBuffer;
+        thread_local std::vector<uint32_t> colBuffer;
+        if (accBuffer.size() < rowLen)
+            accBuffer.resize(rowLen);
+        if (colBuffer.size() < rowLen + area::kColumnPadding)
+            colBuffer.resize(rowLen + area::kColumnPadding);
+        uint16_t* acc = accBuffer.data();
+        uint32_t* col = colBuffer.data();
         for (size_t ty = b; ty < e; ++ty) {
-            // Column sums of the source rows under this output row, each row
-            // weighted by the part of it the output row covers.
-            std::fill(acc.begin(), acc.end(), 0u);
-            const int y0 = fy.first[ty];
-            for (int k = fy.offset[ty]; k < fy.offset[ty + 1]; ++k) {
-                const uint32_t wy = fy.weight[size_t(k)];
-                accumulateRow(acc.data(), src.ptr<uint8_t>(y0 + (k - fy.offset[ty])), wy, size_t(rowLen));
-            }
-            uint8_t* out = dst.ptr<uint8_t>(int(ty));
-            for (int tx = 0; tx < tw; ++tx, out += dcn) {
-                const int x0 = fx.first[size_t(tx)];
-                uint64_t sum[4] = {0, 0, 0, 0};
-                for (int k = fx.offset[size_t(tx)]; k < fx.offset[size_t(tx) + 1]; ++k) {
-                    const uint64_t wx = fx.weight[size_t(k)];
-                    const uint32_t* a = acc.data() + size_t(x0 + (k - fx.offset[size_t(tx)])) * cn;
-                    for (int c = 0; c < cn; ++c)
-                        sum[c] += wx * a[c];
+            // The column sums of the source rows under this output row, each
+            // row weighted by the part of it the row covers: the wholly covered
+            // rows (nearly all) are added up unweighted in 16 bits, four at a
+            // time, and weighed once with the two edge rows.
+            const int r0 = ay.first[ty], r1 = ay.last[ty];
+            const uint8_t* edge[2];
+            uint32_t edgeWeight[2];
+            int edges = 0;
+            const uint8_t* batch[4];
+            int batched = 0, inAcc = 0;
+            bool colSet = false;
+            for (int y = r0; y <= r1; ++y) {
+                const uint32_t w = y == r0 ? ay.firstWeight[ty] : y == r1 ? ay.lastWeight[ty] : ay.full;
+                if (w != ay.full) {
+                    edge[edges] = src.ptr<uint8_t>(y);
+                    edgeWeight[edges++] = w;
+                    continue;
                 }
-                for (int c = 0; c < dcn; ++c)
-                    out[c] = uint8_t((sum[cn == 1 ? 0 : c] + area / 2) / area);
+                if (inAcc + batched == kRowsPer16BitSum) {
+                    if (batched)
+                        area::sumRows16(acc, batch, batched, rowLen, inAcc > 0);
+                    area::weighSums32(col, acc, ay.full, nullptr, nullptr, 0, rowLen, colSet);
+                    colSet = true;
+                    inAcc = batched = 0;
+                }
+                batch[batched++] = src.ptr<uint8_t>(y);
+                if (batched == 4) {
+                    area::sumRows16(acc, batch, batched, rowLen, inAcc > 0);
+                    inAcc += batched;
+                    batched = 0;
+                }
             }
+            if (batched) {
+                area::sumRows16(acc, batch, batched, rowLen, inAcc > 0);
+                inAcc += batched;
+            }
+            area::weighSums32(col, inAcc ? acc : nullptr, ay.full, edge, edgeWeight, edges, rowLen, colSet);
+            area::reduceColumns(col, ax, divide, cn, dcn, columnMax, dst.ptr<uint8_t>(int(ty)));
         }
     });
 }

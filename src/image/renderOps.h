@@ -40,7 +40,7 @@ int captureConversion(bool convertColor, int bayerPattern, uint32_t binx, uint32
 bool isVngConversion(int code);
 
 // VNG demosaic of an 8-bit Bayer image in horizontal bands run in parallel.
-// Each band is demosaiced with 8 extra rows above and below (an even number,
+// Each band is demosaiced with 4 extra rows above and below (an even number,
 // so the Bayer phase of the band is the frame's) and only its middle is kept,
 // which makes the result identical to one cv::cvtColor call on the whole
 // frame. bands 0 picks four per worker thread. dst is (re)created as CV_8UC3.
@@ -83,7 +83,8 @@ void renderHistogram(const uint32_t* histogram256, cv::Mat& dst);
 // weighted by the part covered, rounded to nearest, in integer arithmetic. So a
 // faint star still lifts its thumbnail pixel instead of being skipped between
 // samples. A 1-channel source into a 3-channel dst repeats the grey in all
-// three. An empty source gives a black dst. Parallel over output rows.
+// three; a 4-channel source (a 32-bit picture) into a 3-channel dst keeps the
+// first three. An empty source gives a black dst. Parallel over output rows.
 void areaReduce(const cv::Mat& src, cv::Mat& dst);
 
 // --- screen-view box and scrolling -----------------------------------------------

@@ -1,0 +1,80 @@
+#pragma once
+// The pieces of the exact area reduction (the thumbnail): which source items
+// each output item covers and with what integer weights, the column sums of
+// the source rows under an output row, the reduction of those sums into the
+// output row, and an exact division by the area. Plain functions on buffers;
+// they run vector loops where the CPU has them (AVX-512BW or AVX2), plain
+// loops otherwise, with the same sums.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace area {
+
+// How n source items reduce (or enlarge) to m output items, measured in units
+// of 1 / (n * m): source item i spans [i*m, (i+1)*m), output item j spans
+// [j*n, (j+1)*n), and a weight is the length of their overlap, so each output
+// item's weights add up to n. Output j covers source items first[j] ..
+// last[j]; only those two can be partly covered (weights firstWeight[j] and
+// lastWeight[j]), every item between them is wholly covered and weighs `full`
+// (= m). When first == last, firstWeight is the only weight.
+struct Axis {
+    uint32_t full = 0;
+    std::vector<int> first, last;
+    std::vector<uint32_t> firstWeight, lastWeight;
+};
+Axis axis(int n, int m);
+
+// acc[i] (= when !add, += when add) rows[0][i] + ... + rows[count-1][i] for
+// i < n, count 1..4. 16-bit sums: the caller keeps at most 257 rows in them.
+void sumRows16(uint16_t* acc, const uint8_t* const* rows, int count, size_t n, bool add);
+
+// col[i] (= when !add, += when add) accWeight * acc[i] (when acc is given) +
+// weights[0] * rows[0][i] + ... for count (0..2) rows, i < n.
+void weighSums32(uint32_t* col, const uint16_t* acc, uint32_t accWeight, const uint8_t* const* rows,
+                 const uint32_t* weights, int count, size_t n, bool add);
+
+// Rounded quotient (x + d / 2) / d, exact, by a multiply by the reciprocal
+// and a correction (one step for quotients of a few thousand) instead of a
+// division per sample; it divides where x + d / 2 reaches 2^53.
+struct RoundedDivider {
+    explicit RoundedDivider(uint64_t d);
+    uint64_t operator()(uint64_t x) const
+    {
+        const uint64_t n = x + half;
+        if (n >= (uint64_t(1) << 53))
+            return n / d;
+        // Signed conversions: one instruction each way, and n fits.
+        uint64_t q = uint64_t(int64_t(double(int64_t(n)) * inverse));
+        while (q * d > n)
+            --q;
+        while (n - q * d >= d)
+            ++q;
+        return q;
+    }
+    uint64_t d, half;
+    double inverse;
+};
+
+// Values of column sums the reduction may read past the last source column
+// (whole vectors of a pixel): the caller's buffer holds that many more.
+constexpr size_t kColumnPadding = 8;
+
+// Whether reduceColumns takes cn source channels into dcn output channels:
+// the same count, grey into three (repeated) or four into three (the fourth
+// dropped).
+bool canReduce(int cn, int dcn);
+
+// One output row from the column sums of its source rows (col: ax.first.size()
+// outputs' worth of source columns, cn values each): output pixel j is the sum
+// over its source columns of their weights on ax times the column sum, divided
+// by divide. columnMax bounds a column sum (it decides whether the sums fit
+// 32-bit lanes).
+void reduceColumns(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn,
+                   uint64_t columnMax, uint8_t* out);
+
+// False runs the plain loops whatever the CPU has (tests compare the two).
+void useVectorLoops(bool on);
+
+}  // namespace area

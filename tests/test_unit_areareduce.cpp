@@ -1,0 +1,175 @@
+// The exact area reduction against its defining sums, computed here in the
+// plainest form, over odd sizes, every channel layout it takes, reductions
+// and enlargements, sources tall enough to overflow a 16-bit column sum, and
+// both the vector and the plain loops; and the exact divider.
+
+#include <gtest/gtest.h>
+
+#include "image/areaSums.h"
+#include "image/renderOps.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Output pixel (tx, ty) of a w x h source reduced to tw x th: the sum over the
+// source pixels it overlaps of value times overlap (in units of 1 / (w * tw)
+// and 1 / (h * th)), divided by w * h, rounded to nearest. Source channel c
+// of oc output channels: a grey source repeats, a fourth channel is dropped.
+cv::Mat reference(const cv::Mat& src, int tw, int th, int oc)
+{
+    const int w = src.cols, h = src.rows, cn = src.channels();
+    auto overlap = [](int64_t i, int64_t m, int64_t j, int64_t n) {
+        return std::max<int64_t>(0, std::min((i + 1) * m, (j + 1) * n) - std::max(i * m, j * n));
+    };
+    cv::Mat out(th, tw, CV_8UC(oc));
+    const uint64_t area = uint64_t(w) * uint64_t(h);
+    for (int ty = 0; ty < th; ++ty) {
+        const int y0 = int(int64_t(ty) * h / th), y1 = int((int64_t(ty + 1) * h + th - 1) / th);
+        for (int tx = 0; tx < tw; ++tx) {
+            const int x0 = int(int64_t(tx) * w / tw), x1 = int((int64_t(tx + 1) * w + tw - 1) / tw);
+            for (int c = 0; c < oc; ++c) {
+                const int sc = cn == 1 ? 0 : c;
+                uint64_t sum = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        sum +=
+                            uint64_t(overlap(y, th, ty, h) * overlap(x, tw, tx, w)) * src.ptr<uint8_t>(y)[x * cn + sc];
+                out.ptr<uint8_t>(ty)[tx * oc + c] = uint8_t((sum + area / 2) / area);
+            }
+        }
+    }
+    return out;
+}
+
+cv::Mat randomImage(int w, int h, int type, unsigned seed)
+{
+    cv::Mat m(h, w, type);
+    cv::RNG rng(seed);
+    rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+    return m;
+}
+
+int differing(const cv::Mat& a, const cv::Mat& b)
+{
+    if (a.size() != b.size() || a.type() != b.type())
+        return -1;
+    cv::Mat diff;
+    cv::absdiff(a, b, diff);
+    return cv::countNonZero(diff.reshape(1));
+}
+
+// Runs the vector loops or the plain ones for the life of the object.
+struct Loops {
+    explicit Loops(bool vector) { area::useVectorLoops(vector); }
+    ~Loops() { area::useVectorLoops(true); }
+};
+
+}  // namespace
+
+TEST(AreaReduce, EqualsTheDefiningSumsForEveryShape)
+{
+    struct Case {
+        int w, h, cn, tw, th, oc;
+    };
+    const Case cases[] = {
+        // The thumbnail of odd frame sizes: rows of lengths that leave tails
+        // after every vector width, grey, colour and the 32-bit picture.
+        {1001, 777, 1, 249, 181, 3},
+        {1001, 777, 3, 249, 181, 3},
+        {1001, 777, 4, 249, 181, 3},
+        {1003, 779, 4, 249, 181, 4},
+        {641, 483, 1, 249, 181, 1},
+        {517, 389, 2, 249, 181, 2},
+        // Just above the thumbnail: most output pixels cover two partial
+        // source pixels and no whole one.
+        {263, 190, 3, 249, 181, 3},
+        {250, 182, 4, 249, 181, 3},
+        // Exact factors: no partial pixels at all.
+        {498, 362, 3, 249, 181, 3},
+        {747, 543, 1, 249, 181, 3},
+        // Enlargements: a source smaller than the output.
+        {7, 5, 3, 249, 181, 3},
+        {100, 60, 1, 249, 181, 3},
+        {200, 170, 4, 249, 181, 3},
+        // Other output sizes, and a single output pixel.
+        {1001, 777, 3, 31, 17, 3},
+        {333, 211, 1, 1, 1, 1},
+        // More whole rows under an output row than a 16-bit sum holds (257).
+        {37, 2000, 3, 5, 3, 3},
+        {61, 1300, 1, 2, 1, 3},
+    };
+    for (bool vector : {true, false}) {
+        Loops loops(vector);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.cn << " to " << c.tw << "x" << c.th << "x"
+                                            << c.oc << (vector ? " vector" : " plain"));
+            const cv::Mat src = randomImage(c.w, c.h, CV_8UC(c.cn), unsigned(c.w * 31 + c.h + c.cn));
+            cv::Mat out(c.th, c.tw, CV_8UC(c.oc));
+            render::areaReduce(src, out);
+            EXPECT_EQ(differing(out, reference(src, c.tw, c.th, c.oc)), 0);
+            // The brightest frame makes the largest sums of every path.
+            const cv::Mat white(c.h, c.w, CV_8UC(c.cn), cv::Scalar::all(255));
+            render::areaReduce(white, out);
+            EXPECT_EQ(differing(out, cv::Mat(c.th, c.tw, CV_8UC(c.oc), cv::Scalar::all(255))), 0);
+        }
+    }
+}
+
+TEST(AreaReduce, SumsTooLargeForVectorLanesAndViews)
+{
+    // A grey frame into one pixel: a run of 5000 whole columns of sums up to
+    // 255 * 3500 passes 32 bits, so the reduction takes 64-bit sums.
+    cv::Mat src(3500, 5000, CV_8UC1, cv::Scalar(255));
+    src(cv::Rect(0, 0, 2500, 3500)).setTo(254);
+    cv::Mat one(1, 1, CV_8UC1);
+    render::areaReduce(src, one);
+    EXPECT_EQ(one.at<uint8_t>(0, 0), 255) << "254.5 rounds up";
+    src.at<uint8_t>(0, 0) = 253;
+    render::areaReduce(src, one);
+    EXPECT_EQ(one.at<uint8_t>(0, 0), 254) << "just below 254.5";
+
+    // A view into a larger picture (rows further apart than their length)
+    // reduces as the copied pixels do.
+    const cv::Mat big = randomImage(900, 700, CV_8UC4, 5);
+    const cv::Mat view = big(cv::Rect(13, 7, 611, 503));
+    cv::Mat fromView(181, 249, CV_8UC3), fromCopy(181, 249, CV_8UC3);
+    render::areaReduce(view, fromView);
+    render::areaReduce(view.clone(), fromCopy);
+    EXPECT_EQ(differing(fromView, fromCopy), 0);
+    EXPECT_EQ(differing(fromView, reference(view, 249, 181, 3)), 0);
+}
+
+TEST(AreaReduce, RoundedDividerIsExact)
+{
+    const uint64_t big = uint64_t(1) << 53;
+    const uint64_t divisors[] = {1, 2, 3, 7, 250, 26091648, 61170688, 4294967311ull, big - 1, big + 3};
+    for (uint64_t d : divisors) {
+        const area::RoundedDivider divide(d);
+        std::vector<uint64_t> xs = {0,
+                                    1,
+                                    d / 2 - (d > 1),
+                                    d / 2,
+                                    d - 1,
+                                    d,
+                                    255 * d + d / 2,
+                                    255 * d + d / 2 - 1,
+                                    big - d,
+                                    big - d / 2 - 1,
+                                    big - d / 2,
+                                    big,
+                                    3 * big};
+        for (uint64_t k : {1ull, 17ull, 255ull, 4096ull})
+            for (int64_t e : {-1, 0, 1})
+                xs.push_back(k * d + uint64_t(e));
+        for (uint64_t x : xs) {
+            if (x > UINT64_MAX - d)
+                continue;
+            EXPECT_EQ(divide(x), (x + d / 2) / d) << x << " / " << d;
+        }
+    }
+}
