@@ -83,10 +83,12 @@ inline uint32_t linearEntry(uint32_t x, const Kernel& k)
 // Adds four interleaved sub-histograms into hist. Background pixels hit the
 // same few bins again and again; the interleaving keeps successive increments
 // of one bin from waiting on each other.
+constexpr int kSubHistograms = 4;
 inline void mergeCounts(uint32_t* hist, const uint32_t (*h)[256])
 {
     for (int k = 0; k < 256; ++k)
-        hist[k] += h[0][k] + h[1][k] + h[2][k] + h[3][k];
+        for (int j = 0; j < kSubHistograms; ++j)
+            hist[k] += h[j][k];
 }
 
 // The table path: any table, any CPU. Blocks of samples looked up eight at a
@@ -95,7 +97,7 @@ void runTable(const uint8_t* src, size_t n, bool eightBit, const uint8_t* lut, c
 {
     constexpr size_t kBlock = 1024;
     uint8_t block[kBlock];
-    uint32_t h[4][256];
+    uint32_t h[kSubHistograms][256];
     if (o.histogram256)
         std::memset(h, 0, sizeof h);
     uint64_t sum = 0;
@@ -198,11 +200,19 @@ TARVO_AVX512 inline void countHigh(__m512i hb, uint32_t first, uint32_t* hist, u
     if (rest != 0) {
         _mm512_store_si512(bytes, hb);
         if (_mm_popcnt_u64(rest) > 24) {
-            for (int j = 0; j < 64; j += 4) {
-                ++h[0][bytes[j]];
-                ++h[1][bytes[j + 1]];
-                ++h[2][bytes[j + 2]];
-                ++h[3][bytes[j + 3]];
+            // Eight bytes a load, taken apart by shifts: the loads and
+            // stores of the increments are what limits this loop.
+            for (int j = 0; j < 64; j += 8) {
+                uint64_t w;
+                std::memcpy(&w, bytes + j, 8);
+                ++h[0][w & 0xFF];
+                ++h[1][(w >> 8) & 0xFF];
+                ++h[2][(w >> 16) & 0xFF];
+                ++h[3][(w >> 24) & 0xFF];
+                ++h[0][(w >> 32) & 0xFF];
+                ++h[1][(w >> 40) & 0xFF];
+                ++h[2][(w >> 48) & 0xFF];
+                ++h[3][w >> 56];
             }
             return;
         }
@@ -249,7 +259,7 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
                                            11, 10, 10, 10, 10, 9, 9, 9, 9, 8, 8, 8, 8, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5,
                                            5, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
     const __mmask64 colourBytes = 0x7777777777777777ull;
-    uint32_t h[4][256];
+    uint32_t h[kSubHistograms][256];
     if (o.histogram256)
         std::memset(h, 0, sizeof h);
     __m512i sumLow = _mm512_setzero_si512(), sumHigh = _mm512_setzero_si512();
