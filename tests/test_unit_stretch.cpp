@@ -433,7 +433,7 @@ TEST(StretchKernel, TablesOfPointPairsAreComputedAndMatchTheTableEverywhere)
         for (int white : {black - 1, black, black + 1})
             if (white >= 0 && white <= 65535)
                 pairs.push_back({black, white});
-        for (int span : {1, 255, 256, 257, 65535})
+        for (int span : {1, 255, 256, 257, 16384, 16385, 29235, 65535})
             if (black + span <= 65535)
                 pairs.push_back({black, black + span});
     }

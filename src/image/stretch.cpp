@@ -170,14 +170,23 @@ void runLinearScalar(const uint8_t* src, size_t n, bool eightBit, const Kernel& 
 // which the compiler warns about.
 constexpr __mmask16 kAll16 = 0xFFFF;
 
-// floor(t * 256 / span) for 16 lanes of t <= span, so at most 256. The float
-// product is within a unit of the quotient; the multiplier is rounded up, so
-// the truncated estimate is the floor or one above it, and the exact integer
-// remainder (every term below 2^25, so the fused multiply-add is exact) tells
-// which.
+// Spans up to this need no correction of the float quotient below: the
+// product overshoots the quotient by less than 256 * 1.5 * 2^-23, and the
+// fraction of a quotient that is not whole lies at least 1 / span below the
+// next integer. (Checked for every t and span: the first span that needs the
+// correction is 29235.)
+constexpr uint32_t kExactFloatSpan = 16384;
+
+// floor(t * 256 / span) for 16 lanes of t <= span, so at most 256. The
+// multiplier is rounded up, so the truncated product is the floor or one
+// above it; for wide spans the exact integer remainder (every term below
+// 2^25, so the fused multiply-add is exact) tells which.
+template <bool Correct>
 TARVO_AVX512 inline __m512i quotient16(__m256i t16, __m512 scale, __m512 span)
 {
     const __m512 t = _mm512_maskz_cvtepi32_ps(kAll16, _mm512_maskz_cvtepu16_epi32(kAll16, t16));
+    if (!Correct)
+        return _mm512_maskz_cvttps_epi32(kAll16, _mm512_mul_ps(t, scale));
     __m512 q = _mm512_maskz_roundscale_ps(kAll16, _mm512_mul_ps(t, scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     const __m512 r = _mm512_fnmadd_ps(q, span, _mm512_mul_ps(t, _mm512_set1_ps(256.0f)));
     q = _mm512_mask_sub_ps(q, _mm512_cmp_ps_mask(r, _mm512_setzero_ps(), _CMP_LT_OQ), q, _mm512_set1_ps(1.0f));
@@ -227,6 +236,7 @@ TARVO_AVX512 inline void countHigh(__m512i hb, uint32_t first, uint32_t* hist, u
 // The linear table computed rather than read, 64 samples a step; the same
 // bytes as the table. The arithmetic does not depend on the samples, so
 // uniform noise runs as fast as a star field.
+template <bool Correct>
 TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, const Kernel& k, const Outputs& o)
 {
     size_t i = 0;
@@ -284,14 +294,14 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
         const __m512i t0 = _mm512_min_epu16(_mm512_subs_epu16(x0, black), span16);
         const __m512i t1 = _mm512_min_epu16(_mm512_subs_epu16(x1, black), span16);
         // Entries of 256 saturate to 255 in the narrowing.
-        const __m128i g0 =
-            _mm512_maskz_cvtusepi32_epi8(kAll16, quotient16(_mm512_maskz_extracti64x4_epi64(0xFF, t0, 0), scale, span));
-        const __m128i g1 =
-            _mm512_maskz_cvtusepi32_epi8(kAll16, quotient16(_mm512_maskz_extracti64x4_epi64(0xFF, t0, 1), scale, span));
-        const __m128i g2 =
-            _mm512_maskz_cvtusepi32_epi8(kAll16, quotient16(_mm512_maskz_extracti64x4_epi64(0xFF, t1, 0), scale, span));
-        const __m128i g3 =
-            _mm512_maskz_cvtusepi32_epi8(kAll16, quotient16(_mm512_maskz_extracti64x4_epi64(0xFF, t1, 1), scale, span));
+        const __m128i g0 = _mm512_maskz_cvtusepi32_epi8(
+            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t0, 0), scale, span));
+        const __m128i g1 = _mm512_maskz_cvtusepi32_epi8(
+            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t0, 1), scale, span));
+        const __m128i g2 = _mm512_maskz_cvtusepi32_epi8(
+            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t1, 0), scale, span));
+        const __m128i g3 = _mm512_maskz_cvtusepi32_epi8(
+            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t1, 1), scale, span));
         if (o.grey) {
             __m512i g = _mm512_castsi128_si512(g0);
             g = _mm512_inserti32x4(g, g1, 1);
@@ -577,7 +587,10 @@ void stretchStripe(const uint8_t* samples, size_t count, bool eightBit, const Ke
         return;
 #ifdef TARVO_STREAM_STORES
     if (kernel.linear && cpuHasVector() && g_vectorKernel.load(std::memory_order_relaxed)) {
-        runLinear512(samples, count, eightBit, kernel, out);
+        if (kernel.span <= kExactFloatSpan)
+            runLinear512<false>(samples, count, eightBit, kernel, out);
+        else
+            runLinear512<true>(samples, count, eightBit, kernel, out);
         return;
     }
 #endif
