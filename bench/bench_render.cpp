@@ -121,7 +121,7 @@ const MonoFrame& monoFrame()
 }
 
 // The same size of uniform random samples over the whole range: the worst
-// case for the windowed look-up, which then takes its plain path.
+// case for the histogram, whose high bytes then spread over every bin.
 const std::vector<uint8_t>& uniformFrame()
 {
     static const std::vector<uint8_t> bytes = [] {
@@ -183,9 +183,11 @@ void BM_BuildLut(benchmark::State& state)
 }
 BENCHMARK(BM_BuildLut)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The program's stretch of a 61-megapixel frame. Args: samples (0 star
-// field, 1 uniform), threads (1 or 0 = all), histogram (0: stretch16, the
-// pass without it; 1: render::stretchCounted, the capture render's pass).
+// The program's stretch of a 61-megapixel frame, as the program calls it:
+// the table prepared for the frame, then the parallel passes. Args: samples
+// (0 star field, 1 uniform), threads (1 or 0 = all), histogram (0:
+// stretch16, the pass without it; 1: render::stretchCounted, the capture
+// render's pass).
 // Targets: 1.6 (1 thread) and 1.2 (all) x memcpy without the histogram, 2 and
 // 1.5 with it.
 void BM_ProgramStretch(benchmark::State& state)
