@@ -230,7 +230,7 @@ TEST(LiveDisplay, ThirtyTwoBitPictureShowsWhatTheStretchedImageHolds)
 // Both live stretches against the loops written out, sample by sample: every
 // format, widths around the kernel's 64-sample steps, frames over several
 // stripes and one large enough for cache-bypassing stores; a table of two
-// points (computed) and a table of random entries (read); both kernels.
+// points (computed) and a table of random entries (read); the table and every vector form.
 TEST(LiveDisplay, StretchesMatchTheTableSampleBySample)
 {
     static uint8_t linear[stretch::kLutSize], noise[stretch::kLutSize];
@@ -238,9 +238,10 @@ TEST(LiveDisplay, StretchesMatchTheTableSampleBySample)
     cv::RNG rng(17);
     for (uint8_t& v : noise)
         v = uint8_t(rng.uniform(0, 256));
-    std::vector<bool> kernels {false};
-    if (stretch::vectorKernelAvailable())
-        kernels.push_back(true);
+    stretch::limitVectorForm(stretch::VectorForm::Avx512);
+    std::vector<stretch::VectorForm> forms;  // the table and each vector form this CPU has
+    for (int form = 0; form <= int(stretch::vectorForm()); ++form)
+        forms.push_back(stretch::VectorForm(form));
     std::vector<live::Format> formats;
     for (uint32_t bpp : {8u, 16u})
         for (uint32_t ch : {1u, 3u})
@@ -261,11 +262,12 @@ TEST(LiveDisplay, StretchesMatchTheTableSampleBySample)
         const double wantMean = double(sum) / double(w * h);
         for (const uint8_t* lut : {linear, noise}) {
             auto entry = [&](size_t i) { return lut[f.bpp == 8 ? size_t(sample(i)) << 8 : sample(i)]; };
-            for (const bool vector : kernels) {
-                stretch::useVectorKernel(vector);
+            for (const stretch::VectorForm form : forms) {
+                stretch::limitVectorForm(form);
                 SCOPED_TRACE(std::to_string(f.width) + " x " + std::to_string(f.height) + ", " + std::to_string(f.bpp) +
                              " bit, " + std::to_string(cn) + " channels" +
-                             (lut == linear ? ", two points" : ", random table") + (vector ? ", vector" : ""));
+                             (lut == linear ? ", two points" : ", random table") + ", vector form " +
+                             std::to_string(int(form)));
                 cv::Mat out;
                 EXPECT_DOUBLE_EQ(live::stretch(frame.data(), f, lut, out), wantMean);
                 const size_t stride = 4 * w + 4;
@@ -292,7 +294,7 @@ TEST(LiveDisplay, StretchesMatchTheTableSampleBySample)
             }
         }
     }
-    stretch::useVectorKernel(true);
+    stretch::limitVectorForm(stretch::VectorForm::Avx512);
 }
 
 TEST(LiveDisplay, NothingIsDrawnFromAnUnusableFormat)

@@ -354,15 +354,17 @@ std::vector<uint8_t> everySample16()
 
 // Runs every sample through prepare + stretchStripe in pieces of odd lengths,
 // from an odd address into odd addresses, with all outputs on, and compares
-// with the table and a plain count; once with each kernel, and once with
-// cache-bypassing stores.
+// with the table and a plain count: the table path and each vector form,
+// with and without cache-bypassing stores.
 void expectKernelMatchesTable(const std::vector<uint8_t>& lut, const std::string& what)
 {
     static const std::vector<uint8_t> samples16 = everySample16();
     const stretch::Kernel kernel = stretch::prepare(lut.data());
-    std::vector<bool> kernels {false};
-    if (stretch::vectorKernelAvailable())
-        kernels.push_back(true);
+    // The table, and every vector form this CPU has.
+    stretch::limitVectorForm(stretch::VectorForm::Avx512);
+    std::vector<stretch::VectorForm> forms;
+    for (int f = 0; f <= int(stretch::vectorForm()); ++f)
+        forms.push_back(stretch::VectorForm(f));
     for (const bool eightBit : {false, true}) {
         const size_t n = eightBit ? 256 * 5 + 3 : stretch::kLutSize;
         std::vector<uint8_t> src(2 * n + 1);
@@ -383,10 +385,10 @@ void expectKernelMatchesTable(const std::vector<uint8_t>& lut, const std::string
             ++wantHist[x >> 8];
             wantSum += eightBit ? x >> 8 : x;
         }
-        for (const bool vector : kernels) {
+        for (const stretch::VectorForm form : forms) {
             for (const bool bypass : {false, true}) {
-                stretch::useVectorKernel(vector);
-                SCOPED_TRACE(what + (eightBit ? ", 8-bit" : ", 16-bit") + (vector ? ", vector" : ", plain") +
+                stretch::limitVectorForm(form);
+                SCOPED_TRACE(what + (eightBit ? ", 8-bit" : ", 16-bit") + ", vector form " + std::to_string(int(form)) +
                              (bypass ? ", bypassing" : ""));
                 std::vector<uint8_t> grey(n + 1, 0xEE);
                 std::vector<uint32_t> rgb(n + 1, 0xEEEEEEEE), hist(256, 7);
@@ -421,7 +423,7 @@ void expectKernelMatchesTable(const std::vector<uint8_t>& lut, const std::string
             }
         }
     }
-    stretch::useVectorKernel(true);
+    stretch::limitVectorForm(stretch::VectorForm::Avx512);
 }
 
 }  // namespace

@@ -352,7 +352,162 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
     runLinearScalar(src, n - i, eightBit, k, o, i);
 }
 
-bool cpuHasVector()
+#define TARVO_AVX2 __attribute__((target("avx2,fma,popcnt,bmi")))
+
+template <bool Correct>
+TARVO_AVX2 inline __m256i quotient8(__m128i t16, __m256 scale, __m256 span)
+{
+    const __m256 t = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(t16));
+    if (!Correct)
+        return _mm256_cvttps_epi32(_mm256_mul_ps(t, scale));
+    __m256 q = _mm256_round_ps(_mm256_mul_ps(t, scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 r = _mm256_fnmadd_ps(q, span, _mm256_mul_ps(t, _mm256_set1_ps(256.0f)));
+    q = _mm256_sub_ps(q, _mm256_and_ps(_mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_set1_ps(1.0f)));
+    return _mm256_cvttps_epi32(q);
+}
+
+// 16 entries in sample order as 16-bit lanes (256 kept, for the narrowing to
+// saturate).
+template <bool Correct>
+TARVO_AVX2 inline __m256i entries16(__m256i x, __m256i black, __m256i span16, __m256 scale, __m256 span)
+{
+    const __m256i t = _mm256_min_epu16(_mm256_subs_epu16(x, black), span16);
+    const __m256i lo = quotient8<Correct>(_mm256_castsi256_si128(t), scale, span);
+    const __m256i hi = quotient8<Correct>(_mm256_extracti128_si256(t, 1), scale, span);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
+}
+
+TARVO_AVX2 inline void countHigh32(__m256i hb, uint32_t first, uint32_t* hist, uint32_t (*h)[256])
+{
+    const uint32_t base = first == 0 ? 0 : std::min<uint32_t>(first - 1, 253);
+    const uint32_t m0 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hb, _mm256_set1_epi8(char(base)))));
+    const uint32_t m1 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hb, _mm256_set1_epi8(char(base + 1)))));
+    const uint32_t m2 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hb, _mm256_set1_epi8(char(base + 2)))));
+    uint32_t rest = ~(m0 | m1 | m2);
+    alignas(32) uint8_t bytes[32];
+    if (rest != 0) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), hb);
+        if (_mm_popcnt_u32(rest) > 12) {
+            for (int j = 0; j < 32; j += 8) {
+                uint64_t w;
+                std::memcpy(&w, bytes + j, 8);
+                ++h[0][w & 0xFF];
+                ++h[1][(w >> 8) & 0xFF];
+                ++h[2][(w >> 16) & 0xFF];
+                ++h[3][(w >> 24) & 0xFF];
+                ++h[0][(w >> 32) & 0xFF];
+                ++h[1][(w >> 40) & 0xFF];
+                ++h[2][(w >> 48) & 0xFF];
+                ++h[3][w >> 56];
+            }
+            return;
+        }
+        for (; rest != 0; rest &= rest - 1)
+            ++h[0][bytes[_tzcnt_u32(rest)]];
+    }
+    hist[base] += uint32_t(_mm_popcnt_u32(m0));
+    hist[base + 1] += uint32_t(_mm_popcnt_u32(m1));
+    hist[base + 2] += uint32_t(_mm_popcnt_u32(m2));
+}
+
+// The same computation for CPUs with AVX2 only, 32 samples a step.
+template <bool Correct>
+TARVO_AVX2 void runLinearAvx2(const uint8_t* src, size_t n, bool eightBit, const Kernel& k, const Outputs& o)
+{
+    size_t i = 0;
+    if (o.bypassCache) {
+        size_t head = 0;
+        if (o.grey)
+            head = (32 - (reinterpret_cast<uintptr_t>(o.grey) & 31)) & 31;
+        else if (o.rgb32)
+            head = ((32 - (reinterpret_cast<uintptr_t>(o.rgb32) & 31)) & 31) / 4;
+        head = std::min(head, n);
+        runLinearScalar(src, head, eightBit, k, o, 0);
+        i = head;
+    }
+    const bool streamGrey = o.bypassCache && o.grey && (reinterpret_cast<uintptr_t>(o.grey + i) & 31) == 0;
+    const bool streamRgb = o.bypassCache && o.rgb32 && (reinterpret_cast<uintptr_t>(o.rgb32 + i) & 31) == 0;
+
+    const __m256i black = _mm256_set1_epi16(short(k.black));
+    const __m256i span16 = _mm256_set1_epi16(short(uint16_t(k.span)));
+    const __m256 span = _mm256_set1_ps(float(k.span));
+    float up = 256.0f / float(k.span);
+    if (double(up) * double(k.span) < 256.0)
+        up = std::nextafter(up, 1e9f);
+    const __m256 scale = _mm256_set1_ps(up);
+    const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i spread = _mm256_set1_epi32(0x010101);
+    uint32_t h[kSubHistograms][256];
+    if (o.histogram256)
+        std::memset(h, 0, sizeof h);
+    __m256i sumLow = _mm256_setzero_si256(), sumHigh = _mm256_setzero_si256();
+
+    for (; i + 32 <= n; i += 32) {
+        __m256i x0, x1, hb;
+        if (eightBit) {
+            hb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            x0 = _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(hb)), 8);
+            x1 = _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(hb, 1)), 8);
+        } else {
+            x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i));
+            x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i + 32));
+            if (o.histogram256 || o.sum)
+                hb = _mm256_packus_epi16(_mm256_srli_epi16(x0, 8), _mm256_srli_epi16(x1, 8));
+            else
+                hb = _mm256_setzero_si256();
+        }
+        const __m256i e0 = entries16<Correct>(x0, black, span16, scale, span);
+        const __m256i e1 = entries16<Correct>(x1, black, span16, scale, span);
+        const __m256i g = _mm256_permute4x64_epi64(_mm256_packus_epi16(e0, e1), 0xD8);
+        if (o.grey) {
+            if (streamGrey)
+                _mm256_stream_si256(reinterpret_cast<__m256i*>(o.grey + i), g);
+            else
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o.grey + i), g);
+        }
+        if (o.rgb32) {
+            alignas(32) uint8_t bytes[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), g);
+            for (int j = 0; j < 32; j += 8) {
+                const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + j)));
+                const __m256i w = _mm256_or_si256(_mm256_mullo_epi32(v, spread), alpha);
+                auto* at = reinterpret_cast<__m256i*>(o.rgb32 + i + j);
+                if (streamRgb)
+                    _mm256_stream_si256(at, w);
+                else
+                    _mm256_storeu_si256(at, w);
+            }
+        }
+        if (o.histogram256)
+            countHigh32(hb, eightBit ? src[i] : src[2 * i + 1], o.histogram256, h);
+        if (o.sum) {
+            sumHigh = _mm256_add_epi64(sumHigh, _mm256_sad_epu8(hb, _mm256_setzero_si256()));
+            if (!eightBit) {
+                const __m256i lo = _mm256_packus_epi16(_mm256_and_si256(x0, lowByte), _mm256_and_si256(x1, lowByte));
+                sumLow = _mm256_add_epi64(sumLow, _mm256_sad_epu8(lo, _mm256_setzero_si256()));
+            }
+        }
+    }
+    if (streamGrey || streamRgb)
+        _mm_sfence();
+    if (o.histogram256)
+        mergeCounts(o.histogram256, h);
+    if (o.sum) {
+        alignas(32) uint64_t lanes[2][4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), sumHigh);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), sumLow);
+        uint64_t high = 0, low = 0;
+        for (int j = 0; j < 4; ++j) {
+            high += lanes[0][j];
+            low += lanes[1][j];
+        }
+        *o.sum += (eightBit ? high : high << 8) + low;
+    }
+    runLinearScalar(src, n - i, eightBit, k, o, i);
+}
+
+bool cpuHasAvx512()
 {
     static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                              __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
@@ -360,14 +515,36 @@ bool cpuHasVector()
                              __builtin_cpu_supports("bmi");
     return have;
 }
+
+bool cpuHasAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                             __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+    return have;
+}
 #else
-bool cpuHasVector()
+bool cpuHasAvx512()
+{
+    return false;
+}
+bool cpuHasAvx2()
 {
     return false;
 }
 #endif
 
-std::atomic<bool> g_vectorKernel {true};
+VectorForm widestForm()
+{
+    return cpuHasAvx512() ? VectorForm::Avx512 : cpuHasAvx2() ? VectorForm::Avx2 : VectorForm::None;
+}
+
+std::atomic<int> g_formLimit {int(VectorForm::Avx512)};
+
+// The form that runs: the widest the CPU has, within the limit.
+VectorForm formInUse()
+{
+    return VectorForm(std::min(int(widestForm()), g_formLimit.load(std::memory_order_relaxed)));
+}
 
 constexpr size_t kStripeSamples = size_t(1) << 18;
 constexpr size_t kStreamingBytes = size_t(16) << 20;
@@ -489,12 +666,22 @@ bool releaseRerenders(int workMode, int frameMode, bool placeholderShown, int fr
 
 bool vectorKernelAvailable()
 {
-    return cpuHasVector();
+    return widestForm() != VectorForm::None;
 }
 
 void useVectorKernel(bool on)
 {
-    g_vectorKernel.store(on, std::memory_order_relaxed);
+    limitVectorForm(on ? VectorForm::Avx512 : VectorForm::None);
+}
+
+VectorForm vectorForm()
+{
+    return formInUse();
+}
+
+void limitVectorForm(VectorForm widest)
+{
+    g_formLimit.store(int(widest), std::memory_order_relaxed);
 }
 
 namespace {
@@ -586,12 +773,17 @@ void stretchStripe(const uint8_t* samples, size_t count, bool eightBit, const Ke
     if (count == 0)
         return;
 #ifdef TARVO_STREAM_STORES
-    if (kernel.linear && cpuHasVector() && g_vectorKernel.load(std::memory_order_relaxed)) {
-        if (kernel.span <= kExactFloatSpan)
-            runLinear512<false>(samples, count, eightBit, kernel, out);
-        else
-            runLinear512<true>(samples, count, eightBit, kernel, out);
-        return;
+    if (kernel.linear) {
+        const bool exact = kernel.span <= kExactFloatSpan;
+        switch (formInUse()) {
+        case VectorForm::Avx512:
+            (exact ? runLinear512<false> : runLinear512<true>)(samples, count, eightBit, kernel, out);
+            return;
+        case VectorForm::Avx2:
+            (exact ? runLinearAvx2<false> : runLinearAvx2<true>)(samples, count, eightBit, kernel, out);
+            return;
+        case VectorForm::None: break;
+        }
     }
 #endif
     runTable(samples, count, eightBit, kernel.lut, out);

@@ -120,12 +120,20 @@ void stretch16Counted(const uint8_t* samplesLE, size_t count, const uint8_t* lut
 void stretch8(const uint8_t* samples, size_t count, const uint8_t* lut, uint8_t* out);
 
 // All the passes above run one kernel: where the table is one that buildLut
-// makes, a vector form (AVX-512) computing each entry, chosen at run time
-// where the CPU has it; else the table, read entry by entry. Both give the
-// table's bytes and the same counts. Whether this CPU has the vector form, and a switch to the
-// plain one for tests and benchmarks (on by default).
+// makes, a vector form (AVX-512, or AVX2) computing each entry, chosen at run
+// time by what the CPU has; else the table, read entry by entry. Both give the
+// table's bytes and the same counts. Whether this CPU has a vector form, and
+// a switch to the table for tests and benchmarks (off by default).
 bool vectorKernelAvailable();
 void useVectorKernel(bool on);
+
+// The vector forms, narrowest first. Tests and benchmarks limit the form to
+// run a narrower one on a CPU that has a wider one; by default the limit is
+// AVX-512, that is none, and useVectorKernel(false) sets it to None.
+enum class VectorForm : int { None = 0, Avx2 = 1, Avx512 = 2 };
+// The form the passes run now.
+VectorForm vectorForm();
+void limitVectorForm(VectorForm widest);
 
 // Serial kernel of stretch16Counted for one stripe, for callers that already
 // run in parallel bands. histogram256 is added to, not cleared. It reads the
