@@ -716,6 +716,33 @@ bool matchesLinear(const uint8_t* lut, uint32_t black, uint32_t span)
     return std::memcmp(table.data(), lut, kLutSize) == 0;
 }
 
+// The first entry at or after from that is level or more (the table's end
+// when none is), eight entries a step: the black run of a table whose black
+// point is high is most of it.
+const uint8_t* firstAtLeast(const uint8_t* lut, size_t from, uint8_t level)
+{
+    size_t k = from;
+    for (; k < kLutSize && (k & 7) != 0; ++k)
+        if (lut[k] >= level)
+            return lut + k;
+    // A byte is level or more when adding 128 - level sets its top bit
+    // without a carry out of the byte: the top bits kept apart first.
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t add = 0x0101010101010101ull * uint64_t(128 - (level & 0x7F));
+    for (; k + 8 <= kLutSize; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, lut + k, 8);
+        const uint64_t top =
+            level >= 128 ? (w & ((w & low7) + add) & ~low7) : ((w & ~low7) | ((w & low7) + add)) & ~low7;
+        if (top != 0)
+            break;
+    }
+    for (; k < kLutSize; ++k)
+        if (lut[k] >= level)
+            return lut + k;
+    return lut + kLutSize;
+}
+
 }  // namespace
 
 Kernel prepare(const uint8_t* lut)
@@ -727,7 +754,7 @@ Kernel prepare(const uint8_t* lut)
     // first[v]: the first sample whose entry is v or more. For a linear table
     // first[v] - black = ceil(v * span / 256), so the first samples of levels 1
     // and 255 pin span down to a few candidates, checked against every entry.
-    const uint8_t* p1 = std::find_if(lut, lut + kLutSize, [](uint8_t v) { return v != 0; });
+    const uint8_t* p1 = firstAtLeast(lut, 0, 1);
     if (p1 == lut + kLutSize) {
         // All black: nothing above 65535.
         k.linear = true;
@@ -736,7 +763,7 @@ Kernel prepare(const uint8_t* lut)
         return k;
     }
     const uint32_t f1 = uint32_t(p1 - lut);
-    const uint8_t* p255 = std::find(p1, lut + kLutSize, uint8_t(255));
+    const uint8_t* p255 = firstAtLeast(lut, size_t(p1 - lut), 255);
     std::vector<uint32_t> spans;
     if (p255 == lut + kLutSize) {
         // Never full white: only a flat window near the top (span 256) does that.
