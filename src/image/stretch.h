@@ -123,7 +123,8 @@ void stretch8(const uint8_t* samples, size_t count, const uint8_t* lut, uint8_t*
 // makes, a vector form (AVX-512, or AVX2) computing each entry, chosen at run
 // time by what the CPU has; else the table, read entry by entry. Both give the
 // table's bytes and the same counts. Whether this CPU has a vector form, and
-// a switch to the table for tests and benchmarks (off by default).
+// the switch with which tests and benchmarks run the table instead
+// (useVectorKernel(false); the vector forms run by default).
 bool vectorKernelAvailable();
 void useVectorKernel(bool on);
 
