@@ -121,7 +121,7 @@ const MonoFrame& monoFrame()
 }
 
 // The same size of uniform random samples over the whole range: the worst
-// case for the windowed look-up, which then takes its plain path.
+// case for the histogram, whose high bytes then spread over every bin.
 const std::vector<uint8_t>& uniformFrame()
 {
     static const std::vector<uint8_t> bytes = [] {
@@ -183,9 +183,23 @@ void BM_BuildLut(benchmark::State& state)
 }
 BENCHMARK(BM_BuildLut)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The program's stretch of a 61-megapixel frame. Args: samples (0 star
-// field, 1 uniform), threads (1 or 0 = all), histogram (0: stretch16, the
-// pass without it; 1: render::stretchCounted, the capture render's pass).
+// Preparing a table for the frame passes (once per frame): finding its two
+// points and checking every entry. Tables with the black point low and high.
+void BM_PrepareLut(benchmark::State& state)
+{
+    std::vector<uint8_t> lut(stretch::kLutSize), src(stretch::kLutSize, 3);
+    const uint16_t black = uint16_t(state.range(0));
+    stretch::buildLut(lut.data(), uint16_t(std::min(65535, black + 3000)), black);
+    Threads threads(1);
+    timed(state, src.data(), src.size(), 0, [&] { benchmark::DoNotOptimize(stretch::prepare(lut.data())); });
+}
+BENCHMARK(BM_PrepareLut)->Arg(800)->Arg(62000)->ArgName("black")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The program's stretch of a 61-megapixel frame, as the program calls it:
+// the table prepared for the frame, then the parallel passes. Args: samples
+// (0 star field, 1 uniform), threads (1 or 0 = all), histogram (0:
+// stretch16, the pass without it; 1: render::stretchCounted, the capture
+// render's pass).
 // Targets: 1.6 (1 thread) and 1.2 (all) x memcpy without the histogram, 2 and
 // 1.5 with it.
 void BM_ProgramStretch(benchmark::State& state)

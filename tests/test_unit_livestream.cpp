@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/ixState.h"
@@ -224,6 +225,76 @@ TEST(LiveDisplay, ThirtyTwoBitPictureShowsWhatTheStretchedImageHolds)
             }
         }
     }
+}
+
+// Both live stretches against the loops written out, sample by sample: every
+// format, widths around the kernel's 64-sample steps, frames over several
+// stripes and one large enough for cache-bypassing stores; a table of two
+// points (computed) and a table of random entries (read); the table and every vector form.
+TEST(LiveDisplay, StretchesMatchTheTableSampleBySample)
+{
+    static uint8_t linear[stretch::kLutSize], noise[stretch::kLutSize];
+    stretch::buildLut(linear, 21000, 700);
+    cv::RNG rng(17);
+    for (uint8_t& v : noise)
+        v = uint8_t(rng.uniform(0, 256));
+    stretch::limitVectorForm(stretch::VectorForm::Avx512);
+    std::vector<stretch::VectorForm> forms;  // the table and each vector form this CPU has
+    for (int form = 0; form <= int(stretch::vectorForm()); ++form)
+        forms.push_back(stretch::VectorForm(form));
+    std::vector<live::Format> formats;
+    for (uint32_t bpp : {8u, 16u})
+        for (uint32_t ch : {1u, 3u})
+            for (uint32_t w : {1u, 63u, 64u, 65u, 129u})
+                formats.push_back({w, 700, bpp, ch});
+    formats.push_back({2100, 2100, 16, 1});
+    for (const live::Format& f : formats) {
+        std::vector<uint8_t> frame(size_t(f.bytes()));
+        for (uint8_t& b : frame)
+            b = uint8_t(rng.uniform(0, 256));
+        const size_t w = f.width, h = f.height, cn = f.channels;
+        auto sample = [&](size_t i) {
+            return f.bpp == 8 ? unsigned(frame[i]) : unsigned(frame[2 * i]) | unsigned(frame[2 * i + 1]) << 8;
+        };
+        uint64_t sum = 0;
+        for (size_t p = 0; p < w * h; ++p)
+            sum += sample(p * cn);
+        const double wantMean = double(sum) / double(w * h);
+        for (const uint8_t* lut : {linear, noise}) {
+            auto entry = [&](size_t i) { return lut[f.bpp == 8 ? size_t(sample(i)) << 8 : sample(i)]; };
+            for (const stretch::VectorForm form : forms) {
+                stretch::limitVectorForm(form);
+                SCOPED_TRACE(std::to_string(f.width) + " x " + std::to_string(f.height) + ", " + std::to_string(f.bpp) +
+                             " bit, " + std::to_string(cn) + " channels" +
+                             (lut == linear ? ", two points" : ", random table") + ", vector form " +
+                             std::to_string(int(form)));
+                cv::Mat out;
+                EXPECT_DOUBLE_EQ(live::stretch(frame.data(), f, lut, out), wantMean);
+                const size_t stride = 4 * w + 4;
+                std::vector<uint8_t> picture(stride * h);
+                EXPECT_DOUBLE_EQ(live::stretchToRgb32(frame.data(), f, lut, picture.data(), stride), wantMean);
+                size_t bad = 0;
+                for (size_t y = 0; y < h; ++y) {
+                    for (size_t x = 0; x < w; ++x) {
+                        const size_t i = (y * w + x) * cn;
+                        const uint8_t* o = out.ptr<uint8_t>(int(y)) + x * cn;
+                        uint32_t word;
+                        std::memcpy(&word, picture.data() + y * stride + 4 * x, 4);
+                        if (cn == 1) {
+                            bad += o[0] != entry(i);
+                            bad += word != (0xFF000000u | uint32_t(entry(i)) * 0x010101u);
+                        } else {
+                            bad += o[0] != entry(i + 2) || o[1] != entry(i + 1) || o[2] != entry(i);
+                            bad += word != (0xFF000000u | uint32_t(entry(i + 2)) << 16 | uint32_t(entry(i + 1)) << 8 |
+                                            entry(i));
+                        }
+                    }
+                }
+                EXPECT_EQ(bad, 0u);
+            }
+        }
+    }
+    stretch::limitVectorForm(stretch::VectorForm::Avx512);
 }
 
 TEST(LiveDisplay, NothingIsDrawnFromAnUnusableFormat)

@@ -7,7 +7,9 @@
 #include "image/stretch.h"
 #include "syntheticFrames.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -333,4 +335,149 @@ TEST(StretchFrame, EightBitSamplesReadTheHighByteEntry)
     stretch::stretch8(v.data(), v.size(), window.data(), out.data());
     for (int i = 0; i < 256; ++i)
         EXPECT_EQ(out[size_t(i)], window[size_t(i) * 256]) << i;
+}
+
+namespace {
+
+// Every 16-bit sample once, in a shuffled order (so neighbouring samples fall
+// on different levels), little-endian.
+std::vector<uint8_t> everySample16()
+{
+    std::vector<uint16_t> s(stretch::kLutSize);
+    for (size_t k = 0; k < s.size(); ++k)
+        s[k] = uint16_t(k);
+    std::shuffle(s.begin(), s.end(), std::mt19937(3));
+    // Some runs in order too: whole blocks of one level and of neighbouring ones.
+    std::sort(s.begin(), s.begin() + 8192);
+    return synth::toLittleEndian(s);
+}
+
+// Runs every sample through prepare + stretchStripe in pieces of odd lengths,
+// from an odd address into odd addresses, with all outputs on, and compares
+// with the table and a plain count: the table path and each vector form,
+// with and without cache-bypassing stores.
+void expectKernelMatchesTable(const std::vector<uint8_t>& lut, const std::string& what)
+{
+    static const std::vector<uint8_t> samples16 = everySample16();
+    const stretch::Kernel kernel = stretch::prepare(lut.data());
+    // The table, and every vector form this CPU has.
+    stretch::limitVectorForm(stretch::VectorForm::Avx512);
+    std::vector<stretch::VectorForm> forms;
+    for (int f = 0; f <= int(stretch::vectorForm()); ++f)
+        forms.push_back(stretch::VectorForm(f));
+    for (const bool eightBit : {false, true}) {
+        const size_t n = eightBit ? 256 * 5 + 3 : stretch::kLutSize;
+        std::vector<uint8_t> src(2 * n + 1);
+        for (size_t i = 0; i < n; ++i) {
+            if (eightBit)
+                src[1 + i] = uint8_t(i * 7);
+            else
+                std::memcpy(src.data() + 1 + 2 * i, samples16.data() + 2 * i, 2);
+        }
+        const uint8_t* s = src.data() + 1;
+        std::vector<uint8_t> wantGrey(n);
+        std::vector<uint32_t> wantRgb(n), wantHist(256, 7);
+        uint64_t wantSum = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t x = eightBit ? uint32_t(s[i]) << 8 : uint32_t(s[2 * i]) | uint32_t(s[2 * i + 1]) << 8;
+            wantGrey[i] = lut[x];
+            wantRgb[i] = 0xFF000000u | uint32_t(lut[x]) * 0x010101u;
+            ++wantHist[x >> 8];
+            wantSum += eightBit ? x >> 8 : x;
+        }
+        for (const stretch::VectorForm form : forms) {
+            for (const bool bypass : {false, true}) {
+                stretch::limitVectorForm(form);
+                SCOPED_TRACE(what + (eightBit ? ", 8-bit" : ", 16-bit") + ", vector form " + std::to_string(int(form)) +
+                             (bypass ? ", bypassing" : ""));
+                std::vector<uint8_t> grey(n + 1, 0xEE);
+                std::vector<uint32_t> rgb(n + 1, 0xEEEEEEEE), hist(256, 7);
+                uint64_t sum = 0;
+                const size_t pieces[] = {1, 63, 64, 65, 127, 129, 1001, 4097};
+                size_t at = 0;
+                for (size_t p = 0; at < n; ++p) {
+                    const size_t len = std::min(pieces[p % 8], n - at);
+                    stretch::Outputs out;
+                    out.grey = grey.data() + 1 + at;
+                    out.rgb32 = rgb.data() + 1 + at;
+                    out.histogram256 = hist.data();
+                    out.sum = &sum;
+                    out.bypassCache = bypass;
+                    stretch::stretchStripe(s + (eightBit ? at : 2 * at), len, eightBit, kernel, out);
+                    at += len;
+                }
+                EXPECT_TRUE(std::equal(wantGrey.begin(), wantGrey.end(), grey.begin() + 1));
+                EXPECT_TRUE(std::equal(wantRgb.begin(), wantRgb.end(), rgb.begin() + 1));
+                EXPECT_EQ(grey[0], 0xEE);
+                EXPECT_EQ(rgb[0], 0xEEEEEEEEu);
+                EXPECT_EQ(hist, wantHist);
+                EXPECT_EQ(sum, wantSum);
+                // Each output alone, in one call (the grey-only and
+                // picture-only passes are separate paths).
+                std::vector<uint8_t> greyOnly(n);
+                std::vector<uint32_t> rgbOnly(n);
+                stretch::stretchStripe(s, n, eightBit, kernel, greyOnly.data(), nullptr, nullptr);
+                stretch::stretchStripe(s, n, eightBit, kernel, nullptr, rgbOnly.data(), nullptr);
+                EXPECT_EQ(greyOnly, wantGrey);
+                EXPECT_TRUE(std::equal(wantRgb.begin(), wantRgb.end(), rgbOnly.begin()));
+            }
+        }
+    }
+    stretch::limitVectorForm(stretch::VectorForm::Avx512);
+}
+
+}  // namespace
+
+TEST(StretchKernel, TablesOfPointPairsAreComputedAndMatchTheTableEverywhere)
+{
+    std::vector<std::pair<int, int>> pairs;  // black, white
+    for (int black : {0, 1, 255, 256, 65534}) {
+        for (int white : {black - 1, black, black + 1})
+            if (white >= 0 && white <= 65535)
+                pairs.push_back({black, white});
+        for (int span : {1, 255, 256, 257, 16384, 16385, 29235, 65535})
+            if (black + span <= 65535)
+                pairs.push_back({black, black + span});
+    }
+    pairs.push_back({65535, 65535});
+    pairs.push_back({65535, 0});
+    pairs.push_back({40000, 100});  // far below: a run of black above the black point
+    std::mt19937 rng(29);
+    for (int i = 0; i < 12; ++i) {
+        const int a = int(rng() % 65536), b = int(rng() % 65536);
+        pairs.push_back({std::min(a, b), std::max(a, b)});
+    }
+    pairs.push_back({int(rng() % 65536), int(rng() % 65536)});
+    for (auto [black, white] : pairs) {
+        const auto lut = lutOf(uint16_t(white), uint16_t(black));
+        const std::string what = "black " + std::to_string(black) + ", white " + std::to_string(white);
+        EXPECT_TRUE(stretch::prepare(lut.data()).linear) << what;
+        expectKernelMatchesTable(lut, what);
+    }
+}
+
+TEST(StretchKernel, OtherTablesAreReadAndMatch)
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> tables;
+    std::vector<uint8_t> t(stretch::kLutSize);
+    for (size_t k = 0; k < t.size(); ++k)
+        t[k] = uint8_t(k);  // the low byte
+    tables.push_back({"low byte", t});
+    for (size_t k = 0; k < t.size(); ++k)
+        t[k] = uint8_t(std::min<size_t>(255, (k >> 8) + 1));  // the high byte, lifted
+    tables.push_back({"high byte plus one", t});
+    std::mt19937 rng(7);
+    for (uint8_t& v : t)
+        v = uint8_t(rng());
+    tables.push_back({"palette-like", t});
+    const auto base = lutOf(9000, 800);
+    for (size_t k : {size_t(0), size_t(900), size_t(800 + 32 * 35), size_t(8999), size_t(65535)}) {
+        auto changed = base;
+        changed[k] ^= 1;
+        tables.push_back({"one entry changed at " + std::to_string(k), changed});
+    }
+    for (const auto& [what, table] : tables) {
+        EXPECT_FALSE(stretch::prepare(table.data()).linear) << what;
+        expectKernelMatchesTable(table, what);
+    }
 }

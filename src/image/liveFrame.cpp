@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/parallelStripes.h"
+#include "image/stretch.h"
 
 namespace live {
 
@@ -81,6 +82,42 @@ __attribute__((target("ssse3"))) void tripleRowSsse3(const uint8_t* __restrict s
     tripleRowPlain(s + 3 * x, o + x, w - x);
 }
 #endif
+
+// Three stretched samples a pixel into 0xff000000 | s2 << 16 | s1 << 8 | s0:
+// the live picture of a three-channel frame, whose display swaps the first
+// and third channel.
+void storedTripleRowPlain(const uint8_t* __restrict s, uint32_t* __restrict o, size_t w)
+{
+    for (size_t x = 0; x < w; ++x, s += 3)
+        o[x] = 0xFF000000u | (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
+}
+
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) void storedTripleRowSsse3(const uint8_t* __restrict s, uint32_t* __restrict o,
+                                                           size_t w)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    size_t x = 0;
+    for (; x + 6 <= w; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_or_si128(_mm_shuffle_epi8(v, order), alpha));
+    }
+    storedTripleRowPlain(s + 3 * x, o + x, w - x);
+}
+#endif
+
+void storedTripleRow(const uint8_t* s, uint32_t* o, size_t w)
+{
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        storedTripleRowSsse3(s, o, w);
+        return;
+    }
+#endif
+    storedTripleRowPlain(s, o, w);
+}
 
 void greyRow(const uint8_t* s, uint32_t* o, size_t w)
 {
@@ -191,6 +228,80 @@ bool calibrate(uint8_t* frame, const Format& f, bool darkOn, bool flatOn, const 
     return true;
 }
 
+namespace {
+
+// The sum of the first channel of a row of three-channel pixels.
+uint64_t firstChannelSum(const uint8_t* s, size_t w, bool eightBit)
+{
+    uint64_t sum = 0;
+    if (eightBit)
+        for (size_t x = 0; x < w; ++x)
+            sum += s[3 * x];
+    else
+        for (size_t x = 0; x < w; ++x)
+            sum += le16(s + 6 * x);
+    return sum;
+}
+
+// The shared pass of both stretches: rows [b, e) of the frame through the
+// kernel. A one-channel frame goes straight into the outputs (rows of grey
+// and/or 32-bit words, whole stripes at a time where rows follow each other
+// without gaps); a three-channel row is stretched sample by sample into a row
+// of its own and then rearranged. Returns the sum of the first channel.
+struct Targets {
+    uint8_t* grey = nullptr;  // rows of greyStride bytes, or null
+    size_t greyStride = 0;
+    uint8_t* rgb32 = nullptr;  // rows of rgbStride bytes, or null
+    size_t rgbStride = 0;
+    bool bypassCache = false;
+};
+
+uint64_t stretchRows(const uint8_t* frame, const Format& f, const stretch::Kernel& kernel, const Targets& t, size_t b,
+                     size_t e)
+{
+    const bool eightBit = f.bpp == 8;
+    const size_t w = f.width;
+    const size_t rowSamples = w * f.channels;
+    const size_t rowBytes = rowSamples * (eightBit ? 1 : 2);
+    uint64_t sum = 0;
+    if (f.channels == 1) {
+        const bool whole = (!t.grey || t.greyStride == w) && (!t.rgb32 || t.rgbStride == 4 * w);
+        const size_t step = whole ? e - b : 1;
+        for (size_t y = b; y < e; y += step) {
+            stretch::Outputs o;
+            o.grey = t.grey ? t.grey + y * t.greyStride : nullptr;
+            o.rgb32 = t.rgb32 ? reinterpret_cast<uint32_t*>(t.rgb32 + y * t.rgbStride) : nullptr;
+            o.sum = &sum;
+            o.bypassCache = t.bypassCache;
+            stretch::stretchStripe(frame + y * rowBytes, step * w, eightBit, kernel, o);
+        }
+        return sum;
+    }
+    std::vector<uint8_t> mapped(rowSamples);
+    for (size_t y = b; y < e; ++y) {
+        const uint8_t* s = frame + y * rowBytes;
+        stretch::stretchStripe(s, rowSamples, eightBit, kernel, mapped.data(), nullptr, nullptr);
+        sum += firstChannelSum(s, w, eightBit);
+        if (t.grey) {
+            uint8_t* o = t.grey + y * t.greyStride;
+            for (size_t x = 0; x < rowSamples; x += 3) {
+                o[x] = mapped[x + 2];
+                o[x + 1] = mapped[x + 1];
+                o[x + 2] = mapped[x];
+            }
+        }
+        if (t.rgb32)
+            storedTripleRow(mapped.data(), reinterpret_cast<uint32_t*>(t.rgb32 + y * t.rgbStride), w);
+    }
+    return sum;
+}
+
+// Frames whose picture is larger than this are written past the caches: the
+// label reads back only what it paints.
+constexpr size_t kBypassBytes = size_t(16) << 20;
+
+}  // namespace
+
 double stretch(const uint8_t* frame, const Format& f, const uint8_t* lut, cv::Mat& out)
 {
     if (!frame || !usable(f, size_t(f.bytes())) || f.width > uint32_t(INT32_MAX) || f.height > uint32_t(INT32_MAX)) {
@@ -199,53 +310,17 @@ double stretch(const uint8_t* frame, const Format& f, const uint8_t* lut, cv::Ma
     }
     const int w = int(f.width), h = int(f.height);
     out.create(h, w, f.channels == 1 ? CV_8UC1 : CV_8UC3);
+    const stretch::Kernel kernel = stretch::prepare(lut);
     const size_t rows = rowsPerStripe(f);
     const size_t stripeCount = (size_t(h) + rows - 1) / rows;
     // One partial sum per stripe, merged in stripe order: the mean does not
     // depend on how the stripes fall on the threads.
     std::vector<uint64_t> sums(stripeCount, 0);
-    const size_t rowSamples = size_t(w) * f.channels;
-
-    stripes::forEach(size_t(h), rows, [&](size_t b, size_t e) {
-        uint64_t sum = 0;
-        for (size_t y = b; y < e; ++y) {
-            uint8_t* o = out.ptr<uint8_t>(int(y));
-            if (f.bpp == 8) {
-                const uint8_t* s = frame + y * rowSamples;
-                if (f.channels == 1) {
-                    for (int x = 0; x < w; ++x) {
-                        sum += s[x];
-                        o[x] = lut[size_t(s[x]) << 8];
-                    }
-                } else {
-                    for (int x = 0; x < w; ++x, s += 3, o += 3) {
-                        sum += s[0];
-                        o[0] = lut[size_t(s[2]) << 8];
-                        o[1] = lut[size_t(s[1]) << 8];
-                        o[2] = lut[size_t(s[0]) << 8];
-                    }
-                }
-            } else {
-                const uint8_t* s = frame + y * rowSamples * 2;
-                if (f.channels == 1) {
-                    for (int x = 0; x < w; ++x, s += 2) {
-                        const unsigned v = le16(s);
-                        sum += v;
-                        o[x] = lut[v];
-                    }
-                } else {
-                    for (int x = 0; x < w; ++x, s += 6, o += 3) {
-                        const unsigned v0 = le16(s);
-                        sum += v0;
-                        o[0] = lut[le16(s + 4)];
-                        o[1] = lut[le16(s + 2)];
-                        o[2] = lut[v0];
-                    }
-                }
-            }
-        }
-        sums[b / rows] = sum;
-    });
+    Targets t;
+    t.grey = out.data;
+    t.greyStride = out.step[0];
+    stripes::forEach(size_t(h), rows,
+                     [&](size_t b, size_t e) { sums[b / rows] = stretchRows(frame, f, kernel, t, b, e); });
     uint64_t total = 0;
     for (uint64_t s : sums)
         total += s;
@@ -257,47 +332,15 @@ double stretchToRgb32(const uint8_t* frame, const Format& f, const uint8_t* lut,
     if (!frame || !dst || !usable(f, size_t(f.bytes())))
         return 0.0;
     const size_t w = f.width, h = f.height;
+    const stretch::Kernel kernel = stretch::prepare(lut);
     const size_t rows = rowsPerStripe(f);
     const size_t stripeCount = (h + rows - 1) / rows;
     std::vector<uint64_t> sums(stripeCount, 0);
-    const size_t rowSamples = w * f.channels;
-    const size_t sampleBytes = f.bpp / 8;
-
-    stripes::forEach(h, rows, [&](size_t b, size_t e) {
-        uint64_t sum = 0;
-        for (size_t y = b; y < e; ++y) {
-            uint32_t* o = reinterpret_cast<uint32_t*>(dst + y * strideBytes);
-            const uint8_t* s = frame + y * rowSamples * sampleBytes;
-            if (f.bpp == 8 && f.channels == 1) {
-                for (size_t x = 0; x < w; ++x) {
-                    sum += s[x];
-                    const uint32_t v = lut[size_t(s[x]) << 8];
-                    o[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
-                }
-            } else if (f.channels == 1) {
-                for (size_t x = 0; x < w; ++x, s += 2) {
-                    const unsigned k = le16(s);
-                    sum += k;
-                    const uint32_t v = lut[k];
-                    o[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
-                }
-            } else if (f.bpp == 8) {
-                for (size_t x = 0; x < w; ++x, s += 3) {
-                    sum += s[0];
-                    o[x] = 0xFF000000u | (uint32_t(lut[size_t(s[2]) << 8]) << 16) |
-                           (uint32_t(lut[size_t(s[1]) << 8]) << 8) | lut[size_t(s[0]) << 8];
-                }
-            } else {
-                for (size_t x = 0; x < w; ++x, s += 6) {
-                    const unsigned v0 = le16(s);
-                    sum += v0;
-                    o[x] =
-                        0xFF000000u | (uint32_t(lut[le16(s + 4)]) << 16) | (uint32_t(lut[le16(s + 2)]) << 8) | lut[v0];
-                }
-            }
-        }
-        sums[b / rows] = sum;
-    });
+    Targets t;
+    t.rgb32 = dst;
+    t.rgbStride = strideBytes;
+    t.bypassCache = strideBytes * h >= kBypassBytes;
+    stripes::forEach(h, rows, [&](size_t b, size_t e) { sums[b / rows] = stretchRows(frame, f, kernel, t, b, e); });
     uint64_t total = 0;
     for (uint64_t s : sums)
         total += s;

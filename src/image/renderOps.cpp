@@ -124,7 +124,17 @@ void ensureThumbnail(cv::Mat& thumbnail)
 
 void stretchCounted(const uint8_t* frame, const uint8_t* lut, cv::Mat& grey, uint32_t* histogram256)
 {
-    stretchBands(frame, lut, grey, nullptr, nullptr, histogram256);
+    CV_Assert(grey.type() == CV_8UC1);
+    // The table is prepared once for the frame, not per row.
+    const stretch::Kernel kernel = stretch::prepare(lut);
+    if (grey.isContinuous()) {
+        stretch::stretchFrame(frame, grey.total(), false, kernel, grey.data, nullptr, histogram256);
+        return;
+    }
+    std::memset(histogram256, 0, 256 * sizeof(uint32_t));
+    for (int y = 0; y < grey.rows; ++y)
+        stretch::stretchStripe(frame + 2 * size_t(y) * size_t(grey.cols), size_t(grey.cols), false, kernel,
+                               grey.ptr<uint8_t>(y), nullptr, histogram256);
 }
 
 // --- colour conversion ------------------------------------------------------

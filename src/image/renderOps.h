@@ -58,8 +58,8 @@ void convertForDisplay(const cv::Mat& grey, cv::Mat& dst, int code, const Palett
 void applyFalseColour(const cv::Mat& src, cv::Mat& dst, const Palette& palette);
 
 // The capture render's stretch: frame (grey.cols x grey.rows little-endian
-// 16-bit samples) through lut into grey, in bands of rows, the 256-bin high-byte
-// histogram (cleared first) counted in the same read.
+// 16-bit samples) through lut into grey, in parallel stripes, the 256-bin
+// high-byte histogram (cleared first) counted in the same read.
 void stretchCounted(const uint8_t* frame, const uint8_t* lut, cv::Mat& grey, uint32_t* histogram256);
 
 // --- histogram --------------------------------------------------------------

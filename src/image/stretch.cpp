@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cmath>
 #include <mutex>
+#include <vector>
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>
@@ -66,174 +68,482 @@ inline void store8(uint8_t* out, uint64_t v)
     std::memcpy(out, &v, 8);
 }
 
-// The plain kernel: eight samples a step through the table, the high bytes
-// counted when hist is given (added to it). Background pixels hit the same few
-// bins again and again; four interleaved sub-histograms keep successive
-// increments of one bin from waiting on each other.
-void mapPlain(const uint8_t* __restrict src, size_t n, const uint8_t* __restrict lut, uint8_t* __restrict out,
-              uint32_t* hist, bool stream)
+inline uint32_t greyWord(uint32_t v)
 {
-    size_t i = 0;
-#ifdef TARVO_STREAM_STORES
-    if (stream)
-        for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 7) != 0; ++i) {
-            out[i] = lut[load16(src + 2 * i)];
-            if (hist)
-                ++hist[src[2 * i + 1]];
-        }
-#endif
-    uint32_t h[4][256];
-    if (hist)
+    return 0xFF000000u | v * 0x010101u;
+}
+
+// The table's entry of sample x when the table is linear, by integer division.
+inline uint32_t linearEntry(uint32_t x, const Kernel& k)
+{
+    const uint32_t t = std::min<uint32_t>(x > k.black ? x - k.black : 0, k.span);
+    return std::min<uint32_t>(255, (t << 8) / k.span);
+}
+
+// Adds four interleaved sub-histograms into hist. Background pixels hit the
+// same few bins again and again; the interleaving keeps successive increments
+// of one bin from waiting on each other.
+constexpr int kSubHistograms = 4;
+inline void mergeCounts(uint32_t* hist, const uint32_t (*h)[256])
+{
+    for (int k = 0; k < 256; ++k)
+        for (int j = 0; j < kSubHistograms; ++j)
+            hist[k] += h[j][k];
+}
+
+// The table path: any table, any CPU. Blocks of samples looked up eight at a
+// step, then spread to the outputs that are asked for while the block is hot.
+void runTable(const uint8_t* src, size_t n, bool eightBit, const uint8_t* lut, const Outputs& o)
+{
+    constexpr size_t kBlock = 1024;
+    uint8_t block[kBlock];
+    uint32_t h[kSubHistograms][256];
+    if (o.histogram256)
         std::memset(h, 0, sizeof h);
-    for (; i + 8 <= n; i += 8) {
-        const uint8_t* p = src + 2 * i;
-        const uint64_t v = map8(p, lut);
-#ifdef TARVO_STREAM_STORES
-        if (stream)
-            _mm_stream_si64(reinterpret_cast<long long*>(out + i), static_cast<long long>(v));
-        else
-#endif
-            store8(out + i, v);
-        if (hist) {
-            ++h[0][p[1]];
-            ++h[1][p[3]];
-            ++h[2][p[5]];
-            ++h[3][p[7]];
-            ++h[0][p[9]];
-            ++h[1][p[11]];
-            ++h[2][p[13]];
-            ++h[3][p[15]];
+    uint64_t sum = 0;
+    for (size_t b = 0; b < n; b += kBlock) {
+        const size_t m = std::min(kBlock, n - b);
+        uint8_t* g = o.grey ? o.grey + b : block;
+        const uint8_t* p = src + (eightBit ? b : 2 * b);
+        size_t i = 0;
+        if (eightBit) {
+            for (; i < m; ++i)
+                g[i] = lut[size_t(p[i]) << 8];
+        } else {
+            for (; i + 8 <= m; i += 8)
+                store8(g + i, map8(p + 2 * i, lut));
+            for (; i < m; ++i)
+                g[i] = lut[load16(p + 2 * i)];
+        }
+        if (o.rgb32)
+            for (i = 0; i < m; ++i)
+                o.rgb32[b + i] = greyWord(g[i]);
+        const size_t step = eightBit ? 1 : 2;
+        const uint8_t* high = eightBit ? p : p + 1;
+        if (o.histogram256) {
+            for (i = 0; i + 4 <= m; i += 4) {
+                ++h[0][high[step * i]];
+                ++h[1][high[step * (i + 1)]];
+                ++h[2][high[step * (i + 2)]];
+                ++h[3][high[step * (i + 3)]];
+            }
+            for (; i < m; ++i)
+                ++h[0][high[step * i]];
+        }
+        if (o.sum) {
+            if (eightBit)
+                for (i = 0; i < m; ++i)
+                    sum += p[i];
+            else
+                for (i = 0; i < m; ++i)
+                    sum += load16(p + 2 * i);
         }
     }
-    for (; i < n; ++i) {
-        out[i] = lut[load16(src + 2 * i)];
-        if (hist)
-            ++h[0][src[2 * i + 1]];
+    if (o.histogram256)
+        mergeCounts(o.histogram256, h);
+    if (o.sum)
+        *o.sum += sum;
+}
+
+// A few samples of a linear table one at a time (the heads and tails of the
+// vector path), added straight to the outputs.
+void runLinearScalar(const uint8_t* src, size_t n, bool eightBit, const Kernel& k, const Outputs& o, size_t at)
+{
+    for (size_t i = at; i < at + n; ++i) {
+        const uint32_t x = eightBit ? uint32_t(src[i]) << 8 : load16(src + 2 * i);
+        const uint32_t v = linearEntry(x, k);
+        if (o.grey)
+            o.grey[i] = uint8_t(v);
+        if (o.rgb32)
+            o.rgb32[i] = greyWord(v);
+        if (o.histogram256)
+            ++o.histogram256[x >> 8];
+        if (o.sum)
+            *o.sum += eightBit ? x >> 8 : x;
     }
-    if (hist)
-        for (int k = 0; k < 256; ++k)
-            hist[k] += h[0][k] + h[1][k] + h[2][k] + h[3][k];
-#ifdef TARVO_STREAM_STORES
-    if (stream)
-        _mm_sfence();
-#endif
 }
 
 #ifdef TARVO_STREAM_STORES
-// Sky background varies little within a short run of a row, so 64 samples in
-// a row mostly fall within 512 table entries of one another. Such a run is
-// looked up 64 at a time with byte permutes over those 512 entries, held in
-// registers, and its high bytes, which can only be the window's first three,
-// are counted by two compares; a run that spreads wider (a star edge, a hot
-// pixel) takes the plain path. The result is the table's, entry for entry,
-// either way.
-__attribute__((target("avx512f,avx512bw,avx512vbmi,popcnt"))) void mapWindowed(const uint8_t* __restrict src, size_t n,
-                                                                               const uint8_t* __restrict lut,
-                                                                               uint8_t* __restrict out, uint32_t* hist,
-                                                                               bool stream)
+#define TARVO_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma,popcnt,bmi")))
+
+// The masked forms throughout: the plain ones start from undefined registers,
+// which the compiler warns about.
+constexpr __mmask16 kAll16 = 0xFFFF;
+
+// Spans up to this need no correction of the float quotient below: the
+// product overshoots the quotient by less than 256 * 1.5 * 2^-23, and the
+// fraction of a quotient that is not whole lies at least 1 / span below the
+// next integer. (Checked for every t and span: the first span that needs the
+// correction is 29235.)
+constexpr uint32_t kExactFloatSpan = 16384;
+
+// floor(t * 256 / span) for 16 lanes of t <= span, so at most 256. The
+// multiplier is rounded up, so the truncated product is the floor or one
+// above it; for wide spans the exact integer remainder (every term below
+// 2^25, so the fused multiply-add is exact) tells which.
+template <bool Correct>
+TARVO_AVX512 inline __m512i quotient16(__m256i t16, __m512 scale, __m512 span)
+{
+    const __m512 t = _mm512_maskz_cvtepi32_ps(kAll16, _mm512_maskz_cvtepu16_epi32(kAll16, t16));
+    if (!Correct)
+        return _mm512_maskz_cvttps_epi32(kAll16, _mm512_mul_ps(t, scale));
+    __m512 q = _mm512_maskz_roundscale_ps(kAll16, _mm512_mul_ps(t, scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m512 r = _mm512_fnmadd_ps(q, span, _mm512_mul_ps(t, _mm512_set1_ps(256.0f)));
+    q = _mm512_mask_sub_ps(q, _mm512_cmp_ps_mask(r, _mm512_setzero_ps(), _CMP_LT_OQ), q, _mm512_set1_ps(1.0f));
+    return _mm512_maskz_cvttps_epi32(kAll16, q);
+}
+
+// Counts the 64 high bytes in hb. A run of 64 sky samples has its high bytes
+// within two or three neighbouring bins of its first one: those are counted
+// by compares and bit counts, the few others one by one; a run that spreads
+// wider (uniform noise, a star's edge) is counted byte by byte into the four
+// sub-histograms.
+TARVO_AVX512 inline void countHigh(__m512i hb, uint32_t first, uint32_t* hist, uint32_t (*h)[256])
+{
+    const uint32_t base = first == 0 ? 0 : std::min<uint32_t>(first - 1, 253);
+    const __mmask64 m0 = _mm512_cmpeq_epi8_mask(hb, _mm512_set1_epi8(char(base)));
+    const __mmask64 m1 = _mm512_cmpeq_epi8_mask(hb, _mm512_set1_epi8(char(base + 1)));
+    const __mmask64 m2 = _mm512_cmpeq_epi8_mask(hb, _mm512_set1_epi8(char(base + 2)));
+    uint64_t rest = ~uint64_t(m0 | m1 | m2);
+    alignas(64) uint8_t bytes[64];
+    if (rest != 0) {
+        _mm512_store_si512(bytes, hb);
+        if (_mm_popcnt_u64(rest) > 24) {
+            // Eight bytes a load, taken apart by shifts: the loads and
+            // stores of the increments are what limits this loop.
+            for (int j = 0; j < 64; j += 8) {
+                uint64_t w;
+                std::memcpy(&w, bytes + j, 8);
+                ++h[0][w & 0xFF];
+                ++h[1][(w >> 8) & 0xFF];
+                ++h[2][(w >> 16) & 0xFF];
+                ++h[3][(w >> 24) & 0xFF];
+                ++h[0][(w >> 32) & 0xFF];
+                ++h[1][(w >> 40) & 0xFF];
+                ++h[2][(w >> 48) & 0xFF];
+                ++h[3][w >> 56];
+            }
+            return;
+        }
+        for (; rest != 0; rest &= rest - 1)
+            ++h[0][bytes[_tzcnt_u64(rest)]];
+    }
+    hist[base] += uint32_t(_mm_popcnt_u64(m0));
+    hist[base + 1] += uint32_t(_mm_popcnt_u64(m1));
+    hist[base + 2] += uint32_t(_mm_popcnt_u64(m2));
+}
+
+// The linear table computed rather than read, 64 samples a step; the same
+// bytes as the table. The arithmetic does not depend on the samples, so
+// uniform noise runs as fast as a star field.
+template <bool Correct>
+TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, const Kernel& k, const Outputs& o)
 {
     size_t i = 0;
-    for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 63) != 0; ++i) {
-        out[i] = lut[load16(src + 2 * i)];
-        if (hist)
-            ++hist[src[2 * i + 1]];
+    if (o.bypassCache) {
+        // Cache-bypassing stores want whole aligned lines.
+        size_t head = 0;
+        if (o.grey)
+            head = (64 - (reinterpret_cast<uintptr_t>(o.grey) & 63)) & 63;
+        else if (o.rgb32)
+            head = ((64 - (reinterpret_cast<uintptr_t>(o.rgb32) & 63)) & 63) / 4;
+        head = std::min(head, n);
+        runLinearScalar(src, head, eightBit, k, o, 0);
+        i = head;
     }
-    const __m512i bit8 = _mm512_set1_epi16(0x100);
-    const __m512i span = _mm512_set1_epi16(511);
+    const bool streamGrey = o.bypassCache && o.grey && (reinterpret_cast<uintptr_t>(o.grey + i) & 63) == 0;
+    const bool streamRgb = o.bypassCache && o.rgb32 && (reinterpret_cast<uintptr_t>(o.rgb32 + i) & 63) == 0;
+
+    const __m512i black = _mm512_set1_epi16(short(k.black));
+    const __m512i span16 = _mm512_set1_epi16(short(uint16_t(k.span)));
+    const __m512 span = _mm512_set1_ps(float(k.span));
+    // 256 / span rounded up to the next float.
+    float up = 256.0f / float(k.span);
+    if (double(up) * double(k.span) < 256.0)
+        up = std::nextafter(up, 1e9f);
+    const __m512 scale = _mm512_set1_ps(up);
+    const __m512i lowByte = _mm512_set1_epi16(0x00FF);
+    const __m512i alpha = _mm512_set1_epi32(int(0xFF000000u));
+    // Byte j of a 128-bit lane to the three colour bytes of word j of that lane.
+    const __m512i spread = _mm512_set_epi8(15, 15, 15, 15, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12, 12, 11, 11, 11,
+                                           11, 10, 10, 10, 10, 9, 9, 9, 9, 8, 8, 8, 8, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5,
+                                           5, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
+    const __mmask64 colourBytes = 0x7777777777777777ull;
+    uint32_t h[kSubHistograms][256];
+    if (o.histogram256)
+        std::memset(h, 0, sizeof h);
+    __m512i sumLow = _mm512_setzero_si512(), sumHigh = _mm512_setzero_si512();
+
     for (; i + 64 <= n; i += 64) {
-        const uint8_t* p = src + 2 * i;
-        const __m512i v0 = _mm512_loadu_si512(p);
-        const __m512i v1 = _mm512_loadu_si512(p + 64);
-        // Window of 512 entries centred on the run's first sample.
-        int base = int(load16(p)) - 256;
-        base = std::clamp(base, 0, int(kLutSize) - 512);
-        const __m512i b = _mm512_set1_epi16(short(base));
-        const __m512i d0 = _mm512_sub_epi16(v0, b);
-        const __m512i d1 = _mm512_sub_epi16(v1, b);
-        const __mmask32 in0 = _mm512_cmple_epu16_mask(d0, span);
-        const __mmask32 in1 = _mm512_cmple_epu16_mask(d1, span);
-        if ((in0 & in1) != 0xffffffffu) {
-            for (int k = 0; k < 64; k += 8)
-                store8(out + i + k, map8(p + 2 * k, lut));
-            if (hist)
-                for (int k = 0; k < 64; ++k)
-                    ++hist[p[2 * k + 1]];
-            continue;
+        __m512i x0, x1, hb;
+        if (eightBit) {
+            hb = _mm512_loadu_si512(src + i);
+            x0 = _mm512_slli_epi16(
+                _mm512_maskz_cvtepu8_epi16(~__mmask32(0), _mm512_maskz_extracti64x4_epi64(0xFF, hb, 0)), 8);
+            x1 = _mm512_slli_epi16(
+                _mm512_maskz_cvtepu8_epi16(~__mmask32(0), _mm512_maskz_extracti64x4_epi64(0xFF, hb, 1)), 8);
+        } else {
+            x0 = _mm512_loadu_si512(src + 2 * i);
+            x1 = _mm512_loadu_si512(src + 2 * i + 64);
+            // High bytes, in lane order (which counting and sums ignore).
+            if (o.histogram256 || o.sum)
+                hb = _mm512_packus_epi16(_mm512_srli_epi16(x0, 8), _mm512_srli_epi16(x1, 8));
+            else
+                hb = _mm512_setzero_si512();
         }
-        // The zero-masked and merging forms: the plain ones start from
-        // undefined registers, which the compiler warns about.
-        const __m512i zero = _mm512_setzero_si512();
-        const __m512i lo =
-            _mm512_mask_inserti64x4(zero, __mmask8(0xff), zero, _mm512_maskz_cvtepi16_epi8(~__mmask32(0), d0), 0);
-        const __m512i idx =
-            _mm512_mask_inserti64x4(lo, __mmask8(0xff), lo, _mm512_maskz_cvtepi16_epi8(~__mmask32(0), d1), 1);
-        const __mmask64 high = _mm512_kunpackd(_mm512_test_epi16_mask(d1, bit8), _mm512_test_epi16_mask(d0, bit8));
-        const __mmask64 upper = _mm512_movepi8_mask(idx);  // bit 7 of the index
-        const uint8_t* w = lut + base;
-        const __m512i t0 = _mm512_permutex2var_epi8(_mm512_loadu_si512(w), idx, _mm512_loadu_si512(w + 64));
-        const __m512i t1 = _mm512_permutex2var_epi8(_mm512_loadu_si512(w + 128), idx, _mm512_loadu_si512(w + 192));
-        const __m512i t2 = _mm512_permutex2var_epi8(_mm512_loadu_si512(w + 256), idx, _mm512_loadu_si512(w + 320));
-        const __m512i t3 = _mm512_permutex2var_epi8(_mm512_loadu_si512(w + 384), idx, _mm512_loadu_si512(w + 448));
-        const __m512i first = _mm512_mask_blend_epi8(upper, t0, t1);
-        const __m512i second = _mm512_mask_blend_epi8(upper, t2, t3);
-        const __m512i mapped = _mm512_mask_blend_epi8(high, first, second);
-        if (stream)
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i), mapped);
-        else
-            _mm512_storeu_si512(out + i, mapped);
-        if (hist) {
-            // Every sample lies in base .. base + 511: its high byte is h0,
-            // h0 + 1 or h0 + 2, told apart by the two steps above h0.
-            const int h0 = base >> 8;
-            const __m512i step1 = _mm512_set1_epi16(short((h0 + 1) << 8));
-            const int above1 =
-                _mm_popcnt_u32(_mm512_cmpge_epu16_mask(v0, step1)) + _mm_popcnt_u32(_mm512_cmpge_epu16_mask(v1, step1));
-            int above2 = 0;
-            if (h0 + 2 <= 255) {
-                const __m512i step2 = _mm512_set1_epi16(short((h0 + 2) << 8));
-                above2 = _mm_popcnt_u32(_mm512_cmpge_epu16_mask(v0, step2)) +
-                         _mm_popcnt_u32(_mm512_cmpge_epu16_mask(v1, step2));
-                hist[h0 + 2] += uint32_t(above2);
+        const __m512i t0 = _mm512_min_epu16(_mm512_subs_epu16(x0, black), span16);
+        const __m512i t1 = _mm512_min_epu16(_mm512_subs_epu16(x1, black), span16);
+        // Entries of 256 saturate to 255 in the narrowing.
+        const __m128i g0 = _mm512_maskz_cvtusepi32_epi8(
+            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t0, 0), scale, span));
+        const __m128i g1 = _mm512_maskz_cvtusepi32_epi8(
+            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t0, 1), scale, span));
+        const __m128i g2 = _mm512_maskz_cvtusepi32_epi8(
+            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t1, 0), scale, span));
+        const __m128i g3 = _mm512_maskz_cvtusepi32_epi8(
+            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t1, 1), scale, span));
+        if (o.grey) {
+            __m512i g = _mm512_castsi128_si512(g0);
+            g = _mm512_inserti32x4(g, g1, 1);
+            g = _mm512_inserti32x4(g, g2, 2);
+            g = _mm512_inserti32x4(g, g3, 3);
+            if (streamGrey)
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(o.grey + i), g);
+            else
+                _mm512_storeu_si512(o.grey + i, g);
+        }
+        if (o.rgb32) {
+            const __m128i parts[4] = {g0, g1, g2, g3};
+            for (int j = 0; j < 4; ++j) {
+                const __m512i w = _mm512_mask_shuffle_epi8(alpha, colourBytes,
+                                                           _mm512_maskz_broadcast_i32x4(kAll16, parts[j]), spread);
+                if (streamRgb)
+                    _mm512_stream_si512(reinterpret_cast<__m512i*>(o.rgb32 + i + 16 * j), w);
+                else
+                    _mm512_storeu_si512(o.rgb32 + i + 16 * j, w);
             }
-            hist[h0] += uint32_t(64 - above1);
-            hist[h0 + 1] += uint32_t(above1 - above2);
+        }
+        if (o.histogram256)
+            countHigh(hb, eightBit ? src[i] : src[2 * i + 1], o.histogram256, h);
+        if (o.sum) {
+            sumHigh = _mm512_add_epi64(sumHigh, _mm512_sad_epu8(hb, _mm512_setzero_si512()));
+            if (!eightBit) {
+                const __m512i lo = _mm512_packus_epi16(_mm512_and_si512(x0, lowByte), _mm512_and_si512(x1, lowByte));
+                sumLow = _mm512_add_epi64(sumLow, _mm512_sad_epu8(lo, _mm512_setzero_si512()));
+            }
         }
     }
-    for (; i < n; ++i) {
-        out[i] = lut[load16(src + 2 * i)];
-        if (hist)
-            ++hist[src[2 * i + 1]];
-    }
-    if (stream)
+    if (streamGrey || streamRgb)
         _mm_sfence();
+    if (o.histogram256)
+        mergeCounts(o.histogram256, h);
+    if (o.sum) {
+        // An 8-bit sample is its own "high byte" here: no shift.
+        alignas(64) uint64_t lanes[2][8];
+        _mm512_store_si512(lanes[0], sumHigh);
+        _mm512_store_si512(lanes[1], sumLow);
+        uint64_t high = 0, low = 0;
+        for (int j = 0; j < 8; ++j) {
+            high += lanes[0][j];
+            low += lanes[1][j];
+        }
+        *o.sum += (eightBit ? high : high << 8) + low;
+    }
+    runLinearScalar(src, n - i, eightBit, k, o, i);
 }
 
-bool cpuHasWindowed()
+#define TARVO_AVX2 __attribute__((target("avx2,fma,popcnt,bmi")))
+
+template <bool Correct>
+TARVO_AVX2 inline __m256i quotient8(__m128i t16, __m256 scale, __m256 span)
+{
+    const __m256 t = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(t16));
+    if (!Correct)
+        return _mm256_cvttps_epi32(_mm256_mul_ps(t, scale));
+    __m256 q = _mm256_round_ps(_mm256_mul_ps(t, scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 r = _mm256_fnmadd_ps(q, span, _mm256_mul_ps(t, _mm256_set1_ps(256.0f)));
+    q = _mm256_sub_ps(q, _mm256_and_ps(_mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_set1_ps(1.0f)));
+    return _mm256_cvttps_epi32(q);
+}
+
+// 16 entries in sample order as 16-bit lanes (256 kept, for the narrowing to
+// saturate).
+template <bool Correct>
+TARVO_AVX2 inline __m256i entries16(__m256i x, __m256i black, __m256i span16, __m256 scale, __m256 span)
+{
+    const __m256i t = _mm256_min_epu16(_mm256_subs_epu16(x, black), span16);
+    const __m256i lo = quotient8<Correct>(_mm256_castsi256_si128(t), scale, span);
+    const __m256i hi = quotient8<Correct>(_mm256_extracti128_si256(t, 1), scale, span);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
+}
+
+TARVO_AVX2 inline void countHigh32(__m256i hb, uint32_t first, uint32_t* hist, uint32_t (*h)[256])
+{
+    const uint32_t base = first == 0 ? 0 : std::min<uint32_t>(first - 1, 253);
+    const uint32_t m0 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hb, _mm256_set1_epi8(char(base)))));
+    const uint32_t m1 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hb, _mm256_set1_epi8(char(base + 1)))));
+    const uint32_t m2 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hb, _mm256_set1_epi8(char(base + 2)))));
+    uint32_t rest = ~(m0 | m1 | m2);
+    alignas(32) uint8_t bytes[32];
+    if (rest != 0) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), hb);
+        if (_mm_popcnt_u32(rest) > 12) {
+            for (int j = 0; j < 32; j += 8) {
+                uint64_t w;
+                std::memcpy(&w, bytes + j, 8);
+                ++h[0][w & 0xFF];
+                ++h[1][(w >> 8) & 0xFF];
+                ++h[2][(w >> 16) & 0xFF];
+                ++h[3][(w >> 24) & 0xFF];
+                ++h[0][(w >> 32) & 0xFF];
+                ++h[1][(w >> 40) & 0xFF];
+                ++h[2][(w >> 48) & 0xFF];
+                ++h[3][w >> 56];
+            }
+            return;
+        }
+        for (; rest != 0; rest &= rest - 1)
+            ++h[0][bytes[_tzcnt_u32(rest)]];
+    }
+    hist[base] += uint32_t(_mm_popcnt_u32(m0));
+    hist[base + 1] += uint32_t(_mm_popcnt_u32(m1));
+    hist[base + 2] += uint32_t(_mm_popcnt_u32(m2));
+}
+
+// The same computation for CPUs with AVX2 only, 32 samples a step.
+template <bool Correct>
+TARVO_AVX2 void runLinearAvx2(const uint8_t* src, size_t n, bool eightBit, const Kernel& k, const Outputs& o)
+{
+    size_t i = 0;
+    if (o.bypassCache) {
+        size_t head = 0;
+        if (o.grey)
+            head = (32 - (reinterpret_cast<uintptr_t>(o.grey) & 31)) & 31;
+        else if (o.rgb32)
+            head = ((32 - (reinterpret_cast<uintptr_t>(o.rgb32) & 31)) & 31) / 4;
+        head = std::min(head, n);
+        runLinearScalar(src, head, eightBit, k, o, 0);
+        i = head;
+    }
+    const bool streamGrey = o.bypassCache && o.grey && (reinterpret_cast<uintptr_t>(o.grey + i) & 31) == 0;
+    const bool streamRgb = o.bypassCache && o.rgb32 && (reinterpret_cast<uintptr_t>(o.rgb32 + i) & 31) == 0;
+
+    const __m256i black = _mm256_set1_epi16(short(k.black));
+    const __m256i span16 = _mm256_set1_epi16(short(uint16_t(k.span)));
+    const __m256 span = _mm256_set1_ps(float(k.span));
+    float up = 256.0f / float(k.span);
+    if (double(up) * double(k.span) < 256.0)
+        up = std::nextafter(up, 1e9f);
+    const __m256 scale = _mm256_set1_ps(up);
+    const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i spread = _mm256_set1_epi32(0x010101);
+    uint32_t h[kSubHistograms][256];
+    if (o.histogram256)
+        std::memset(h, 0, sizeof h);
+    __m256i sumLow = _mm256_setzero_si256(), sumHigh = _mm256_setzero_si256();
+
+    for (; i + 32 <= n; i += 32) {
+        __m256i x0, x1, hb;
+        if (eightBit) {
+            hb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            x0 = _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(hb)), 8);
+            x1 = _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(hb, 1)), 8);
+        } else {
+            x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i));
+            x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i + 32));
+            if (o.histogram256 || o.sum)
+                hb = _mm256_packus_epi16(_mm256_srli_epi16(x0, 8), _mm256_srli_epi16(x1, 8));
+            else
+                hb = _mm256_setzero_si256();
+        }
+        const __m256i e0 = entries16<Correct>(x0, black, span16, scale, span);
+        const __m256i e1 = entries16<Correct>(x1, black, span16, scale, span);
+        const __m256i g = _mm256_permute4x64_epi64(_mm256_packus_epi16(e0, e1), 0xD8);
+        if (o.grey) {
+            if (streamGrey)
+                _mm256_stream_si256(reinterpret_cast<__m256i*>(o.grey + i), g);
+            else
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o.grey + i), g);
+        }
+        if (o.rgb32) {
+            alignas(32) uint8_t bytes[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), g);
+            for (int j = 0; j < 32; j += 8) {
+                const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + j)));
+                const __m256i w = _mm256_or_si256(_mm256_mullo_epi32(v, spread), alpha);
+                auto* at = reinterpret_cast<__m256i*>(o.rgb32 + i + j);
+                if (streamRgb)
+                    _mm256_stream_si256(at, w);
+                else
+                    _mm256_storeu_si256(at, w);
+            }
+        }
+        if (o.histogram256)
+            countHigh32(hb, eightBit ? src[i] : src[2 * i + 1], o.histogram256, h);
+        if (o.sum) {
+            sumHigh = _mm256_add_epi64(sumHigh, _mm256_sad_epu8(hb, _mm256_setzero_si256()));
+            if (!eightBit) {
+                const __m256i lo = _mm256_packus_epi16(_mm256_and_si256(x0, lowByte), _mm256_and_si256(x1, lowByte));
+                sumLow = _mm256_add_epi64(sumLow, _mm256_sad_epu8(lo, _mm256_setzero_si256()));
+            }
+        }
+    }
+    if (streamGrey || streamRgb)
+        _mm_sfence();
+    if (o.histogram256)
+        mergeCounts(o.histogram256, h);
+    if (o.sum) {
+        alignas(32) uint64_t lanes[2][4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), sumHigh);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), sumLow);
+        uint64_t high = 0, low = 0;
+        for (int j = 0; j < 4; ++j) {
+            high += lanes[0][j];
+            low += lanes[1][j];
+        }
+        *o.sum += (eightBit ? high : high << 8) + low;
+    }
+    runLinearScalar(src, n - i, eightBit, k, o, i);
+}
+
+bool cpuHasAvx512()
 {
     static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("popcnt");
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+                             __builtin_cpu_supports("fma") && __builtin_cpu_supports("popcnt") &&
+                             __builtin_cpu_supports("bmi");
+    return have;
+}
+
+bool cpuHasAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                             __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
     return have;
 }
 #else
-bool cpuHasWindowed()
+bool cpuHasAvx512()
+{
+    return false;
+}
+bool cpuHasAvx2()
 {
     return false;
 }
 #endif
 
-std::atomic<bool> g_vectorKernel {true};
-
-// The one kernel every stretch runs: the vector form where the CPU has it
-// (and it is not switched off), else the plain one; both give the same bytes.
-void mapRun(const uint8_t* src, size_t n, const uint8_t* lut, uint8_t* out, uint32_t* hist, bool stream)
+VectorForm widestForm()
 {
-#ifdef TARVO_STREAM_STORES
-    if (cpuHasWindowed() && g_vectorKernel.load(std::memory_order_relaxed)) {
-        mapWindowed(src, n, lut, out, hist, stream);
-        return;
-    }
-#endif
-    mapPlain(src, n, lut, out, hist, stream);
+    return cpuHasAvx512() ? VectorForm::Avx512 : cpuHasAvx2() ? VectorForm::Avx2 : VectorForm::None;
+}
+
+std::atomic<int> g_formLimit {int(VectorForm::Avx512)};
+
+// The form that runs: the widest the CPU has, within the limit.
+VectorForm formInUse()
+{
+    return VectorForm(std::min(int(widestForm()), g_formLimit.load(std::memory_order_relaxed)));
 }
 
 constexpr size_t kStripeSamples = size_t(1) << 18;
@@ -356,74 +666,213 @@ bool releaseRerenders(int workMode, int frameMode, bool placeholderShown, int fr
 
 bool vectorKernelAvailable()
 {
-    return cpuHasWindowed();
+    return widestForm() != VectorForm::None;
 }
 
 void useVectorKernel(bool on)
 {
-    g_vectorKernel.store(on, std::memory_order_relaxed);
+    limitVectorForm(on ? VectorForm::Avx512 : VectorForm::None);
 }
 
-void stretch16Stripe(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out, uint32_t* histogram256)
+VectorForm vectorForm()
 {
-    // A band's rows are read again right away (colour conversion), so they
-    // stay in the cache.
-    mapRun(samplesLE, count, lut, out, histogram256, false);
+    return formInUse();
 }
 
-void stretch16(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out)
+void limitVectorForm(VectorForm widest)
 {
-    const bool streaming = count >= kStreamingBytes;
-    stripes::forEach(count, kStripeSamples,
-                     [&](size_t b, size_t e) { mapRun(samplesLE + 2 * b, e - b, lut, out + b, nullptr, streaming); });
+    g_formLimit.store(int(widest), std::memory_order_relaxed);
 }
 
-void stretch16Counted(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out, uint32_t* histogram256)
+namespace {
+
+// The run of entries of a linear table: level v (1..255) starts at black +
+// ceil(v * span / 256), the first 255 lasting to the end.
+void fillLinear(uint8_t* table, uint32_t black, uint32_t span)
 {
-    std::memset(histogram256, 0, 256 * sizeof(uint32_t));
-    const bool streaming = count >= kStreamingBytes;
-    std::mutex merge;
-    stripes::forEach(count, kStripeSamples, [&](size_t b, size_t e) {
-        uint32_t local[256] = {};
-        mapRun(samplesLE + 2 * b, e - b, lut, out + b, local, streaming);
-        std::lock_guard<std::mutex> lock(merge);
-        for (int i = 0; i < 256; ++i)
-            histogram256[i] += local[i];
-    });
+    uint32_t at = 0;
+    for (uint32_t v = 0; v <= 255 && at < kLutSize; ++v) {
+        const uint64_t start = v == 0 ? 0 : uint64_t(black) + (uint64_t(v) * span + 255) / 256;
+        const uint64_t next = v == 255 ? kLutSize : uint64_t(black) + (uint64_t(v + 1) * span + 255) / 256;
+        const size_t from = size_t(std::min<uint64_t>(std::max<uint64_t>(start, at), kLutSize));
+        const size_t to = size_t(std::min<uint64_t>(next, kLutSize));
+        if (to > from)
+            std::memset(table + from, int(v), to - from);
+        at = uint32_t(std::max(from, to));
+    }
 }
 
-void stretch8(const uint8_t* samples, size_t count, const uint8_t* lut, uint8_t* out)
+bool matchesLinear(const uint8_t* lut, uint32_t black, uint32_t span)
 {
-    uint8_t small[256];
-    for (int v = 0; v < 256; ++v)
-        small[v] = lut[size_t(v) << 8];
-    stripes::forEach(count, kStripeSamples * 2, [&](size_t b, size_t e) {
-        for (size_t i = b; i < e; ++i)
-            out[i] = small[samples[i]];
-    });
+    if (span < 1 || span > 65535 || black > 65535)
+        return false;
+    // Cheap probes first: most wrong candidates fail at once.
+    const Kernel k {lut, true, uint16_t(black), span};
+    for (uint32_t x : {black + 1, black + span / 2, black + span, black + (span + 255) / 256})
+        if (x < kLutSize && lut[x] != linearEntry(x, k))
+            return false;
+    std::vector<uint8_t> table(kLutSize);
+    fillLinear(table.data(), black, span);
+    return std::memcmp(table.data(), lut, kLutSize) == 0;
 }
+
+// The first entry at or after from that is level or more (the table's end
+// when none is), eight entries a step: the black run of a table whose black
+// point is high is most of it.
+const uint8_t* firstAtLeast(const uint8_t* lut, size_t from, uint8_t level)
+{
+    size_t k = from;
+    for (; k < kLutSize && (k & 7) != 0; ++k)
+        if (lut[k] >= level)
+            return lut + k;
+    // A byte is level or more when adding 128 - level sets its top bit
+    // without a carry out of the byte: the top bits kept apart first.
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t add = 0x0101010101010101ull * uint64_t(128 - (level & 0x7F));
+    for (; k + 8 <= kLutSize; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, lut + k, 8);
+        const uint64_t top =
+            level >= 128 ? (w & ((w & low7) + add) & ~low7) : ((w & ~low7) | ((w & low7) + add)) & ~low7;
+        if (top != 0)
+            break;
+    }
+    for (; k < kLutSize; ++k)
+        if (lut[k] >= level)
+            return lut + k;
+    return lut + kLutSize;
+}
+
+}  // namespace
 
 Kernel prepare(const uint8_t* lut)
 {
     Kernel k;
     k.lut = lut;
+    if (!lut)
+        return k;
+    // first[v]: the first sample whose entry is v or more. For a linear table
+    // first[v] - black = ceil(v * span / 256), so the first samples of levels 1
+    // and 255 pin span down to a few candidates, checked against every entry.
+    const uint8_t* p1 = firstAtLeast(lut, 0, 1);
+    if (p1 == lut + kLutSize) {
+        // All black: nothing above 65535.
+        k.linear = true;
+        k.black = 65535;
+        k.span = 1;
+        return k;
+    }
+    const uint32_t f1 = uint32_t(p1 - lut);
+    const uint8_t* p255 = firstAtLeast(lut, size_t(p1 - lut), 255);
+    std::vector<uint32_t> spans;
+    if (p255 == lut + kLutSize) {
+        // Never full white: only a flat window near the top (span 256) does that.
+        spans.push_back(256);
+    } else {
+        // With span = 256 a + b (0 <= b < 256): first[255] - first[1] = 254 a + b - (b > 0).
+        const int64_t d = int64_t(p255 - lut) - f1;
+        for (int64_t a = d / 254 - 1; a <= d / 254 + 1; ++a) {
+            if (a < 0)
+                continue;
+            if (d == 254 * a)
+                spans.push_back(uint32_t(256 * a));
+            const int64_t b = d - 254 * a + 1;
+            if (b >= 1 && b <= 255)
+                spans.push_back(uint32_t(256 * a + b));
+        }
+    }
+    for (uint32_t span : spans) {
+        if (span < 1 || span > 65535)
+            continue;
+        const int64_t black = int64_t(f1) - int64_t((span + 255) / 256);
+        if (black >= 0 && matchesLinear(lut, uint32_t(black), span)) {
+            k.linear = true;
+            k.black = uint16_t(black);
+            k.span = span;
+            return k;
+        }
+    }
     return k;
+}
+
+void stretchStripe(const uint8_t* samples, size_t count, bool eightBit, const Kernel& kernel, const Outputs& out)
+{
+    if (count == 0)
+        return;
+#ifdef TARVO_STREAM_STORES
+    if (kernel.linear) {
+        const bool exact = kernel.span <= kExactFloatSpan;
+        switch (formInUse()) {
+        case VectorForm::Avx512:
+            (exact ? runLinear512<false> : runLinear512<true>)(samples, count, eightBit, kernel, out);
+            return;
+        case VectorForm::Avx2:
+            (exact ? runLinearAvx2<false> : runLinearAvx2<true>)(samples, count, eightBit, kernel, out);
+            return;
+        case VectorForm::None: break;
+        }
+    }
+#endif
+    runTable(samples, count, eightBit, kernel.lut, out);
 }
 
 void stretchStripe(const uint8_t* samples, size_t count, bool eightBit, const Kernel& kernel, uint8_t* grey,
                    uint32_t* rgb32, uint32_t* histogram256)
 {
-    const uint8_t* lut = kernel.lut;
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t high = eightBit ? samples[i] : samples[2 * i + 1];
-        const uint8_t v = eightBit ? lut[size_t(high) << 8] : lut[load16(samples + 2 * i)];
-        if (grey)
-            grey[i] = v;
-        if (rgb32)
-            rgb32[i] = 0xFF000000u | uint32_t(v) * 0x010101u;
-        if (histogram256)
-            ++histogram256[high];
-    }
+    Outputs out;
+    out.grey = grey;
+    out.rgb32 = rgb32;
+    out.histogram256 = histogram256;
+    stretchStripe(samples, count, eightBit, kernel, out);
+}
+
+void stretchFrame(const uint8_t* samples, size_t count, bool eightBit, const Kernel& kernel, uint8_t* grey,
+                  uint32_t* rgb32, uint32_t* histogram256)
+{
+    if (histogram256)
+        std::memset(histogram256, 0, 256 * sizeof(uint32_t));
+    const size_t sampleBytes = eightBit ? 1 : 2;
+    // Frames larger than the caches are not read back soon: bypass them.
+    const bool bypass = count * (grey ? 1 : 0) + count * (rgb32 ? 4 : 0) >= kStreamingBytes;
+    std::mutex merge;
+    stripes::forEach(count, kStripeSamples, [&](size_t b, size_t e) {
+        uint32_t local[256] = {};
+        Outputs out;
+        out.grey = grey ? grey + b : nullptr;
+        out.rgb32 = rgb32 ? rgb32 + b : nullptr;
+        out.histogram256 = histogram256 ? local : nullptr;
+        out.bypassCache = bypass;
+        stretchStripe(samples + sampleBytes * b, e - b, eightBit, kernel, out);
+        if (histogram256) {
+            std::lock_guard<std::mutex> lock(merge);
+            for (int i = 0; i < 256; ++i)
+                histogram256[i] += local[i];
+        }
+    });
+}
+
+void stretch16Stripe(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out, uint32_t* histogram256)
+{
+    // Callers in bands hand over the table, not a prepared kernel, so this
+    // reads the table; bands that can prepare once call stretchStripe.
+    Kernel k;
+    k.lut = lut;
+    stretchStripe(samplesLE, count, false, k, out, nullptr, histogram256);
+}
+
+void stretch16(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out)
+{
+    stretchFrame(samplesLE, count, false, prepare(lut), out, nullptr, nullptr);
+}
+
+void stretch16Counted(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out, uint32_t* histogram256)
+{
+    stretchFrame(samplesLE, count, false, prepare(lut), out, nullptr, histogram256);
+}
+
+void stretch8(const uint8_t* samples, size_t count, const uint8_t* lut, uint8_t* out)
+{
+    stretchFrame(samples, count, true, prepare(lut), out, nullptr, nullptr);
 }
 
 }  // namespace stretch

@@ -119,16 +119,27 @@ void stretch16Counted(const uint8_t* samplesLE, size_t count, const uint8_t* lut
 // byte), so with the default points it shows v.
 void stretch8(const uint8_t* samples, size_t count, const uint8_t* lut, uint8_t* out);
 
-// All the passes above run one kernel: a vector form (AVX-512 byte permutes)
-// chosen at run time where the CPU has it, else a plain one giving the same
-// bytes and counts. Whether this CPU has the vector form, and a switch to the
-// plain one for tests and benchmarks (on by default).
+// All the passes above run one kernel: where the table is one that buildLut
+// makes, a vector form (AVX-512, or AVX2) computing each entry, chosen at run
+// time by what the CPU has; else the table, read entry by entry. Both give the
+// table's bytes and the same counts. Whether this CPU has a vector form, and
+// the switch with which tests and benchmarks run the table instead
+// (useVectorKernel(false); the vector forms run by default).
 bool vectorKernelAvailable();
 void useVectorKernel(bool on);
 
+// The vector forms, narrowest first. Tests and benchmarks limit the form to
+// run a narrower one on a CPU that has a wider one; by default the limit is
+// AVX-512, that is none, and useVectorKernel(false) sets it to None.
+enum class VectorForm : int { None = 0, Avx2 = 1, Avx512 = 2 };
+// The form the passes run now.
+VectorForm vectorForm();
+void limitVectorForm(VectorForm widest);
+
 // Serial kernel of stretch16Counted for one stripe, for callers that already
-// run in parallel bands (the capture render). histogram256 is added to, not
-// cleared.
+// run in parallel bands. histogram256 is added to, not cleared. It reads the
+// table (a band cannot prepare it once for the frame): prepare and
+// stretchStripe are the fast form.
 void stretch16Stripe(const uint8_t* samplesLE, size_t count, const uint8_t* lut, uint8_t* out, uint32_t* histogram256);
 
 // --- prepared passes ----------------------------------------------------------
@@ -155,5 +166,22 @@ Kernel prepare(const uint8_t* lut);
 // itself when eightBit).
 void stretchStripe(const uint8_t* samples, size_t count, bool eightBit, const Kernel& kernel, uint8_t* grey,
                    uint32_t* rgb32, uint32_t* histogram256);
+
+// Everything one pass can give; any pointer may be null.
+struct Outputs {
+    uint8_t* grey = nullptr;
+    uint32_t* rgb32 = nullptr;
+    uint32_t* histogram256 = nullptr;  // added to, as above
+    uint64_t* sum = nullptr;           // added to: the samples' values (8-bit: 0..255)
+    // Stores that bypass the caches, for frames too large to be read back
+    // from them (the pass stays exact either way).
+    bool bypassCache = false;
+};
+void stretchStripe(const uint8_t* samples, size_t count, bool eightBit, const Kernel& kernel, const Outputs& out);
+
+// A whole frame in parallel stripes: stretchStripe's outputs, the histogram
+// cleared first; large frames write past the caches.
+void stretchFrame(const uint8_t* samples, size_t count, bool eightBit, const Kernel& kernel, uint8_t* grey,
+                  uint32_t* rgb32, uint32_t* histogram256);
 
 }  // namespace stretch
