@@ -647,6 +647,10 @@ private:
     qint64 shownReducedKey_ = 0;
     void showImage(const QImage& image);
     bool paintShownImage();
+    // Whether the paint shows the picture reduced, into area (the label's contents).
+    bool shownReducedOnPaint(QRect& area) const;
+    // The reduced picture made ahead from the grey the shown picture repeats.
+    void reduceShownFromGrey(const cv::Mat& grey);
     // picture sized width x height in 32 bits, kept when it already is and
     // no one but the view shares its pixels; false when the memory is not there.
     bool ensurePicture(QImage& picture, int width, int height);

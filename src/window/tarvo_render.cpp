@@ -126,25 +126,32 @@ QImage TARVO::shownImage() const
     return own.isNull() ? shownImage_ : own.toImage();
 }
 
-bool TARVO::paintShownImage()
+bool TARVO::shownReducedOnPaint(QRect& area) const
 {
-    QLabel* label = ui->label_ImgShow;
-    if (shownImage_.isNull() || !label->pixmap(Qt::ReturnByValue).isNull())
-        return false;
     // Drawn as the label draws a pixmap: over the whole label when its
     // contents scale, else at the top left. A picture shown smaller (fit to
     // the window, zoom below 1) is reduced by area means once per picture and
     // size, as the label smooths a pixmap, so faint stars stay visible; a
     // larger one is drawn directly, each frame pixel a block, only where the
     // paint needs it.
+    const QLabel* label = ui->label_ImgShow;
+    area = label->contentsRect();
+    return label->hasScaledContents() && area.size() != shownImage_.size() && !area.isEmpty() &&
+           area.width() <= shownImage_.width() && area.height() <= shownImage_.height();
+}
+
+bool TARVO::paintShownImage()
+{
+    QLabel* label = ui->label_ImgShow;
+    if (shownImage_.isNull() || !label->pixmap(Qt::ReturnByValue).isNull())
+        return false;
     QPainter painter(label);
-    const QRect area = label->contentsRect();
-    if (!label->hasScaledContents() || area.size() == shownImage_.size()) {
-        painter.drawImage(area.topLeft(), shownImage_);
-        return true;
-    }
-    if (area.width() > shownImage_.width() || area.height() > shownImage_.height() || area.isEmpty()) {
-        painter.drawImage(area, shownImage_);
+    QRect area;
+    if (!shownReducedOnPaint(area)) {
+        if (!label->hasScaledContents() || area.size() == shownImage_.size())
+            painter.drawImage(area.topLeft(), shownImage_);
+        else
+            painter.drawImage(area, shownImage_);
         return true;
     }
     if (shownReducedKey_ != shownImage_.cacheKey() || shownReduced_.size() != area.size()) {
@@ -154,13 +161,31 @@ bool TARVO::paintShownImage()
             return false;
         const cv::Mat from(shownImage_.height(), shownImage_.width(), CV_8UC4,
                            const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
-        cv::Mat to(shownReduced_.height(), shownReduced_.width(), CV_8UC4, shownReduced_.bits(),
-                   size_t(shownReduced_.bytesPerLine()));
+        cv::Mat to = pictureMat(shownReduced_);
         render::areaReduce(from, to);
         shownReducedKey_ = shownImage_.cacheKey();
     }
     painter.drawImage(area.topLeft(), shownReduced_);
     return true;
+}
+
+void TARVO::reduceShownFromGrey(const cv::Mat& grey)
+{
+    // A grey picture shown smaller is reduced here, from its one channel, at
+    // a quarter of the reading the paint would do on the picture; each colour
+    // reduces to the same means, so the pixels are the paint's own. The
+    // paint takes it while the picture and the label's size stay.
+    QRect area;
+    if (grey.size() != cv::Size(shownImage_.width(), shownImage_.height()) || !shownReducedOnPaint(area))
+        return;
+    if (shownReduced_.size() != area.size())
+        shownReduced_ = QImage(area.size(), QImage::Format_RGB32);
+    if (shownReduced_.isNull())
+        return;
+    cv::Mat reduced(area.height(), area.width(), CV_8UC1);
+    render::areaReduce(grey, reduced);
+    live::toRgb32(reduced, shownReduced_.bits(), size_t(shownReduced_.bytesPerLine()));
+    shownReducedKey_ = shownImage_.cacheKey();
 }
 
 void TARVO::liftImageLabelLimits()
@@ -224,6 +249,10 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         const cv::Size zoomed = render::zoomedLabelSize(ix.imageX, ix.imageY, singleZoom);
         label->resize(zoomed.width, zoomed.height);
     }
+    // A plain grey picture (no false colour, nothing drawn on it) is its grey
+    // in three colours.
+    if (job.conversion == cv::COLOR_GRAY2BGR && !job.palette && !job.annotate && !job.drawEffectiveArea)
+        reduceShownFromGrey(greyView);
 }
 
 void TARVO::drawHistogram(uint32_t width, uint32_t height, const uint8_t* data)
