@@ -475,6 +475,68 @@ TEST_F(RenderTest, PreviewIsGreyAtFullSizeWithTheFocusBoxInBlue)
     EXPECT_EQ(shown().pixel(10, 120), qRgb(0, 255, 0));
 }
 
+// --- live display ----------------------------------------------------------------
+
+// The live display slot's picture against the 8-bit image, its colour
+// conversion and the 32-bit form made of that, as the slot made it before it
+// went to 32 bits in one pass where the conversion is only grey.
+TEST_F(RenderTest, LiveDisplayShowsWhatTheEightBitPathShowed)
+{
+    struct Case {
+        bool isColor, convert;
+        int pattern;
+        uint32_t bpp;
+    };
+    const Case cases[] = {
+        {true, true, 5, 16},  // unknown pattern: grey to three channels
+        {true, true, 0, 8},  {true, true, 3, 16}, {true, false, 3, 16}, {false, true, 4, 8},
+    };
+    const int w = 160, h = 120;
+    synth::StarField f;
+    f.width = w;
+    f.height = h;
+    f.bayerPattern = 3;
+    const auto samples = synth::starField16(f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.isColor << " convert " << c.convert << " pattern "
+                                        << c.pattern << " bits " << c.bpp);
+        std::vector<uint8_t> frame;
+        if (c.bpp == 8)
+            for (uint16_t v : samples)
+                frame.push_back(uint8_t(v >> 8));
+        else
+            frame = synth::toLittleEndian(samples);
+        ASSERT_TRUE(ix.displayBuffer.allocate(frame.size()));
+        std::memcpy(ix.displayBuffer.get(), frame.data(), frame.size());
+        ix.showImageX = w;
+        ix.showImageY = h;
+        ix.showImageBpp = c.bpp;
+        ix.showImageChannels = 1;
+        ix.isColor = c.isColor;
+        ix.ConvertColor = c.convert;
+        ix.bayerPattern = c.pattern;
+        ix.zoomMode = ZoomFixed;
+        ix.zoomFactor = 1.0;
+        window->displayLiveImage();
+
+        const live::Format lf {uint32_t(w), uint32_t(h), c.bpp, 1};
+        cv::Mat grey, colour;
+        live::stretch(frame.data(), lf, ix.stretchLut, grey);
+        const int code = live::displayConversion(c.isColor, 1, c.convert, c.pattern);
+        if (code >= 0)
+            render::convertForDisplay(grey, colour, code);
+        cv::Mat want(h, w, CV_8UC4);
+        live::toRgb32(code >= 0 ? colour : grey, want.data, want.step);
+        const QImage got = window->shownImage();
+        ASSERT_EQ(got.size(), QSize(w, h));
+        ASSERT_EQ(got.format(), QImage::Format_RGB32);
+        int bad = 0;
+        for (int y = 0; y < h; ++y)
+            bad += std::memcmp(got.constScanLine(y), want.ptr(y), size_t(w) * 4) != 0;
+        EXPECT_EQ(bad, 0);
+    }
+}
+
 // --- histogram ------------------------------------------------------------------
 
 TEST_F(RenderTest, HistogramCountsTheHighBytes)
