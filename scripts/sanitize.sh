@@ -21,12 +21,22 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # code is still checked.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$here/tests/tsan.supp"
 
+# The thread sanitizer of this compiler now and then fails to map its shadow
+# memory under address-space randomisation ("failed to allocate ... bytes at
+# address"); its tests run with randomisation off where the system allows it.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  norandom=(setarch "$(uname -m)" -R)
+fi
+
 run() {
   local kind="$1" build="$2"; shift 2
+  local prefix=()
+  [ "$kind" = thread ] && prefix=("${norandom[@]}")
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTARVO_SANITIZE="$kind" -DTARVO_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build"
-  (cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 900 "$@")
+  (cd "$build" && "${prefix[@]}" ctest --output-on-failure -j"$(nproc)" --timeout 900 "$@")
 }
 
 kinds=("${@:-address thread}")

@@ -48,7 +48,9 @@ TEST_F(Sim, CoolerSettlesOnTheScaledClock)
     // Target: the regulator brings the sensor there without leaving 0..255.
     ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TARGET_TEMPERATURE, -10), KAVRIN_SUCCESS);
     EXPECT_NEAR(settle(h, -10.0, 0.15, 5.0, &powerInRange), -10.0, 0.15);
-    EXPECT_NEAR(sdk::GetKAVRINParam(h, CONTROL_PWM_READING), 191, 2) << "the power the target needs";
+    // 191.25 in the steady state, plus the regulator's 16 per degree of the
+    // 0.15 degrees the sensor may still be off: within 3.
+    EXPECT_NEAR(sdk::GetKAVRINParam(h, CONTROL_PWM_READING), 191, 3) << "the power the target needs";
     // Warming up again: the regulator drops to 0, never below.
     ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TARGET_TEMPERATURE, 15), KAVRIN_SUCCESS);
     EXPECT_EQ(sdk::GetKAVRINParam(h, CONTROL_PWM_READING), 0.0) << "far too cold for the new target";

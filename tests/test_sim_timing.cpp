@@ -162,7 +162,13 @@ TEST_P(SimLiveRate, ProducerDeliversAtTheExpectedRateAndStopsCleanly)
     KavrinHandle h = connect(0, 1, 2);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_TRANSFERBIT, 8), KAVRIN_SUCCESS);
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The checked builds draw frames slowly: a small one keeps the producer
+    // ahead of the 60 frames/s cap on a busy machine.
+    ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 64, 48), KAVRIN_SUCCESS);
+#else
     ASSERT_EQ(sdk::SetKAVRINResolution(h, 0, 0, 320, 240), KAVRIN_SUCCESS);
+#endif
     ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, rc.exposureUs), KAVRIN_SUCCESS);
     const int before = threads();
     ASSERT_EQ(sdk::BeginKAVRINLive(h), KAVRIN_SUCCESS);

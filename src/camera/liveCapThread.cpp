@@ -105,9 +105,10 @@ void LiveCapThread::handleFrame(int64_t now)
     const size_t length = size_t(f.bytes());
     uint8_t* raw = ix.rawBuffer.get();
     ix.fpsStats.timeNow = now;
+    // The format first: whoever sees the new count finds its frame's format.
+    ix.liveFrameFormat.store(f.pack());
     const int32_t count = ix.fpsStats.frameCount.load() + 1;
     ix.fpsStats.frameCount.store(count);
-    ix.liveFrameFormat.store(f.pack());
 
     if (now - ix.fpsStats.timeLastUpdate > 1000) {
         if (TryLock lock {fpsMutex}) {
