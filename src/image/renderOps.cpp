@@ -521,44 +521,6 @@ int pictureConversion(int code)
     }
 }
 
-// The bilinear demosaic straight into the picture, in bands run in parallel
-// (OpenCV runs its 4-channel form on one thread): each band is demosaiced with
-// rows of margin into a scratch that stays in the cache and its middle copied
-// in. The demosaic reads one row around each output row and fills only the
-// outermost rows of its input differently, and the margin is even (the band
-// keeps the frame's Bayer phase), so the rows are those of one whole-frame call.
-void demosaicIntoPicture(const cv::Mat& bayer, cv::Mat& picture, int code)
-{
-    constexpr int kMargin = 4;
-    constexpr int kBandRows = 64;  // even
-    const int h = bayer.rows, w = bayer.cols;
-    const int bands = (h + kBandRows - 1) / kBandRows;
-    if (bands <= 1 || cv::getNumThreads() <= 1) {
-        uchar* const pixels = picture.data;
-        cv::cvtColor(bayer, picture, code);
-        CV_Assert(picture.data == pixels);  // written where the caller's picture is
-        return;
-    }
-    cv::parallel_for_(
-        cv::Range(0, bands),
-        [&](const cv::Range& r) {
-            // One scratch per worker, kept between frames (no page faults per band).
-            thread_local std::vector<uint8_t> scratch;
-            for (int k = r.start; k < r.end; ++k) {
-                const int keep0 = k * kBandRows, keep1 = std::min(h, keep0 + kBandRows);
-                const int s0 = std::max(0, keep0 - kMargin), s1 = std::min(h, keep1 + kMargin);
-                const size_t bytes = size_t(s1 - s0) * size_t(w) * 4;
-                if (scratch.size() < bytes)
-                    scratch.resize(bytes);
-                cv::Mat band(s1 - s0, w, CV_8UC4, scratch.data());
-                cv::cvtColor(bayer.rowRange(s0, s1), band, code);
-                for (int y = keep0; y < keep1; ++y)
-                    std::memcpy(picture.ptr(y), band.ptr(y - s0), size_t(w) * 4);
-            }
-        },
-        bands);
-}
-
 }  // namespace
 
 void renderCapture(const CaptureJob& job, CaptureTargets& out)
@@ -587,7 +549,9 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
         stretchBands(job.frame, kernel, out.grey, nullptr, nullptr, out.histogram);
         if (direct >= 0) {
             out.demosaiced.release();
-            demosaicIntoPicture(out.grey, out.picture, direct);
+            uchar* const pixels = out.picture.data;
+            cv::cvtColor(out.grey, out.picture, direct);
+            CV_Assert(out.picture.data == pixels);  // written where the caller's picture is
         } else {
             convertForDisplay(out.grey, out.demosaiced, job.conversion);
             live::toRgb32(out.demosaiced, out.picture.data, out.picture.step);
