@@ -537,10 +537,13 @@ TEST(CaptureRender, PictureThumbnailAndHistogramAsTheOldPath)
 
         // The picture in padded rows, as a QImage may have them.
         cv::Mat padded(h, w + 3, CV_8UC4, cv::Scalar::all(7));
+        std::vector<uint8_t> callerGrey(size_t(w) * h);
         render::CaptureTargets out;
         out.picture = padded.colRange(0, w);
+        out.grey = cv::Mat(h, w, CV_8UC1, callerGrey.data());
         render::renderCapture(job, out);
         EXPECT_EQ(out.picture.data, padded.data) << "written in the caller's picture";
+        EXPECT_EQ(out.grey.data, callerGrey.data()) << "and in the caller's grey";
 
         const OldCapture old = oldCaptureRender(job, stretchedByHand(frame, lut));
         EXPECT_TRUE(identical(out.grey, old.grey));
