@@ -2,7 +2,8 @@
 // 8-bit camera through the real window (live thread, display and histogram
 // timers) for a fixed time, and the live display slot and its stretch pass on
 // a 26-megapixel 16-bit frame. Each reports its memcpy floor of the same
-// thread count, measured in the same run.
+// thread count, measured in the same run. A capture's frame to screen is
+// measured by bench_capture.
 //
 // Counters:
 //   delivered_per_s   frames the simulator made (its live data events)
@@ -34,7 +35,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -51,7 +51,6 @@
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
 #include "window/tarvo.h"
-#include "syntheticFrames.h"
 
 void tarvoInitResources();
 
@@ -311,84 +310,6 @@ void BM_LiveStretch26Mpix16bit(benchmark::State& state)
     });
 }
 BENCHMARK(BM_LiveStretch26Mpix16bit)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// Frame to screen after a capture, as the GUI thread runs it once the
-// download hands the frame over: the capture render (stretch with the
-// histogram, conversion, thumbnail), the thumbnail's view box, the histogram
-// bars, the overscan black level, and the label's paint of a 1920 x 1080
-// screen's worth of the view. Args: size (0: 1920 x 1080, 1: 6248 x 4176 =
-// 26 MP, 2: 9576 x 6388 = 61 MP), colour (0: mono, 1: a binned colour frame,
-// bilinear demosaic), zoom (0: fit to the window, 1: 1X). Against a memcpy of
-// the 16-bit frame on all threads; targets for 26 MP: 3 x mono, 5 x colour.
-void BM_FrameToScreen(benchmark::State& state)
-{
-    static const int sizes[][2] = {{1920, 1080}, {6248, 4176}, {9576, 6388}};
-    const int fw = sizes[state.range(0)][0], fh = sizes[state.range(0)][1];
-    const bool colour = state.range(1) != 0;
-    const bool fit = state.range(2) == 0;
-    TARVO* w = Program::get().window();
-    // Made once per size for all repetitions, mono and colour alike (a grey
-    // sky, so the mosaic is even): a 61 MP star field takes seconds.
-    static std::map<int, std::vector<uint8_t>> frames;
-    std::vector<uint8_t>& frame = frames[int(state.range(0))];
-    if (frame.empty()) {
-        synth::StarField field;
-        field.width = fw;
-        field.height = fh;
-        field.stars = fw * fh / 10000;
-        frame = synth::starField16LE(field);
-    }
-
-    ix.camStreamMode = StreamSingle;
-    ix.workMode = ix.frameMode = WorkCapture;
-    ix.imageX = ix.showImageX = uint32_t(fw);
-    ix.imageY = ix.showImageY = uint32_t(fh);
-    ix.ConvertColor = colour ? 1 : 0;
-    ix.bayerPattern = 3;
-    ix.binx = ix.biny = colour ? 2 : 1;
-    ix.zoomMode = fit ? ZoomFit : ZoomFixed;
-    w->singleZoom = 1.0;
-    stretch::buildLut(ix.stretchLut, 6000, 800);
-    QLabel* label = w->ui->label_ImgShow;
-    QImage screen(1920, 1080, QImage::Format_RGB32);
-    const auto toScreen = [&] {
-        w->renderCaptureImageData(uint32_t(fw), uint32_t(fh), frame.data());
-        w->drawScreenViewBox(w->viewBoxWidth, w->viewBoxHeight, w->viewBoxCentreX, w->viewBoxCentreY);
-        w->drawHistogram(uint32_t(fw), uint32_t(fh), frame.data());
-        w->getOverScanBlack(frame.data(), uint32_t(fw), uint32_t(fh));
-        if (fit && !label->isVisible())
-            label->resize(1600, 1000);  // what the scroll area gives it on a 1920 x 1080 screen
-        label->render(&screen, QPoint(), QRegion(0, 0, 1920, 1080));
-    };
-    Threads threads(0);
-    toScreen();  // the first frame of a size makes the pictures
-    double floor = 1e9;
-    for (int i = 0; i < 3; ++i)
-        floor = std::min(floor, memcpyFloor(frame.data(), frame.size(), 1));
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        toScreen();
-        const double t = seconds(t0, Clock::now());
-        state.SetIterationTime(t);
-        total += t;
-        state.PauseTiming();
-        floor = std::min(floor, memcpyFloor(frame.data(), frame.size(), 1));
-        state.ResumeTiming();
-    }
-    const double mean = total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["floor_ms"] = floor * 1e3;
-    state.counters["x_floor"] = mean / floor;
-    if (state.range(0) == 1)
-        state.counters["target"] = colour ? 5.0 : 3.0;
-    state.counters["threads"] = threads.used;
-    state.counters["cores"] = double(std::thread::hardware_concurrency());
-}
-BENCHMARK(BM_FrameToScreen)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
-    ->ArgNames({"size", "colour", "zoom1x"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

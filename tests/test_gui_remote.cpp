@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QNetworkDatagram>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -71,6 +72,7 @@ struct StubRelay : QObject {
         EXPECT_TRUE(server.listen(QHostAddress::LocalHost, port));
         connect(&server, &QWebSocketServer::newConnection, this, [this] {
             QWebSocket* peer = server.nextPendingConnection();
+            peer->setParent(this);  // the server leaves its sockets to the caller
             peers.append(peer);
             connect(peer, &QWebSocket::textMessageReceived, this, [this, peer](const QString& m) {
                 const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
@@ -295,6 +297,7 @@ TEST_F(RemoteTest, CommandServerSlotsServeAConnectedClient)
     QSignalSpy bytes(&peer, &QWebSocket::binaryMessageReceived);
     peer.open(QUrl(QString("ws://127.0.0.1:%1").arg(window->webSocketServer->serverPort())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->wssClients.size() == 1; }, 3000));
+    const QPointer<QWebSocket> served = *window->wssClients.begin();
     const QString ip = wsClientAddress;
     const int port = wsClientPort;
     EXPECT_EQ(window->wssClients.keys().first(), QString("%1-%2").arg(ip).arg(port));
@@ -335,6 +338,9 @@ TEST_F(RemoteTest, CommandServerSlotsServeAConnectedClient)
 
     peer.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->wssClients.isEmpty(); }, 3000));
+    // The server's socket of a client that left goes with it: a phone that
+    // reconnects all night would otherwise leave one behind each time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return served.isNull(); }, 3000));
     window->webSocketServer->close();
 }
 

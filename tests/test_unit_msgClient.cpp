@@ -31,6 +31,7 @@ struct StubRelay : QObject {
         EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         connect(&server, &QWebSocketServer::newConnection, this, [this] {
             QWebSocket* peer = server.nextPendingConnection();
+            peer->setParent(this);  // the server leaves its sockets to the caller
             peers.append(peer);
             connect(peer, &QWebSocket::textMessageReceived, this, [this, peer](const QString& m) {
                 const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();

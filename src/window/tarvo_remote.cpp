@@ -157,6 +157,8 @@ void TARVO::wss_newconnection()
     QWebSocket* client = webSocketServer->nextPendingConnection();
     if (!client)
         return;
+    // The server leaves its sockets to us: the window owns them until they go.
+    client->setParent(this);
     connect(client, &QWebSocket::disconnected, this, &TARVO::wss_disconnected);
     connect(client, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, &TARVO::wss_error);
     connect(client, &QWebSocket::textMessageReceived, this, &TARVO::wss_textMessageReceived);
@@ -190,6 +192,8 @@ void TARVO::wss_disconnected()
         else
             ++it;
     }
+    if (client)
+        client->deleteLater();
 }
 
 void TARVO::wss_error(QAbstractSocket::SocketError error)
