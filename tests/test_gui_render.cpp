@@ -3,6 +3,7 @@
 // stretch handlers that re-render it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPixmap>
@@ -21,6 +22,8 @@
 #include "app/appPaths.h"
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
+#include "image/liveFrame.h"
+#include "image/regionStats.h"
 #include "image/renderOps.h"
 #include "image/stretch.h"
 #include "syntheticFrames.h"
@@ -234,24 +237,108 @@ TEST_F(RenderTest, TheLabelPaintsTheRenderedPictureUnlessItHoldsAPixmap)
     EXPECT_EQ(window->shownImage().pixel(50, 30), qRgb(0, 0, 0));
 }
 
-TEST_F(RenderTest, CaptureImageIsKeptAtTheSameSizeAndRemadeOverNewPixels)
+TEST_F(RenderTest, CapturePictureIsKeptAtTheSameSizeAndRemadeAtAnother)
 {
     const auto a = flatFrame(200, 100, 4000);
     bufferFrame(a, 200, 100, WorkCapture);
     window->renderCaptureImageData(200, 100, ix.displayBuffer.get());
-    QImage* first = window->captureImage;
+    const uchar* first = window->shownImage().constBits();
     ASSERT_NE(first, nullptr);
     window->renderCaptureImageData(200, 100, ix.displayBuffer.get());
-    EXPECT_EQ(window->captureImage, first) << "same size: nothing re-made";
+    EXPECT_EQ(window->shownImage().constBits(), first) << "same size: nothing re-made";
 
     // A frame of another size, while imageX x imageY still name the old one.
     const auto b = flatFrame(150, 80, 4000);
     std::memcpy(ix.displayBuffer.get(), b.data(), b.size());
     window->renderCaptureImageData(150, 80, ix.displayBuffer.get());
-    ASSERT_NE(window->captureImage, nullptr);
-    EXPECT_EQ(window->captureImage->size(), QSize(150, 80));
-    EXPECT_EQ(window->captureImage->constBits(), window->colorView.data);
     EXPECT_EQ(shown().size(), QSize(150, 80));
+    EXPECT_EQ(window->shownImage().format(), QImage::Format_RGB32);
+}
+
+// What the view shows and paints, and the thumbnail, against the capture
+// render as it was before it wrote the 32-bit picture itself: the 3-channel
+// display image with the noise grid and the effective area drawn on it, its
+// thumbnail, and its 32-bit form, for mono and colour, at fit and at 1X.
+TEST_F(RenderTest, CaptureShowsWhatTheThreeChannelRenderShowed)
+{
+    struct Case {
+        const char* name;
+        int pattern;  // 0 mono
+        uint32_t bin;
+        bool box, grid, fit;
+    };
+    const Case cases[] = {
+        {"mono fit", 0, 1, false, false, true},        {"mono 1X", 0, 1, false, false, false},
+        {"mono box grid fit", 0, 1, true, true, true}, {"mono grid 1X", 0, 1, false, true, false},
+        {"VNG box fit", 3, 1, true, false, true},      {"VNG grid 1X", 4, 1, false, true, false},
+        {"bilinear fit", 1, 2, false, false, true},    {"bilinear box grid 1X", 2, 2, true, true, false},
+    };
+    const int w = 1400, h = 1000;  // larger than the label at fit: the paint reduces it
+    window->resize(1250, 800);
+    window->show();
+    QLabel* label = window->ui->label_ImgShow;
+    ASSERT_TRUE(ix.stretchedBuffer.allocate(size_t(w) * h));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        synth::StarField f;
+        f.width = w;
+        f.height = h;
+        f.stars = 80;
+        f.sky = 6000;
+        f.noise = 300;
+        f.bayerPattern = c.pattern;
+        const auto le = synth::starField16LE(f);
+        bufferFrame(le, w, h, WorkCapture);
+        std::memcpy(ix.rawBuffer.get(), le.data(), le.size());  // the noise grid's statistics
+        ix.ConvertColor = c.pattern != 0;
+        ix.bayerPattern = c.pattern;
+        ix.frameRecord.binx = ix.frameRecord.biny = c.bin;
+        ix.IgnoreOverScanArea = c.box;
+        ix.effectiveArea = Area {12, 8, 440, 300};
+        ix.overscanArea = Area {2, 4, 8, 300};
+        mainMenu->actionNoiseAnalyse->setChecked(c.grid);
+        ix.zoomMode = c.fit ? ZoomFit : ZoomFixed;
+        window->singleZoom = 1.0;
+        window->renderCaptureImageData(w, h, ix.displayBuffer.get());
+
+        const cv::Mat grey = stretched(le, w, h);
+        cv::Mat colour;
+        render::convertForDisplay(grey, colour,
+                                  render::captureConversion(ix.ConvertColor != 0, c.pattern, c.bin, c.bin));
+        if (c.grid)
+            stats::drawNoiseAnalysis(colour, ix.rawBuffer.get(), w, h, ix.overscanArea);
+        if (c.box)
+            render::drawEffectiveArea(colour, ix.effectiveArea);
+        EXPECT_TRUE(sameBytes(shown(), colour));
+        cv::Mat thumb;
+        render::areaReduce(colour, thumb);
+        EXPECT_EQ(cv::norm(thumb, window->screenViewImage, cv::NORM_INF), 0) << "thumbnail";
+        EXPECT_EQ(cv::norm(cv::Mat(h, w, CV_8UC1, ix.stretchedBuffer.get()), grey, cv::NORM_INF), 0)
+            << "the readout's grey";
+
+        // The label's paint: the picture at 1X, its area means when it is fit to a smaller label.
+        QApplication::processEvents();
+        const QImage painted = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QSize at = c.fit ? label->contentsRect().size() : QSize(w, h);
+        ASSERT_EQ(painted.size(), label->size());
+        cv::Mat picture(h, w, CV_8UC4);
+        live::toRgb32(colour, picture.data, picture.step);
+        cv::Mat want = picture;
+        if (c.fit) {
+            ASSERT_LT(at.width(), w);
+            ASSERT_LT(at.height(), h);
+            want = cv::Mat(at.height(), at.width(), CV_8UC4);
+            render::areaReduce(picture, want);
+        }
+        int bad = 0;
+        for (int y = 0; y < std::min(want.rows, painted.height()); ++y)
+            for (int x = 0; x < std::min(want.cols, painted.width()); ++x) {
+                const cv::Vec4b m = want.at<cv::Vec4b>(y, x);
+                bad += painted.pixel(x, y) != qRgb(m[2], m[1], m[0]);
+            }
+        EXPECT_EQ(bad, 0);
+    }
+    mainMenu->actionNoiseAnalyse->setChecked(false);
 }
 
 TEST_F(RenderTest, CaptureAtFixedZoomSizesTheLabelAndFitModeLetsTheViewResize)
@@ -292,15 +379,13 @@ TEST_F(RenderTest, FlatWindowAndEmptyFramesRenderWithoutFault)
 
     // Nothing to draw: the view and the thumbnail go blank, nothing is wrapped.
     window->renderCaptureImageData(0, 0, nullptr);
-    EXPECT_EQ(window->captureImage, nullptr);
     EXPECT_TRUE(window->shownImage().isNull());
     EXPECT_EQ(window->statusImageSize->text(), "0x0");
     EXPECT_EQ(cv::countNonZero(window->screenViewImage.reshape(1)), 0);
     window->renderCaptureImageData(64, 0, ix.displayBuffer.get());
-    EXPECT_EQ(window->captureImage, nullptr);
+    EXPECT_TRUE(window->shownImage().isNull());
 
     window->displayPreviewImage(0, 48, 200, 100, 300, 300, ix.displayBuffer.get());
-    EXPECT_EQ(window->previewImage, nullptr);
     EXPECT_TRUE(window->shownImage().isNull());
 
     window->drawHistogram(0, 0, nullptr);
@@ -388,6 +473,68 @@ TEST_F(RenderTest, PreviewIsGreyAtFullSizeWithTheFocusBoxInBlue)
     ix.showCross = 1;
     window->displayPreviewImage(320, 240, 200, 100, 160, 120, ix.displayBuffer.get());
     EXPECT_EQ(shown().pixel(10, 120), qRgb(0, 255, 0));
+}
+
+// --- live display ----------------------------------------------------------------
+
+// The live display slot's picture against the 8-bit image, its colour
+// conversion and the 32-bit form made of that, as the slot made it before it
+// went to 32 bits in one pass where the conversion is only grey.
+TEST_F(RenderTest, LiveDisplayShowsWhatTheEightBitPathShowed)
+{
+    struct Case {
+        bool isColor, convert;
+        int pattern;
+        uint32_t bpp;
+    };
+    const Case cases[] = {
+        {true, true, 5, 16},  // unknown pattern: grey to three channels
+        {true, true, 0, 8},  {true, true, 3, 16}, {true, false, 3, 16}, {false, true, 4, 8},
+    };
+    const int w = 160, h = 120;
+    synth::StarField f;
+    f.width = w;
+    f.height = h;
+    f.bayerPattern = 3;
+    const auto samples = synth::starField16(f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.isColor << " convert " << c.convert << " pattern "
+                                        << c.pattern << " bits " << c.bpp);
+        std::vector<uint8_t> frame;
+        if (c.bpp == 8)
+            for (uint16_t v : samples)
+                frame.push_back(uint8_t(v >> 8));
+        else
+            frame = synth::toLittleEndian(samples);
+        ASSERT_TRUE(ix.displayBuffer.allocate(frame.size()));
+        std::memcpy(ix.displayBuffer.get(), frame.data(), frame.size());
+        ix.showImageX = w;
+        ix.showImageY = h;
+        ix.showImageBpp = c.bpp;
+        ix.showImageChannels = 1;
+        ix.isColor = c.isColor;
+        ix.ConvertColor = c.convert;
+        ix.bayerPattern = c.pattern;
+        ix.zoomMode = ZoomFixed;
+        ix.zoomFactor = 1.0;
+        window->displayLiveImage();
+
+        const live::Format lf {uint32_t(w), uint32_t(h), c.bpp, 1};
+        cv::Mat grey, colour;
+        live::stretch(frame.data(), lf, ix.stretchLut, grey);
+        const int code = live::displayConversion(c.isColor, 1, c.convert, c.pattern);
+        if (code >= 0)
+            render::convertForDisplay(grey, colour, code);
+        cv::Mat want(h, w, CV_8UC4);
+        live::toRgb32(code >= 0 ? colour : grey, want.data, want.step);
+        const QImage got = window->shownImage();
+        ASSERT_EQ(got.size(), QSize(w, h));
+        ASSERT_EQ(got.format(), QImage::Format_RGB32);
+        int bad = 0;
+        for (int y = 0; y < h; ++y)
+            bad += std::memcmp(got.constScanLine(y), want.ptr(y), size_t(w) * 4) != 0;
+        EXPECT_EQ(bad, 0);
+    }
 }
 
 // --- histogram ------------------------------------------------------------------

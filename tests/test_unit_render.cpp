@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "image/liveFrame.h"
+#include "image/regionStats.h"
 #include "image/renderOps.h"
 #include "image/stretch.h"
 #include "syntheticFrames.h"
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <tuple>
@@ -397,156 +400,301 @@ TEST(EffectiveArea, BoxCutAndToggle)
     EXPECT_FALSE(render::overscanToggleRerenders(1, 3, 1));
 }
 
-class CaptureRender : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        f.width = 1203;
-        f.height = 801;
-        f.bayerPattern = 4;
-        f.stars = 300;
-        samples = synth::starField16(f);
-        bytes = synth::toLittleEndian(samples);
-        lut = lutOf(9000, 500);
-    }
-    render::CaptureJob job(int conversion) const
-    {
-        render::CaptureJob j;
-        j.frame = bytes.data();
-        j.width = uint32_t(f.width);
-        j.height = uint32_t(f.height);
-        j.lut = lut.data();
-        j.conversion = conversion;
-        return j;
-    }
-    cv::Mat stretchedByHand() const
-    {
-        cv::Mat m(f.height, f.width, CV_8UC1);
-        for (size_t i = 0; i < samples.size(); ++i)
-            m.data[i] = lut[samples[i]];
-        return m;
-    }
+namespace {
 
-    synth::StarField f;
+// A frame of the fixture: 16-bit samples, or 8-bit ones widened as the
+// download leaves them (the value in the high byte).
+struct Frame {
     std::vector<uint16_t> samples;
-    std::vector<uint8_t> bytes, lut;
+    std::vector<uint8_t> bytes;
+    int width = 0, height = 0;
 };
 
-TEST_F(CaptureRender, GreyFrame)
+Frame fixtureFrame(int width, int height, int pattern, int bits)
 {
-    std::vector<uint8_t> callerGrey(samples.size());
-    render::CaptureTargets out;
-    out.grey = cv::Mat(f.height, f.width, CV_8UC1, callerGrey.data());
-    render::renderCapture(job(cv::COLOR_GRAY2BGR), out);
-
-    const cv::Mat want = stretchedByHand();
-    EXPECT_EQ(out.grey.data, callerGrey.data()) << "the caller's buffer holds the pixels";
-    EXPECT_TRUE(identical(out.grey, want));
-    cv::Mat want3;
-    cv::cvtColor(want, want3, cv::COLOR_GRAY2BGR);
-    EXPECT_TRUE(identical(out.colour, want3));
-    cv::Mat thumb;
-    render::areaReduce(want3, thumb);
-    EXPECT_TRUE(identical(out.thumbnail, thumb));
-    uint32_t h[256];
-    render::highByteHistogram(bytes.data(), samples.size(), h);
-    for (int b = 0; b < 256; ++b)
-        EXPECT_EQ(out.histogram[b], h[b]) << b;
-
-    // The same size again allocates nothing new.
-    const uchar* colour = out.colour.data;
-    render::renderCapture(job(cv::COLOR_GRAY2BGR), out);
-    EXPECT_EQ(out.colour.data, colour);
+    synth::StarField f;
+    f.width = width;
+    f.height = height;
+    f.bayerPattern = pattern;
+    f.stars = 60;
+    f.sky = 3000;
+    f.noise = 400;
+    f.red = 1.3;
+    f.blue = 0.7;
+    Frame frame;
+    frame.samples = synth::starField16(f);
+    if (bits == 8)
+        for (uint16_t& s : frame.samples)
+            s = uint16_t(s & 0xff00);
+    frame.bytes = synth::toLittleEndian(frame.samples);
+    frame.width = width;
+    frame.height = height;
+    return frame;
 }
 
-TEST_F(CaptureRender, ColourConversions)
+cv::Mat stretchedByHand(const Frame& f, const std::vector<uint8_t>& lut)
 {
-    for (int code : {cv::COLOR_BayerRG2BGR_VNG, cv::COLOR_BayerBG2BGR}) {
-        render::CaptureTargets out;
-        render::renderCapture(job(code), out);
-        cv::Mat want;
-        cv::cvtColor(stretchedByHand(), want, code);
-        EXPECT_TRUE(identical(out.colour, want)) << code;
-        cv::Mat thumb;
-        render::areaReduce(want, thumb);
-        EXPECT_TRUE(identical(out.thumbnail, thumb)) << code;
-    }
+    cv::Mat m(f.height, f.width, CV_8UC1);
+    for (size_t i = 0; i < f.samples.size(); ++i)
+        m.data[i] = lut[f.samples[i]];
+    return m;
 }
 
-TEST_F(CaptureRender, PaletteAnnotationAndEffectiveArea)
+// The 32-bit picture as a CV_8UC4 image.
+cv::Mat toPicture(const cv::Mat& image)
 {
-    render::Palette thermal;
+    cv::Mat picture(image.size(), CV_8UC4);
+    live::toRgb32(image, picture.data, picture.step);
+    return picture;
+}
+
+struct PaletteTable {
+    render::Palette p;
+};
+PaletteTable paletteOf(int kind)
+{
+    PaletteTable t;
+    render::Palette& p = t.p;
     for (int i = 0; i < 256; ++i) {
-        thermal[i][0] = uint8_t(255 - i);
-        thermal[i][1] = uint8_t(i / 2);
-        thermal[i][2] = uint8_t(i);
-    }
-    render::CaptureJob j = job(cv::COLOR_GRAY2BGR);
-    j.palette = &thermal;
-    render::CaptureTargets out;
-    render::renderCapture(j, out);
-    const cv::Mat grey = stretchedByHand();
-    int bad = 0;
-    for (int y = 0; y < grey.rows; y += 7)
-        for (int x = 0; x < grey.cols; x += 3) {
-            const uint8_t v = grey.at<uint8_t>(y, x);
-            bad += out.colour.at<cv::Vec3b>(y, x) != cv::Vec3b(thermal[v][0], thermal[v][1], thermal[v][2]);
+        if (kind == 0) {  // a thermal-like ramp
+            p[i][0] = uint8_t(255 - i);
+            p[i][1] = uint8_t(i / 2);
+            p[i][2] = uint8_t(i);
+        } else {  // negative film
+            p[i][0] = p[i][1] = p[i][2] = uint8_t(255 - i);
         }
-    EXPECT_EQ(bad, 0);
-    cv::Mat thumb;
-    render::areaReduce(out.colour, thumb);
-    EXPECT_TRUE(identical(out.thumbnail, thumb)) << "the thumbnail shows the false colours";
+    }
+    return t;
+}
 
-    // The annotation and the effective-area box are drawn before the thumbnail.
-    j.palette = nullptr;
-    j.annotate = [](cv::Mat& colour) { colour.setTo(cv::Scalar(10, 20, 30)); };
-    j.drawEffectiveArea = true;
-    j.effectiveArea.startx = 0;
-    j.effectiveArea.starty = 0;
-    j.effectiveArea.sizex = 600;
-    j.effectiveArea.sizey = 400;
-    render::renderCapture(j, out);
-    EXPECT_EQ(out.colour.at<cv::Vec3b>(0, 300), cv::Vec3b(0, 255, 0));
-    EXPECT_EQ(out.colour.at<cv::Vec3b>(400, 600), cv::Vec3b(0, 255, 0));
-    EXPECT_EQ(out.colour.at<cv::Vec3b>(600, 900), cv::Vec3b(10, 20, 30));
+// What the capture render gave before it wrote the picture itself: the
+// 3-channel display image, drawn on, its thumbnail, and the 32-bit picture
+// made of it (of the grey when nothing coloured was in it).
+struct OldCapture {
+    cv::Mat grey, picture, thumbnail;
+};
+
+OldCapture oldCaptureRender(const render::CaptureJob& job, const cv::Mat& grey)
+{
+    OldCapture old;
+    old.grey = grey;
+    cv::Mat colour;
+    render::convertForDisplay(grey, colour, job.conversion, job.palette);
+    if (job.annotate)
+        job.annotate(colour);
+    if (job.drawEffectiveArea)
+        render::drawEffectiveArea(colour, job.effectiveArea);
+    const bool plainGrey =
+        job.conversion == cv::COLOR_GRAY2BGR && !job.palette && !job.annotate && !job.drawEffectiveArea;
+    render::areaReduce(plainGrey ? grey : colour, old.thumbnail);
+    old.picture = toPicture(plainGrey ? grey : colour);
+    return old;
+}
+
+}  // namespace
+
+TEST(CaptureRender, PictureThumbnailAndHistogramAsTheOldPath)
+{
+    struct Case {
+        const char* name;
+        int pattern;  // of the sensor; 0 mono
+        int bits;
+        int bin;         // the binning the conversion is chosen by
+        int palette;     // -1 none
+        bool box, grid;  // effective area, noise grid
+    };
+    const Case cases[] = {
+        {"mono 16", 0, 16, 1, -1, false, false},   {"mono 8", 0, 8, 1, -1, false, false},
+        {"mono box", 0, 16, 1, -1, true, false},   {"mono grid", 0, 16, 1, -1, false, true},
+        {"mono both 8", 0, 8, 2, -1, true, true},  {"thermal", 0, 16, 1, 0, false, false},
+        {"negative", 0, 8, 1, 1, true, true},      {"GB vng", 1, 16, 1, -1, false, false},
+        {"GR vng", 2, 16, 1, -1, true, false},     {"BG vng", 3, 8, 1, -1, false, true},
+        {"RG vng", 4, 16, 1, -1, true, true},      {"GB bilinear", 1, 16, 2, -1, false, false},
+        {"GR bilinear", 2, 8, 2, -1, true, false}, {"BG bilinear", 3, 16, 2, -1, false, true},
+        {"RG bilinear", 4, 16, 2, -1, true, true}, {"pattern 5 grey", 5, 16, 1, -1, true, false},
+    };
+    const int w = 333, h = 251;  // odd sizes: the last band and column are partial
+    const auto lut = lutOf(20000, 1500);
+    std::vector<uint8_t> raw(size_t(w) * h * 2);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = uint8_t(i * 7 + (i >> 9));
+    const Area overscan {4, 2, 30, 200};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Frame frame = fixtureFrame(w, h, c.pattern == 5 ? 0 : c.pattern, c.bits);
+        const PaletteTable palette = paletteOf(std::max(c.palette, 0));
+        render::CaptureJob job;
+        job.frame = frame.bytes.data();
+        job.width = uint32_t(w);
+        job.height = uint32_t(h);
+        job.lut = lut.data();
+        job.conversion = render::captureConversion(c.pattern != 0, c.pattern, uint32_t(c.bin), uint32_t(c.bin));
+        job.palette = c.palette >= 0 ? &palette.p : nullptr;
+        job.drawEffectiveArea = c.box;
+        job.effectiveArea = Area {10, 6, 300, 231};
+        if (c.grid)
+            job.annotate = [&](cv::Mat& image) { stats::drawNoiseAnalysis(image, raw.data(), w, h, overscan); };
+
+        // The picture in padded rows, as a QImage may have them.
+        cv::Mat padded(h, w + 3, CV_8UC4, cv::Scalar::all(7));
+        std::vector<uint8_t> callerGrey(size_t(w) * h);
+        render::CaptureTargets out;
+        out.picture = padded.colRange(0, w);
+        out.grey = cv::Mat(h, w, CV_8UC1, callerGrey.data());
+        render::renderCapture(job, out);
+        EXPECT_EQ(out.picture.data, padded.data) << "written in the caller's picture";
+        EXPECT_EQ(out.grey.data, callerGrey.data()) << "and in the caller's grey";
+
+        const OldCapture old = oldCaptureRender(job, stretchedByHand(frame, lut));
+        EXPECT_TRUE(identical(out.grey, old.grey));
+        EXPECT_TRUE(identical(out.picture, old.picture));
+        EXPECT_TRUE(identical(out.thumbnail, old.thumbnail));
+        EXPECT_EQ(padded.at<cv::Vec4b>(h - 1, w + 2), cv::Vec4b(7, 7, 7, 7)) << "the padding is left alone";
+        uint32_t counts[256];
+        render::highByteHistogram(frame.bytes.data(), frame.samples.size(), counts);
+        EXPECT_TRUE(std::equal(counts, counts + 256, out.histogram));
+        EXPECT_EQ(out.demosaiced.empty(), !render::isVngConversion(job.conversion)) << "only VNG keeps a colour image";
+    }
+}
+
+TEST(CaptureRender, DrawingsOnThePictureKeepTheirColoursAndShowInTheThumbnail)
+{
+    const Frame frame = fixtureFrame(600, 400, 0, 16);
+    const auto lut = lutOf(9000, 500);
+    render::CaptureJob job;
+    job.frame = frame.bytes.data();
+    job.width = 600;
+    job.height = 400;
+    job.lut = lut.data();
+    job.conversion = cv::COLOR_GRAY2BGR;
+    job.annotate = [](cv::Mat& picture) { picture.setTo(render::drawColour(picture, cv::Scalar(10, 20, 30))); };
+    job.drawEffectiveArea = true;
+    job.effectiveArea = Area {0, 0, 300, 200};
+    render::CaptureTargets out;
+    render::renderCapture(job, out);
+    // Shown as the 3-channel image was: its first byte as red.
+    const auto word = [&](int x, int y) { return out.picture.at<uint32_t>(y, x); };
+    EXPECT_EQ(word(150, 0), 0xff00ff00u);
+    EXPECT_EQ(word(300, 200), 0xff00ff00u);
+    EXPECT_EQ(word(450, 300), 0xff0a141eu);
     EXPECT_EQ(out.thumbnail.at<cv::Vec3b>(150, 200), cv::Vec3b(10, 20, 30));
 }
 
-TEST_F(CaptureRender, EmptyAndChangingFrames)
+TEST(CaptureRender, EmptyAndChangingFrames)
 {
+    const Frame frame = fixtureFrame(400, 300, 0, 16);
+    const auto lut = lutOf(9000, 500);
+    render::CaptureJob job;
+    job.frame = frame.bytes.data();
+    job.width = 400;
+    job.height = 300;
+    job.lut = lut.data();
+    job.conversion = cv::COLOR_GRAY2BGR;
     render::CaptureTargets out;
-    render::renderCapture(job(cv::COLOR_GRAY2BGR), out);
-    ASSERT_FALSE(out.colour.empty());
+    render::renderCapture(job, out);
+    ASSERT_EQ(out.picture.size(), cv::Size(400, 300));
+    // The same size again allocates nothing new.
+    const uchar* picture = out.picture.data;
+    render::renderCapture(job, out);
+    EXPECT_EQ(out.picture.data, picture);
 
-    render::CaptureJob empty = job(cv::COLOR_BayerRG2BGR_VNG);
+    render::CaptureJob empty = job;
     empty.width = 0;
     render::renderCapture(empty, out);
-    EXPECT_TRUE(out.colour.empty());
+    EXPECT_TRUE(out.picture.empty());
+    EXPECT_TRUE(out.grey.empty());
     EXPECT_EQ(out.thumbnail.size(), cv::Size(render::kThumbnailWidth, render::kThumbnailHeight));
     EXPECT_EQ(cv::countNonZero(out.thumbnail.reshape(1)), 0);
     for (uint32_t c : out.histogram)
         EXPECT_EQ(c, 0u);
 
     // A smaller frame after a larger one (another binning) is rendered at its size.
-    render::CaptureJob half = job(cv::COLOR_GRAY2BGR);
-    half.width = uint32_t(f.width / 2);
-    half.height = uint32_t(f.height / 2);
+    render::CaptureJob half = job;
+    half.width = 200;
+    half.height = 150;
+    half.conversion = cv::COLOR_BayerRG2BGR;
     render::renderCapture(half, out);
-    EXPECT_EQ(out.colour.size(), cv::Size(f.width / 2, f.height / 2));
-    EXPECT_EQ(out.grey.at<uint8_t>(1, 2), lut[samples[size_t(half.width) + 2]]);
+    EXPECT_EQ(out.picture.size(), cv::Size(200, 150));
+    EXPECT_EQ(out.grey.at<uint8_t>(1, 2), lut[frame.samples[200 + 2]]);
 }
 
-TEST(PreviewRender, GreyWithOverlaysSwappedForDisplay)
+TEST(PreviewRender, PictureAndThumbnailAsTheOldPath)
 {
-    synth::StarField f;
-    f.width = 800;
-    f.height = 600;
-    f.bayerPattern = 4;  // a colour mosaic still previews grey
-    const auto samples = synth::starField16(f);
-    const auto bytes = synth::toLittleEndian(samples);
+    // The old preview: grey in three channels, the overlays drawn on it, the
+    // first and third byte swapped, then made 32-bit.
+    const auto oldPreview = [](const render::PreviewJob& job, const cv::Mat& grey) {
+        cv::Mat rgb;
+        cv::cvtColor(grey, rgb, cv::COLOR_GRAY2BGR);
+        const int c = rgb.cols, r = rgb.rows, cx = job.boxCentreX, cy = job.boxCentreY;
+        const cv::Scalar blue(255, 0, 0), green(0, 255, 0);
+        const render::BoxCorners box = render::boxCorners(job.boxWidth, job.boxHeight, cx, cy);
+        cv::rectangle(rgb, box.topLeft, box.bottomRight, blue, 1, cv::LINE_8);
+        cv::line(rgb, {cx - 3, cy}, {cx + 3, cy}, blue, 1, cv::LINE_8);
+        cv::line(rgb, {cx, cy - 3}, {cx, cy + 3}, blue, 1, cv::LINE_8);
+        cv::putText(rgb, "Focus Area", {box.topLeft.x, box.topLeft.y - 3}, cv::FONT_HERSHEY_COMPLEX, 0.5, blue, 1,
+                    cv::LINE_8);
+        if (job.cross) {
+            cv::line(rgb, {0, r / 2}, {c / 2 - 4, r / 2}, green, 1, cv::LINE_8);
+            cv::line(rgb, {c / 2 + 4, r / 2}, {c, r / 2}, green, 1, cv::LINE_8);
+            cv::line(rgb, {c / 2, 0}, {c / 2, r / 2 - 4}, green, 1, cv::LINE_8);
+            cv::line(rgb, {c / 2, r / 2 + 4}, {c / 2, r}, green, 1, cv::LINE_8);
+        }
+        if (job.grid) {
+            for (int y : {r / 4, r / 2, 3 * r / 4})
+                cv::line(rgb, {0, y}, {c, y}, green, 1, cv::LINE_8);
+            for (int x : {c / 4, c / 2, 3 * c / 4})
+                cv::line(rgb, {x, 0}, {x, r}, green, 1, cv::LINE_8);
+        }
+        if (job.circle) {
+            cv::circle(rgb, {c / 2, r / 2}, r / 2, cv::Scalar(0, 255, 255), 1, cv::LINE_8);
+            cv::circle(rgb, {c / 2, r / 2}, r / 6, cv::Scalar(0, 255, 255), 1, cv::LINE_8);
+            cv::circle(rgb, {c / 2, r / 2}, 10, cv::Scalar(0, 200, 200), 1, cv::LINE_8);
+        }
+        cv::cvtColor(rgb, rgb, cv::COLOR_BGR2RGB);
+        return toPicture(rgb);
+    };
+    struct Case {
+        int bits, pattern, cx, cy;
+        bool cross, grid, circle;
+    };
+    const Case cases[] = {
+        {16, 0, 400, 300, true, false, true},
+        {8, 4, 400, 300, false, true, false},  // a colour mosaic still previews grey
+        {16, 0, 20, 590, true, true, true},    // the box and its text partly outside
+        {16, 1, 790, 10, false, false, false},
+    };
+    const auto lut = lutOf(20000, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bit, centre " << c.cx << "," << c.cy);
+        const Frame frame = fixtureFrame(800, 600, c.pattern, c.bits);
+        render::PreviewJob job;
+        job.frame = frame.bytes.data();
+        job.width = 800;
+        job.height = 600;
+        job.lut = lut.data();
+        job.boxCentreX = c.cx;
+        job.boxCentreY = c.cy;
+        job.cross = c.cross;
+        job.grid = c.grid;
+        job.circle = c.circle;
+        cv::Mat grey, picture, thumb;
+        render::renderPreview(job, grey, picture, thumb);
+
+        const cv::Mat want = stretchedByHand(frame, lut);
+        EXPECT_TRUE(identical(grey, want));
+        EXPECT_TRUE(identical(picture, oldPreview(job, want)));
+        cv::Mat wantThumb;
+        render::areaReduce(want, wantThumb);
+        EXPECT_TRUE(identical(thumb, wantThumb)) << "the thumbnail is taken before the overlays";
+    }
+}
+
+TEST(PreviewRender, OverlayColoursAsShown)
+{
+    const Frame frame = fixtureFrame(800, 600, 0, 16);
     const auto lut = lutOf(20000, 0);
     render::PreviewJob job;
-    job.frame = bytes.data();
+    job.frame = frame.bytes.data();
     job.width = 800;
     job.height = 600;
     job.lut = lut.data();
@@ -554,27 +702,13 @@ TEST(PreviewRender, GreyWithOverlaysSwappedForDisplay)
     job.boxCentreY = 300;
     job.cross = true;
     job.circle = true;
-    cv::Mat grey, rgb, thumb;
-    render::renderPreview(job, grey, rgb, thumb);
-
-    ASSERT_EQ(rgb.size(), cv::Size(800, 600));
-    // The focus box, drawn as (255, 0, 0) and then swapped: shown blue.
-    EXPECT_EQ(rgb.at<cv::Vec3b>(250, 300), cv::Vec3b(0, 0, 255));
-    EXPECT_EQ(rgb.at<cv::Vec3b>(350, 500), cv::Vec3b(0, 0, 255));
-    EXPECT_EQ(rgb.at<cv::Vec3b>(300, 403), cv::Vec3b(0, 0, 255)) << "the small cross";
-    // The centre cross overlay in green, with its gap.
-    EXPECT_EQ(rgb.at<cv::Vec3b>(300, 10), cv::Vec3b(0, 255, 0));
-    EXPECT_EQ(rgb.at<cv::Vec3b>(10, 400), cv::Vec3b(0, 255, 0));
-    // The circles, (0, 255, 255) drawn: shown yellow.
-    EXPECT_EQ(rgb.at<cv::Vec3b>(0, 400), cv::Vec3b(255, 255, 0));
-    // Away from overlays, grey: all bytes equal to the stretched sample.
-    for (auto [x, y] : {std::pair {50, 550}, {700, 80}, {123, 456}}) {
-        const uint8_t v = lut[samples[size_t(y) * 800 + size_t(x)]];
-        EXPECT_EQ(rgb.at<cv::Vec3b>(y, x), cv::Vec3b(v, v, v)) << x << "," << y;
-        EXPECT_EQ(grey.at<uint8_t>(y, x), v);
-    }
-    // The thumbnail is taken before the overlays.
-    cv::Mat want;
-    render::areaReduce(grey, want);
-    EXPECT_TRUE(identical(thumb, want));
+    cv::Mat grey, picture, thumb;
+    render::renderPreview(job, grey, picture, thumb);
+    const auto word = [&](int x, int y) { return picture.at<uint32_t>(y, x); };
+    EXPECT_EQ(word(300, 250), 0xff0000ffu) << "the focus box in blue";
+    EXPECT_EQ(word(403, 300), 0xff0000ffu) << "the small cross";
+    EXPECT_EQ(word(10, 300), 0xff00ff00u) << "the centre cross in green";
+    EXPECT_EQ(word(400, 0), 0xffffff00u) << "the circle in yellow";
+    const uint8_t v = lut[frame.samples[size_t(550) * 800 + 50]];
+    EXPECT_EQ(word(50, 550), 0xff000000u | v << 16 | v << 8 | v);
 }

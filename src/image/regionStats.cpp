@@ -3,6 +3,7 @@
 #include "image/regionStats.h"
 
 #include "image/parallelStripes.h"
+#include "image/renderOps.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -172,7 +173,8 @@ std::string statsLine(const char* label, const std::optional<RegionStats>& s, do
 std::optional<RegionStats> drawNoiseAnalysis(cv::Mat& bgr, const uint8_t* rawLE, uint32_t width, uint32_t height,
                                              const Area& overscan)
 {
-    const cv::Scalar red(0, 0, 255), green(0, 255, 0);
+    const cv::Scalar red = render::drawColour(bgr, cv::Scalar(0, 0, 255));
+    const cv::Scalar green = render::drawColour(bgr, cv::Scalar(0, 255, 0));
     const int w = int(width), h = int(height);
     const int cw = w / 9, ch = h / 9;
     for (int i = 0; i < 3; ++i) {

@@ -68,7 +68,8 @@ std::string statsLine(const char* label, const std::optional<RegionStats>& s, do
 
 // Draws the nine sample cells of the raw frame (red rectangles, their four
 // statistics lines below each) and the overscan area (green, "OverScan Area"
-// and its lines to its left) onto an 8-bit 3-channel image of the frame's size.
+// and its lines to its left) onto an 8-bit 3-channel image of the frame's size,
+// or onto the capture's 32-bit picture (colours as render::drawColour gives them).
 // Returns the overscan area's statistics.
 std::optional<RegionStats> drawNoiseAnalysis(cv::Mat& bgr, const uint8_t* rawLE, uint32_t width, uint32_t height,
                                              const Area& overscan);

@@ -5,6 +5,7 @@
 #include "image/renderOps.h"
 
 #include "image/areaSums.h"
+#include "image/liveFrame.h"
 #include "image/parallelStripes.h"
 #include "image/stretch.h"
 
@@ -72,45 +73,37 @@ void paletteRows(const cv::Mat& src, cv::Mat& dst, const Palette& palette, int r
     }
 }
 
-void swapFirstAndThird(cv::Mat& img)
-{
-    stripes::forEach(size_t(img.rows), size_t(bandRows(img.cols * 3)), [&](size_t r0, size_t r1) {
-        for (size_t y = r0; y < r1; ++y) {
-            uint8_t* p = img.ptr<uint8_t>(int(y));
-            for (int x = 0; x < img.cols; ++x, p += 3)
-                std::swap(p[0], p[2]);
-        }
-    });
-}
-
-// Stretches the frame into grey in bands, counting the histogram when asked,
-// and converts each band to colour right away when the conversion is per
-// pixel (grey or palette).
-void stretchBands(const uint8_t* frame, const uint8_t* lut, cv::Mat& grey, cv::Mat* colour, const Palette* palette,
-                  uint32_t* histogram)
+// The frame stretched once, in bands: grey (and its histogram) and, when
+// asked, in the same band while it is in the cache, the picture: each grey
+// level as its 32-bit grey word, or the palette's word for it.
+void stretchBands(const uint8_t* frame, const stretch::Kernel& kernel, cv::Mat& grey, cv::Mat* picture,
+                  const Palette* palette, uint32_t* histogram)
 {
     const int w = grey.cols, h = grey.rows;
-    if (histogram)
-        std::memset(histogram, 0, 256 * sizeof(uint32_t));
+    uint32_t words[256];
+    if (palette) {
+        // The palette entry's blue, green, red as the 3-channel image holds
+        // them: the first of them shows as red.
+        for (int i = 0; i < 256; ++i)
+            words[i] = 0xff000000u | uint32_t((*palette)[i][0]) << 16 | uint32_t((*palette)[i][1]) << 8 |
+                       uint32_t((*palette)[i][2]);
+    }
+    std::memset(histogram, 0, 256 * sizeof(uint32_t));
     std::mutex merge;
     stripes::forEach(size_t(h), size_t(bandRows(w)), [&](size_t b, size_t e) {
-        const int r0 = int(b), r1 = int(e);
         uint32_t local[256] = {};
-        for (int y = r0; y < r1; ++y)
-            stretch::stretch16Stripe(frame + 2 * size_t(y) * size_t(w), size_t(w), lut, grey.ptr<uint8_t>(y), local);
-        if (colour) {
-            if (palette) {
-                paletteRows(grey, *colour, *palette, r0, r1);
-            } else {
-                cv::Mat dst = colour->rowRange(r0, r1);
-                cv::cvtColor(grey.rowRange(r0, r1), dst, cv::COLOR_GRAY2BGR);
-            }
+        for (int y = int(b); y < int(e); ++y) {
+            uint8_t* g = grey.ptr<uint8_t>(y);
+            uint32_t* p = picture ? picture->ptr<uint32_t>(y) : nullptr;
+            stretch::stretchStripe(frame + 2 * size_t(y) * size_t(w), size_t(w), false, kernel, g,
+                                   palette ? nullptr : p, local);
+            if (p && palette)
+                for (int x = 0; x < w; ++x)
+                    p[x] = words[g[x]];
         }
-        if (histogram) {
-            std::lock_guard<std::mutex> lock(merge);
-            for (int i = 0; i < 256; ++i)
-                histogram[i] += local[i];
-        }
+        std::lock_guard<std::mutex> lock(merge);
+        for (int i = 0; i < 256; ++i)
+            histogram[i] += local[i];
     });
 }
 
@@ -460,7 +453,7 @@ void drawEffectiveArea(cv::Mat& bgr, const Area& area)
     if (bgr.empty())
         return;
     const BoxCorners c = effectiveAreaCorners(area);
-    cv::rectangle(bgr, c.topLeft, c.bottomRight, cv::Scalar(0, 255, 0), 1, cv::LINE_8);
+    cv::rectangle(bgr, c.topLeft, c.bottomRight, drawColour(bgr, cv::Scalar(0, 255, 0)), 1, cv::LINE_8);
 }
 
 cv::Rect effectiveAreaCut(const Area& a, uint32_t width, uint32_t height)
@@ -481,84 +474,134 @@ bool overscanToggleRerenders(int workMode, int frameMode, int frameStatus)
 
 // --- whole renders ----------------------------------------------------------
 
+cv::Scalar drawColour(const cv::Mat& target, const cv::Scalar& bgr)
+{
+    if (target.channels() == 4)
+        return cv::Scalar(bgr[2], bgr[1], bgr[0], 255);
+    return bgr;
+}
+
+namespace {
+
+// The 3-channel conversion code's 4-channel form that writes the picture's
+// byte order (the 3-channel bytes reversed, 255 last): a Bayer pattern's
+// bilinear demosaic to red, green, blue, alpha. -1 when there is none (VNG,
+// grey, anything else), so the 3-channel image is made and turned into the
+// picture in a second pass.
+int pictureConversion(int code)
+{
+    switch (code) {
+    case cv::COLOR_BayerBG2BGR: return cv::COLOR_BayerBG2RGBA;
+    case cv::COLOR_BayerGB2BGR: return cv::COLOR_BayerGB2RGBA;
+    case cv::COLOR_BayerRG2BGR: return cv::COLOR_BayerRG2RGBA;
+    case cv::COLOR_BayerGR2BGR: return cv::COLOR_BayerGR2RGBA;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
 void renderCapture(const CaptureJob& job, CaptureTargets& out)
 {
     ensureThumbnail(out.thumbnail);
     if (!job.frame || !job.lut || job.width == 0 || job.height == 0) {
         std::memset(out.histogram, 0, sizeof out.histogram);
         out.grey.release();
-        out.colour.release();
+        out.picture.release();
+        out.demosaiced.release();
         out.thumbnail.setTo(cv::Scalar::all(0));
         return;
     }
     const int w = int(job.width), h = int(job.height);
     out.grey.create(h, w, CV_8UC1);
-    out.colour.create(h, w, CV_8UC3);
+    out.picture.create(h, w, CV_8UC4);
 
+    // Made ready once per frame; every band reads it.
+    const stretch::Kernel kernel = stretch::prepare(job.lut);
     const bool perPixel = job.conversion == cv::COLOR_GRAY2BGR;
-    stretchBands(job.frame, job.lut, out.grey, perPixel ? &out.colour : nullptr, perPixel ? job.palette : nullptr,
-                 out.histogram);
-    if (!perPixel)
-        convertForDisplay(out.grey, out.colour, job.conversion);
+    const int direct = pictureConversion(job.conversion);
+    if (perPixel) {
+        out.demosaiced.release();
+        stretchBands(job.frame, kernel, out.grey, &out.picture, job.palette, out.histogram);
+    } else {
+        stretchBands(job.frame, kernel, out.grey, nullptr, nullptr, out.histogram);
+        if (direct >= 0) {
+            out.demosaiced.release();
+            uchar* const pixels = out.picture.data;
+            cv::cvtColor(out.grey, out.picture, direct);
+            CV_Assert(out.picture.data == pixels);  // written where the caller's picture is
+        } else {
+            convertForDisplay(out.grey, out.demosaiced, job.conversion);
+            live::toRgb32(out.demosaiced, out.picture.data, out.picture.step);
+        }
+    }
 
     const bool drawn = bool(job.annotate) || job.drawEffectiveArea;
     if (job.annotate)
-        job.annotate(out.colour);
+        job.annotate(out.picture);
     if (job.drawEffectiveArea)
-        drawEffectiveArea(out.colour, job.effectiveArea);
+        drawEffectiveArea(out.picture, job.effectiveArea);
 
-    // A plain grey picture reduces the same from its one channel, at a third
+    // A plain grey picture reduces the same from its one channel, at a quarter
     // of the reading.
-    if (perPixel && !job.palette && !drawn)
+    if (perPixel && !job.palette && !drawn) {
         areaReduce(out.grey, out.thumbnail);
-    else
-        areaReduce(out.colour, out.thumbnail);
+    } else {
+        cv::Mat reduced(out.thumbnail.size(), CV_8UC4);
+        areaReduce(out.picture, reduced);
+        cv::cvtColor(reduced, out.thumbnail, cv::COLOR_RGBA2BGR);
+    }
 }
 
-void renderPreview(const PreviewJob& job, cv::Mat& grey, cv::Mat& rgb, cv::Mat& thumbnail)
+void renderPreview(const PreviewJob& job, cv::Mat& grey, cv::Mat& picture, cv::Mat& thumbnail)
 {
     ensureThumbnail(thumbnail);
     if (!job.frame || !job.lut || job.width == 0 || job.height == 0) {
         grey.release();
-        rgb.release();
+        picture.release();
         thumbnail.setTo(cv::Scalar::all(0));
         return;
     }
     const int c = int(job.width), r = int(job.height);
     grey.create(r, c, CV_8UC1);
-    rgb.create(r, c, CV_8UC3);
-    stretchBands(job.frame, job.lut, grey, &rgb, nullptr, nullptr);
+    picture.create(r, c, CV_8UC4);
+    const stretch::Kernel kernel = stretch::prepare(job.lut);
+    stripes::forEach(size_t(r), size_t(bandRows(c)), [&](size_t b, size_t e) {
+        for (int y = int(b); y < int(e); ++y)
+            stretch::stretchStripe(job.frame + 2 * size_t(y) * size_t(c), size_t(c), false, kernel,
+                                   grey.ptr<uint8_t>(y), picture.ptr<uint32_t>(y), nullptr);
+    });
 
-    // The thumbnail is taken before the overlays; grey reduces identically.
+    // The thumbnail is taken before the overlays.
     areaReduce(grey, thumbnail);
 
-    const cv::Scalar boxColour(255, 0, 0), green(0, 255, 0);
+    // The picture's bytes are blue, green, red, 255: the colours as given.
+    const cv::Scalar boxColour(255, 0, 0, 255), green(0, 255, 0, 255);
     const int cx = job.boxCentreX, cy = job.boxCentreY;
     const BoxCorners box = boxCorners(job.boxWidth, job.boxHeight, cx, cy);
-    cv::rectangle(rgb, box.topLeft, box.bottomRight, boxColour, 1, cv::LINE_8);
-    cv::line(rgb, cv::Point(cx - 3, cy), cv::Point(cx + 3, cy), boxColour, 1, cv::LINE_8);
-    cv::line(rgb, cv::Point(cx, cy - 3), cv::Point(cx, cy + 3), boxColour, 1, cv::LINE_8);
-    cv::putText(rgb, "Focus Area", cv::Point(box.topLeft.x, box.topLeft.y - 3), cv::FONT_HERSHEY_COMPLEX, 0.5,
+    cv::rectangle(picture, box.topLeft, box.bottomRight, boxColour, 1, cv::LINE_8);
+    cv::line(picture, cv::Point(cx - 3, cy), cv::Point(cx + 3, cy), boxColour, 1, cv::LINE_8);
+    cv::line(picture, cv::Point(cx, cy - 3), cv::Point(cx, cy + 3), boxColour, 1, cv::LINE_8);
+    cv::putText(picture, "Focus Area", cv::Point(box.topLeft.x, box.topLeft.y - 3), cv::FONT_HERSHEY_COMPLEX, 0.5,
                 boxColour, 1, cv::LINE_8);
     if (job.cross) {
-        cv::line(rgb, cv::Point(0, r / 2), cv::Point(c / 2 - 4, r / 2), green, 1, cv::LINE_8);
-        cv::line(rgb, cv::Point(c / 2 + 4, r / 2), cv::Point(c, r / 2), green, 1, cv::LINE_8);
-        cv::line(rgb, cv::Point(c / 2, 0), cv::Point(c / 2, r / 2 - 4), green, 1, cv::LINE_8);
-        cv::line(rgb, cv::Point(c / 2, r / 2 + 4), cv::Point(c / 2, r), green, 1, cv::LINE_8);
+        cv::line(picture, cv::Point(0, r / 2), cv::Point(c / 2 - 4, r / 2), green, 1, cv::LINE_8);
+        cv::line(picture, cv::Point(c / 2 + 4, r / 2), cv::Point(c, r / 2), green, 1, cv::LINE_8);
+        cv::line(picture, cv::Point(c / 2, 0), cv::Point(c / 2, r / 2 - 4), green, 1, cv::LINE_8);
+        cv::line(picture, cv::Point(c / 2, r / 2 + 4), cv::Point(c / 2, r), green, 1, cv::LINE_8);
     }
     if (job.grid) {
         for (int y : {r / 4, r / 2, 3 * r / 4})
-            cv::line(rgb, cv::Point(0, y), cv::Point(c, y), green, 1, cv::LINE_8);
+            cv::line(picture, cv::Point(0, y), cv::Point(c, y), green, 1, cv::LINE_8);
         for (int x : {c / 4, c / 2, 3 * c / 4})
-            cv::line(rgb, cv::Point(x, 0), cv::Point(x, r), green, 1, cv::LINE_8);
+            cv::line(picture, cv::Point(x, 0), cv::Point(x, r), green, 1, cv::LINE_8);
     }
     if (job.circle) {
         const cv::Point centre(c / 2, r / 2);
-        cv::circle(rgb, centre, r / 2, cv::Scalar(0, 255, 255), 1, cv::LINE_8);
-        cv::circle(rgb, centre, r / 6, cv::Scalar(0, 255, 255), 1, cv::LINE_8);
-        cv::circle(rgb, centre, 10, cv::Scalar(0, 200, 200), 1, cv::LINE_8);
+        cv::circle(picture, centre, r / 2, cv::Scalar(0, 255, 255, 255), 1, cv::LINE_8);
+        cv::circle(picture, centre, r / 6, cv::Scalar(0, 255, 255, 255), 1, cv::LINE_8);
+        cv::circle(picture, centre, 10, cv::Scalar(0, 200, 200, 255), 1, cv::LINE_8);
     }
-    swapFirstAndThird(rgb);
 }
 
 }  // namespace render

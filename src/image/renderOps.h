@@ -127,7 +127,8 @@ cv::Size zoomedLabelSize(uint32_t imageX, uint32_t imageY, double zoom);
 // Corners of the effective-area rectangle as drawn, (startx, starty) to
 // (startx + sizex, starty + sizey), limited to the int range.
 BoxCorners effectiveAreaCorners(const Area& area);
-// Draws that rectangle in (0, 255, 0), 1 pixel; OpenCV clips what lies outside.
+// Draws that rectangle in (0, 255, 0), 1 pixel, on a 3-channel image or the
+// capture picture (see drawColour); OpenCV clips what lies outside.
 void drawEffectiveArea(cv::Mat& bgr, const Area& area);
 // The effective area as a cut of a width x height frame, clipped to the frame
 // (empty when it lies outside).
@@ -138,6 +139,14 @@ bool overscanToggleRerenders(int workMode, int frameMode, int frameStatus);
 
 // --- whole renders ------------------------------------------------------------
 
+// The capture picture is the 32-bit image the view paints
+// (QImage::Format_RGB32, 0xffRRGGBB words): as a CV_8UC4 image its bytes are
+// those of the 3-channel display image in reverse order with 255 last, so a
+// display pixel (b0, b1, b2) is shown with b0 as red, as the capture view
+// always showed it. Colours for drawing are given as for the 3-channel image;
+// drawColour gives the one to draw with on either kind of target.
+cv::Scalar drawColour(const cv::Mat& target, const cv::Scalar& bgr);
+
 struct CaptureJob {
     const uint8_t* frame = nullptr;  // width * height little-endian 16-bit samples
     uint32_t width = 0;
@@ -147,26 +156,34 @@ struct CaptureJob {
     const Palette* palette = nullptr;  // with COLOR_GRAY2BGR: false colour instead of grey
     bool drawEffectiveArea = false;    // "ignore overscan": box the effective area
     Area effectiveArea;
-    // Drawn on the full colour image before the effective-area box and the
-    // thumbnail (the noise-analysis grid), so the thumbnail shows it too.
-    std::function<void(cv::Mat& colour)> annotate;
+    // Drawn on the picture before the effective-area box and the thumbnail
+    // (the noise-analysis grid), so the thumbnail shows it too. Colours
+    // through drawColour.
+    std::function<void(cv::Mat& picture)> annotate;
 };
 
 struct CaptureTargets {
-    // Stretched grey image, CV_8UC1 width x height. Point it at the caller's
-    // buffer beforehand to have the pixels there; it is re-created only when
-    // its size or type differs.
+    // Stretched grey image (the 8-bit mosaic of a colour frame), CV_8UC1 width
+    // x height. Point it at the caller's buffer beforehand to have the pixels
+    // there; it is re-created only when its size or type differs.
     cv::Mat grey;
-    // Display image CV_8UC3 (blue, green, red), re-created only on a size change.
-    cv::Mat colour;
+    // The picture, CV_8UC4 width x height (see drawColour). Point it at the
+    // caller's image beforehand (rows may be padded) to have it filled in
+    // place; re-created only when its size or type differs.
+    cv::Mat picture;
+    // The VNG demosaic's 3-channel image, kept between frames so that a frame
+    // of the same size touches no fresh memory; released by the other
+    // conversions, which need none.
+    cv::Mat demosaiced;
     // Keeps its size; created at kThumbnailWidth x kThumbnailHeight when empty.
     cv::Mat thumbnail;
     uint32_t histogram[256] = {};
 };
 
-// Stretch (with the histogram counted in the same pass), conversion, the
-// annotation and effective-area box, thumbnail. An empty frame clears the
-// histogram, empties grey and colour and blacks the thumbnail.
+// Stretch (with the histogram counted in the same pass) and conversion into
+// the picture, the annotation and effective-area box, thumbnail. An empty
+// frame clears the histogram, empties grey and picture and blacks the
+// thumbnail.
 void renderCapture(const CaptureJob& job, CaptureTargets& out);
 
 struct PreviewJob {
@@ -179,12 +196,13 @@ struct PreviewJob {
     bool cross = false, grid = false, circle = false;  // overlays switched on
 };
 
-// The preview: always grey; stretched into grey, repeated into rgb, a bilinear
-// copy into the thumbnail (before any overlay), then the focus box with its
-// cross and "Focus Area" text and the overlays drawn, and finally the first and
-// third byte of every pixel swapped so that rgb shows as RGB888 directly.
-// grey and rgb are re-created only on a size change (point them at the
-// caller's buffers to keep the pixels there); thumbnail keeps its size.
-void renderPreview(const PreviewJob& job, cv::Mat& grey, cv::Mat& rgb, cv::Mat& thumbnail);
+// The preview: always grey; stretched into grey and into the 32-bit picture
+// (CV_8UC4, blue, green, red, 255: the Format_RGB32 bytes), the thumbnail
+// reduced from grey (before any overlay), then the focus box with its cross
+// and "Focus Area" text and the overlays drawn on the picture. So the box
+// shows blue, as (255, 0, 0) in blue-green-red order. grey and picture are
+// re-created only on a size change (point them at the caller's buffers to
+// keep the pixels there); thumbnail keeps its size.
+void renderPreview(const PreviewJob& job, cv::Mat& grey, cv::Mat& picture, cv::Mat& thumbnail);
 
 }  // namespace render

@@ -477,8 +477,6 @@ TARVO::~TARVO()
     drop(panelLayout);
     drop(borderLayout);
     // The shown images may wrap the frame buffers: they go first.
-    drop(captureImage);
-    drop(previewImage);
     drop(focusImage);
     if (workersEnded) {
         ix.displayBuffer.release();

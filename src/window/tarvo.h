@@ -210,8 +210,9 @@ public:
     void drawScreenViewBox(int width, int height, int centreX, int centreY);
     // View box from the current widget sizes, drawn, and the view scrolled to it.
     void screenViewBoxResize();
-    // The capture renderer's images: the stretched grey frame and its colour
-    // conversion, which captureImage shows.
+    // The renderers' work images: the stretched grey frame (over
+    // stretchedBuffer when it holds the frame) and the VNG demosaic's colour
+    // image, kept between frames of one size.
     cv::Mat greyView;
     cv::Mat colorView;
 
@@ -285,9 +286,7 @@ public:
     ExecuteCFWOrder* cfwOrderThread = nullptr;
     ReadMode* readModeDlg = nullptr;
 
-    QImage* captureImage = nullptr;
     QImage* liveImage = nullptr;  // the last live picture, as shown
-    QImage* previewImage = nullptr;
     // What label_ImgShow shows of the frame renders: the placeholder or the
     // focus strip when the label holds a pixmap, else the last picture handed
     // to showImage.
@@ -634,7 +633,7 @@ private:
     void liftImageLabelLimits();
     // Pixels of the renderers' work images when the shared work buffers are
     // too small for the frame (no camera connected yet).
-    cv::Mat ownGrey_, ownBgr_;
+    cv::Mat ownGrey_;
     // The frame renders' pictures, painted by label_ImgShow straight from the
     // image (see paintShownImage): a pixmap made of a 26-megapixel picture
     // costs a fresh 100 MB and a conversion each time. 32-bit pictures, which
@@ -648,6 +647,10 @@ private:
     qint64 shownReducedKey_ = 0;
     void showImage(const QImage& image);
     bool paintShownImage();
+    // Whether the paint shows the picture reduced, into area (the label's contents).
+    bool shownReducedOnPaint(QRect& area) const;
+    // The reduced picture made ahead from the grey the shown picture repeats.
+    void reduceShownFromGrey(const cv::Mat& grey);
     // picture sized width x height in 32 bits, kept when it already is and
     // no one but the view shares its pixels; false when the memory is not there.
     bool ensurePicture(QImage& picture, int width, int height);

@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <opencv2/imgproc.hpp>
+
 #include <memory>
 
 #include "app/logging.h"
@@ -44,7 +46,10 @@ void TARVO::displayLiveImage()
     const int code = live::displayConversion(ix.isColor, f.channels, ix.ConvertColor, ix.bayerPattern);
     double mean = 0;
     try {
-        if (code < 0) {
+        // Grey to three equal channels and then to 32 bits is the grey
+        // word itself: one pass. Only a demosaic needs the 8-bit mosaic
+        // and its colour image (kept from tick to tick).
+        if (code < 0 || code == cv::COLOR_GRAY2BGR) {
             mean = live::stretchToRgb32(ix.displayBuffer.get(), f, ix.stretchLut, picture.bits(),
                                         size_t(picture.bytesPerLine()));
         } else {

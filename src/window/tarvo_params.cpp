@@ -373,9 +373,6 @@ int TARVO::getParamsFromCamera()
         return 0;
     }
     const bool allocated = allocateFrameBuffers(ix, length);
-    // The cached image referred to the old buffers, which are gone either way.
-    delete captureImage;
-    captureImage = nullptr;
     if (!allocated) {
         TRACE_WARN("frame buffers of %u x %u could not be allocated", ix.maxWidth, ix.maxHeight);
         QMessageBox::critical(this, tr("Warning"), tr("Not enough memory for the camera's frames!"));

@@ -45,6 +45,12 @@ bool hasFrame(uint32_t width, uint32_t height, const uint8_t* data)
     return data && width > 0 && height > 0;
 }
 
+// The picture's pixels as the renders write them: a CV_8UC4 image over its rows.
+cv::Mat pictureMat(QImage& picture)
+{
+    return cv::Mat(picture.height(), picture.width(), CV_8UC4, picture.bits(), size_t(picture.bytesPerLine()));
+}
+
 QString sizeText(uint32_t width, uint32_t height)
 {
     return QStringLiteral("%1x%2").arg(width).arg(height);
@@ -70,24 +76,21 @@ void TARVO::displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, i
     job.grid = ix.showGrid != 0;
     job.circle = ix.showCircle != 0;
 
-    cv::Mat grey, rgb;
-    if (hasFrame(width, height, data)) {
-        grey = workImage(ix.stretchedBuffer, width, height, CV_8UC1, ownGrey_);
-        rgb = workImage(ix.bgrBuffer, width, height, CV_8UC3, ownBgr_);
-    }
-    render::renderPreview(job, grey, rgb, screenViewImage);
-    statusImageSize->setText(sizeText(width, height));
-
-    delete previewImage;
-    previewImage = rgb.empty() ? nullptr : matToQImage(rgb);
+    cv::Mat grey, picture;
     QLabel* label = ui->label_ImgShow;
     // The preview is always shown at 100 %, whatever the zoom.
     liftImageLabelLimits();
     scrollArea_ImgShow->setWidgetResizable(false);
-    if (previewImage && ensurePicture(previewPicture_, rgb.cols, rgb.rows)) {
-        live::toRgb32(rgb, previewPicture_.bits(), size_t(previewPicture_.bytesPerLine()));
+    const bool drawn = hasFrame(width, height, data) && ensurePicture(previewPicture_, int(width), int(height));
+    if (drawn) {
+        grey = workImage(ix.stretchedBuffer, width, height, CV_8UC1, ownGrey_);
+        picture = pictureMat(previewPicture_);
+    }
+    render::renderPreview(job, grey, picture, screenViewImage);
+    statusImageSize->setText(sizeText(width, height));
+    if (drawn) {
         showImage(previewPicture_);
-        label->resize(previewImage->size());
+        label->resize(previewPicture_.size());
     } else {
         showImage(QImage());
         label->resize(0, 0);
@@ -123,25 +126,32 @@ QImage TARVO::shownImage() const
     return own.isNull() ? shownImage_ : own.toImage();
 }
 
-bool TARVO::paintShownImage()
+bool TARVO::shownReducedOnPaint(QRect& area) const
 {
-    QLabel* label = ui->label_ImgShow;
-    if (shownImage_.isNull() || !label->pixmap(Qt::ReturnByValue).isNull())
-        return false;
     // Drawn as the label draws a pixmap: over the whole label when its
     // contents scale, else at the top left. A picture shown smaller (fit to
     // the window, zoom below 1) is reduced by area means once per picture and
     // size, as the label smooths a pixmap, so faint stars stay visible; a
     // larger one is drawn directly, each frame pixel a block, only where the
     // paint needs it.
+    const QLabel* label = ui->label_ImgShow;
+    area = label->contentsRect();
+    return label->hasScaledContents() && area.size() != shownImage_.size() && !area.isEmpty() &&
+           area.width() <= shownImage_.width() && area.height() <= shownImage_.height();
+}
+
+bool TARVO::paintShownImage()
+{
+    QLabel* label = ui->label_ImgShow;
+    if (shownImage_.isNull() || !label->pixmap(Qt::ReturnByValue).isNull())
+        return false;
     QPainter painter(label);
-    const QRect area = label->contentsRect();
-    if (!label->hasScaledContents() || area.size() == shownImage_.size()) {
-        painter.drawImage(area.topLeft(), shownImage_);
-        return true;
-    }
-    if (area.width() > shownImage_.width() || area.height() > shownImage_.height() || area.isEmpty()) {
-        painter.drawImage(area, shownImage_);
+    QRect area;
+    if (!shownReducedOnPaint(area)) {
+        if (!label->hasScaledContents() || area.size() == shownImage_.size())
+            painter.drawImage(area.topLeft(), shownImage_);
+        else
+            painter.drawImage(area, shownImage_);
         return true;
     }
     if (shownReducedKey_ != shownImage_.cacheKey() || shownReduced_.size() != area.size()) {
@@ -151,13 +161,31 @@ bool TARVO::paintShownImage()
             return false;
         const cv::Mat from(shownImage_.height(), shownImage_.width(), CV_8UC4,
                            const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
-        cv::Mat to(shownReduced_.height(), shownReduced_.width(), CV_8UC4, shownReduced_.bits(),
-                   size_t(shownReduced_.bytesPerLine()));
+        cv::Mat to = pictureMat(shownReduced_);
         render::areaReduce(from, to);
         shownReducedKey_ = shownImage_.cacheKey();
     }
     painter.drawImage(area.topLeft(), shownReduced_);
     return true;
+}
+
+void TARVO::reduceShownFromGrey(const cv::Mat& grey)
+{
+    // A grey picture shown smaller is reduced here, from its one channel, at
+    // a quarter of the reading the paint would do on the picture; each colour
+    // reduces to the same means, so the pixels are the paint's own. The
+    // paint takes it while the picture and the label's size stay.
+    QRect area;
+    if (grey.size() != cv::Size(shownImage_.width(), shownImage_.height()) || !shownReducedOnPaint(area))
+        return;
+    if (shownReduced_.size() != area.size())
+        shownReduced_ = QImage(area.size(), QImage::Format_RGB32);
+    if (shownReduced_.isNull())
+        return;
+    cv::Mat reduced(area.height(), area.width(), CV_8UC1);
+    render::areaReduce(grey, reduced);
+    live::toRgb32(reduced, shownReduced_.bits(), size_t(shownReduced_.bytesPerLine()));
+    shownReducedKey_ = shownImage_.cacheKey();
 }
 
 void TARVO::liftImageLabelLimits()
@@ -182,51 +210,37 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         render::captureConversion(ix.ConvertColor != 0, ix.bayerPattern, ix.frameRecord.binx, ix.frameRecord.biny);
     job.drawEffectiveArea = ix.IgnoreOverScanArea != 0;
     if (mainMenu && mainMenu->actionNoiseAnalyse->isChecked())
-        job.annotate = [this, width, height](cv::Mat& colour) { ImageAnalyze(colour, width, height); };
+        job.annotate = [this, width, height](cv::Mat& picture) { ImageAnalyze(picture, width, height); };
     job.effectiveArea = ix.effectiveArea;
 
     render::CaptureTargets targets;
-    if (hasFrame(width, height, data))
+    const bool drawn = hasFrame(width, height, data) && ensurePicture(capturePicture_, int(width), int(height));
+    if (drawn) {
         targets.grey = workImage(ix.stretchedBuffer, width, height, CV_8UC1, ownGrey_);
-    targets.colour = colorView;
+        targets.picture = pictureMat(capturePicture_);
+    }
+    targets.demosaiced = colorView;
     targets.thumbnail = screenViewImage;
+    // A frame there is no picture for renders as none: a blank view and thumbnail.
+    if (!drawn)
+        job.frame = nullptr;
     render::renderCapture(job, targets);
     // The stretch pass counted the histogram of this frame; the histogram
     // image drawn next takes it instead of reading the frame again.
     std::copy(targets.histogram, targets.histogram + 256, renderedHistogram);
-    renderedHistogramFrame = hasFrame(width, height, data) ? data : nullptr;
+    renderedHistogramFrame = drawn ? data : nullptr;
     renderedHistogramSamples = size_t(width) * height;
     greyView = targets.grey;
-    colorView = targets.colour;
+    colorView = targets.demosaiced;
     screenViewImage = targets.thumbnail;
     statusImageSize->setText(sizeText(width, height));
 
-    QLabel* label = ui->label_ImgShow;
-    if (colorView.empty()) {
-        delete captureImage;
-        captureImage = nullptr;
+    if (!drawn) {
         showImage(QImage());
         return;
     }
-    // The image wraps colorView's pixels: it can be kept only while those are
-    // the same pixels at the same size.
-    if (!captureImage || captureImage->width() != colorView.cols || captureImage->height() != colorView.rows ||
-        captureImage->constBits() != colorView.data) {
-        delete captureImage;
-        captureImage = matToQImage(colorView);
-    }
-    // The 32-bit picture the label paints, in one parallel pass over the
-    // colour image (its bytes shown as red, green, blue, as captureImage has them).
-    if (!ensurePicture(capturePicture_, colorView.cols, colorView.rows)) {
-        showImage(QImage());
-        return;
-    }
-    // A plain grey picture (no false colour, nothing drawn on it) is the grey
-    // image repeated in three colours: taken from the grey, at a third of the reading.
-    const bool plainGrey = job.conversion == cv::COLOR_GRAY2BGR && !job.palette && !job.annotate &&
-                           !job.drawEffectiveArea && greyView.size() == colorView.size();
-    live::toRgb32(plainGrey ? greyView : colorView, capturePicture_.bits(), size_t(capturePicture_.bytesPerLine()));
     showImage(capturePicture_);
+    QLabel* label = ui->label_ImgShow;
     if (ix.zoomMode == ZoomFit) {
         scrollArea_ImgShow->setWidgetResizable(true);
     } else {
@@ -235,6 +249,10 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         const cv::Size zoomed = render::zoomedLabelSize(ix.imageX, ix.imageY, singleZoom);
         label->resize(zoomed.width, zoomed.height);
     }
+    // A plain grey picture (no false colour, nothing drawn on it) is its grey
+    // in three colours.
+    if (job.conversion == cv::COLOR_GRAY2BGR && !job.palette && !job.annotate && !job.drawEffectiveArea)
+        reduceShownFromGrey(greyView);
 }
 
 void TARVO::drawHistogram(uint32_t width, uint32_t height, const uint8_t* data)
