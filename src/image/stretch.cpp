@@ -84,6 +84,25 @@ inline uint32_t linearEntry(uint32_t x, const Kernel& k)
 // same few bins again and again; the interleaving keeps successive increments
 // of one bin from waiting on each other.
 constexpr int kSubHistograms = 4;
+// Counts n bytes (a multiple of 8) into the four sub-histograms, eight bytes
+// a load, taken apart by shifts: the loads and stores of the increments are
+// what limits this loop.
+inline void countBytes(const uint8_t* bytes, int n, uint32_t (*h)[256])
+{
+    for (int j = 0; j < n; j += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + j, 8);
+        ++h[0][w & 0xFF];
+        ++h[1][(w >> 8) & 0xFF];
+        ++h[2][(w >> 16) & 0xFF];
+        ++h[3][(w >> 24) & 0xFF];
+        ++h[0][(w >> 32) & 0xFF];
+        ++h[1][(w >> 40) & 0xFF];
+        ++h[2][(w >> 48) & 0xFF];
+        ++h[3][w >> 56];
+    }
+}
+
 inline void mergeCounts(uint32_t* hist, const uint32_t (*h)[256])
 {
     for (int k = 0; k < 256; ++k)
@@ -209,20 +228,7 @@ TARVO_AVX512 inline void countHigh(__m512i hb, uint32_t first, uint32_t* hist, u
     if (rest != 0) {
         _mm512_store_si512(bytes, hb);
         if (_mm_popcnt_u64(rest) > 24) {
-            // Eight bytes a load, taken apart by shifts: the loads and
-            // stores of the increments are what limits this loop.
-            for (int j = 0; j < 64; j += 8) {
-                uint64_t w;
-                std::memcpy(&w, bytes + j, 8);
-                ++h[0][w & 0xFF];
-                ++h[1][(w >> 8) & 0xFF];
-                ++h[2][(w >> 16) & 0xFF];
-                ++h[3][(w >> 24) & 0xFF];
-                ++h[0][(w >> 32) & 0xFF];
-                ++h[1][(w >> 40) & 0xFF];
-                ++h[2][(w >> 48) & 0xFF];
-                ++h[3][w >> 56];
-            }
+            countBytes(bytes, 64, h);
             return;
         }
         for (; rest != 0; rest &= rest - 1)
@@ -388,18 +394,7 @@ TARVO_AVX2 inline void countHigh32(__m256i hb, uint32_t first, uint32_t* hist, u
     if (rest != 0) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), hb);
         if (_mm_popcnt_u32(rest) > 12) {
-            for (int j = 0; j < 32; j += 8) {
-                uint64_t w;
-                std::memcpy(&w, bytes + j, 8);
-                ++h[0][w & 0xFF];
-                ++h[1][(w >> 8) & 0xFF];
-                ++h[2][(w >> 16) & 0xFF];
-                ++h[3][(w >> 24) & 0xFF];
-                ++h[0][(w >> 32) & 0xFF];
-                ++h[1][(w >> 40) & 0xFF];
-                ++h[2][(w >> 48) & 0xFF];
-                ++h[3][w >> 56];
-            }
+            countBytes(bytes, 32, h);
             return;
         }
         for (; rest != 0; rest &= rest - 1)
