@@ -14,11 +14,18 @@ using namespace simtest;
 
 namespace {
 
-double cpuSeconds()
+double cpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// CPU time of the calling thread alone: the camera's own threads and a
+// checker's do not count against its waiting.
+double callerCpuSeconds()
+{
+    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 }  // namespace
@@ -314,7 +321,7 @@ TEST_F(Sim, LiveFrameWaitIsBoundedAndDoesNotSpin)
     ASSERT_EQ(sdk::SetKAVRINParam(h, CONTROL_EXPOSURE, 10e6), KAVRIN_SUCCESS);  // no frame for 10 s
     ASSERT_EQ(sdk::BeginKAVRINLive(h), KAVRIN_SUCCESS);
     std::vector<uint8_t> buf(sdk::GetKAVRINMemLength(h));
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = callerCpuSeconds();
     const auto t0 = Clock::now();
     double longest = 0;
     for (int i = 0; i < 6; ++i) {
@@ -326,7 +333,7 @@ TEST_F(Sim, LiveFrameWaitIsBoundedAndDoesNotSpin)
     const double wall = secondsSince(t0);
     EXPECT_LT(longest, 0.12);
     EXPECT_GT(wall, 0.1) << "the call waits a little instead of returning at once";
-    EXPECT_LT(cpuSeconds() - cpu0, wall * 0.5) << "waiting must not burn the caller's core";
+    EXPECT_LT(callerCpuSeconds() - cpu0, wall * 0.5) << "waiting must not burn the caller's core";
     // A stop from another thread ends a waiting read.
     EXPECT_EQ(sdk::StopKAVRINLive(h), KAVRIN_SUCCESS);
 }
