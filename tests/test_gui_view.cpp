@@ -97,7 +97,6 @@ struct ViewTest : ::testing::Test {
         ASSERT_TRUE(ix.displayBuffer.allocate(le.size()));
         std::memcpy(ix.displayBuffer.get(), le.data(), le.size());
         ASSERT_TRUE(ix.stretchedBuffer.allocate(size_t(w) * h));
-        ASSERT_TRUE(ix.bgrBuffer.allocate(size_t(w) * h * 3));
         ix.showImageX = ix.imageX = w;
         ix.showImageY = ix.imageY = h;
         ix.workMode = mode;

@@ -240,7 +240,7 @@ TEST(SingleFrame, BuffersMustHoldTheLargestFrame)
     s.maxWidth = 200;  // a larger camera's geometry over the old buffers
     EXPECT_FALSE(singleFrameBuffersReady(s));
     s.maxWidth = 101;
-    s.bgrBuffer.release();
+    s.stretchedAligned.release();
     EXPECT_FALSE(singleFrameBuffersReady(s));
 }
 

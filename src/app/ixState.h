@@ -260,7 +260,6 @@ struct IxState {
     FrameBuffer<uint8_t> frameHeader;    // KAVRIN_FRAME_HEADER_LEN bytes
     FrameBuffer<uint8_t> stretchedBuffer;
     FrameBuffer<uint8_t> stretchedAligned;
-    FrameBuffer<uint8_t> bgrBuffer;
     FrameBuffer<uint8_t> saveBuffer;
     FrameBuffer<uint8_t> histBuffer;  // under histMutex
     FrameBuffer<uint8_t> darkFrame;

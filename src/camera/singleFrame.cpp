@@ -163,8 +163,7 @@ bool singleFrameBuffersReady(const IxState& s)
     const size_t frame = w * h * 2;
     return s.rawBuffer && s.rawBuffer.bytes() >= frame && s.displayBuffer && s.displayBuffer.bytes() >= frame &&
            s.saveBuffer && s.saveBuffer.bytes() >= frame && s.stretchedBuffer && s.stretchedBuffer.bytes() >= w * h &&
-           s.bgrBuffer && s.bgrBuffer.bytes() >= aligned * h * 3 && s.stretchedAligned &&
-           s.stretchedAligned.bytes() >= aligned * h && s.frameHeader &&
+           s.stretchedAligned && s.stretchedAligned.bytes() >= aligned * h && s.frameHeader &&
            s.frameHeader.bytes() >= kCaptureFrameHeadBytes;
 }
 

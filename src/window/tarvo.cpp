@@ -484,7 +484,6 @@ TARVO::~TARVO()
         ix.frameHeader.release();
         ix.flatFrame.release();
         ix.stretchedBuffer.release();
-        ix.bgrBuffer.release();
         ix.stretchedAligned.release();
         ix.saveBuffer.release();
         ix.histBuffer.release();

@@ -142,20 +142,19 @@ bool allocateFrameBuffers(IxState& s, size_t sdkFrameLength)
     // Single frames are widened to 16 bits; a colour frame has three samples a pixel.
     const size_t frameBytes = std::max(w * h * 2 * (s.isColor ? 3 : 1), sdkFrameLength);
     const size_t alignedFrameBytes = std::max(aligned * h * 2 * (s.isColor ? 3 : 1), frameBytes);
-    for (FrameBuffer<uint8_t>* b : {&s.rawBuffer, &s.displayBuffer, &s.frameHeader, &s.stretchedBuffer, &s.bgrBuffer,
+    for (FrameBuffer<uint8_t>* b : {&s.rawBuffer, &s.displayBuffer, &s.frameHeader, &s.stretchedBuffer,
                                     &s.stretchedAligned, &s.saveBuffer, &s.histBuffer, &s.darkFrame})
         b->release();
     s.calSumBuffer.release();
     s.flatFrame.release();
     const bool ok = s.rawBuffer.allocate(frameBytes) && s.displayBuffer.allocate(frameBytes) &&
                     s.frameHeader.allocate(KAVRIN_FRAME_HEADER_LEN) && s.stretchedBuffer.allocate(w * h) &&
-                    s.bgrBuffer.allocate(aligned * h * 3) && s.stretchedAligned.allocate(aligned * h) &&
-                    s.saveBuffer.allocate(alignedFrameBytes) && s.histBuffer.allocate(alignedFrameBytes) &&
-                    s.darkFrame.allocate(aligned * h * 3) && s.calSumBuffer.allocate(aligned * h * 3) &&
-                    s.flatFrame.allocate(aligned * h * 3);
+                    s.stretchedAligned.allocate(aligned * h) && s.saveBuffer.allocate(alignedFrameBytes) &&
+                    s.histBuffer.allocate(alignedFrameBytes) && s.darkFrame.allocate(aligned * h * 3) &&
+                    s.calSumBuffer.allocate(aligned * h * 3) && s.flatFrame.allocate(aligned * h * 3);
     if (!ok) {
         for (FrameBuffer<uint8_t>* b : {&s.rawBuffer, &s.displayBuffer, &s.frameHeader, &s.stretchedBuffer,
-                                        &s.bgrBuffer, &s.stretchedAligned, &s.saveBuffer, &s.histBuffer, &s.darkFrame})
+                                        &s.stretchedAligned, &s.saveBuffer, &s.histBuffer, &s.darkFrame})
             b->release();
         s.calSumBuffer.release();
         s.flatFrame.release();
