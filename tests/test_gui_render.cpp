@@ -252,7 +252,14 @@ TEST_F(RenderTest, CapturePictureIsKeptAtTheSameSizeAndRemadeAtAnother)
     std::memcpy(ix.displayBuffer.get(), b.data(), b.size());
     window->renderCaptureImageData(150, 80, ix.displayBuffer.get());
     EXPECT_EQ(shown().size(), QSize(150, 80));
+    EXPECT_EQ(window->shownImage().format(), QImage::Format_Grayscale8);
+
+    // Something drawn on it makes it a 32-bit picture.
+    ix.IgnoreOverScanArea = 1;
+    ix.effectiveArea = Area {10, 10, 100, 50};
+    window->renderCaptureImageData(150, 80, ix.displayBuffer.get());
     EXPECT_EQ(window->shownImage().format(), QImage::Format_RGB32);
+    ix.IgnoreOverScanArea = 0;
 }
 
 // What the view shows and paints, and the thumbnail, against the capture
@@ -313,8 +320,13 @@ TEST_F(RenderTest, CaptureShowsWhatTheThreeChannelRenderShowed)
         cv::Mat thumb;
         render::areaReduce(colour, thumb);
         EXPECT_EQ(cv::norm(thumb, window->screenViewImage, cv::NORM_INF), 0) << "thumbnail";
-        EXPECT_EQ(cv::norm(cv::Mat(h, w, CV_8UC1, ix.stretchedBuffer.get()), grey, cv::NORM_INF), 0)
-            << "the readout's grey";
+        EXPECT_EQ(cv::norm(window->greyView, grey, cv::NORM_INF), 0) << "the readout's grey";
+        // Shown in 32 bits only where something coloured is.
+        const bool plainGrey = c.pattern == 0 && !c.box && !c.grid;
+        EXPECT_EQ(window->shownImage().format(), plainGrey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        if (!plainGrey) {
+            EXPECT_EQ(window->greyView.data, ix.stretchedBuffer.get());
+        }
 
         // The label's paint: the picture at 1X, its area means when it is fit to a smaller label.
         QApplication::processEvents();

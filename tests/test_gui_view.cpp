@@ -421,6 +421,15 @@ TEST_F(ViewTest, CursorReadoutShowsPositionAndStretchedLevel)
     ix.workMode = WorkPreview;
     moveOverLabel(QPoint(10, 10));
     EXPECT_EQ(window->statusCursorPos->text(), "");
+
+    // A grey capture whose rows the shown picture pads to whole words.
+    bufferFrame(rampFrame(321, 240), 321, 240, WorkCapture);
+    emit mainMenu->actionZoom1X->triggered();
+    renderBuffered();
+    QCoreApplication::processEvents();
+    moveOverLabel(QPoint(300, 200));
+    EXPECT_EQ(window->statusCursorPos->text(), "(300,200)");
+    EXPECT_EQ(window->statusPixelValue->text(), pixelText(level(300, 200)));
 }
 
 TEST_F(ViewTest, CursorReadoutOfThePreviewAndTheFocusStripIsThePixelUnderTheCursor)

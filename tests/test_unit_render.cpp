@@ -542,12 +542,21 @@ TEST(CaptureRender, PictureThumbnailAndHistogramAsTheOldPath)
         out.picture = padded.colRange(0, w);
         out.grey = cv::Mat(h, w, CV_8UC1, callerGrey.data());
         render::renderCapture(job, out);
-        EXPECT_EQ(out.picture.data, padded.data) << "written in the caller's picture";
-        EXPECT_EQ(out.grey.data, callerGrey.data()) << "and in the caller's grey";
+        EXPECT_EQ(out.grey.data, callerGrey.data()) << "written in the caller's grey";
 
         const OldCapture old = oldCaptureRender(job, stretchedByHand(frame, lut));
         EXPECT_TRUE(identical(out.grey, old.grey));
-        EXPECT_TRUE(identical(out.picture, old.picture));
+        const bool greyPicture = c.pattern == 0 && c.palette < 0 && !c.box && !c.grid;
+        EXPECT_EQ(render::pictureIsGrey(job), greyPicture);
+        if (greyPicture) {
+            // The grey is the picture: none in 32 bits, and the old picture
+            // was that grey in every colour.
+            EXPECT_TRUE(out.picture.empty());
+            EXPECT_TRUE(identical(toPicture(out.grey), old.picture));
+        } else {
+            EXPECT_EQ(out.picture.data, padded.data) << "and in the caller's picture";
+            EXPECT_TRUE(identical(out.picture, old.picture));
+        }
         EXPECT_TRUE(identical(out.thumbnail, old.thumbnail));
         EXPECT_EQ(padded.at<cv::Vec4b>(h - 1, w + 2), cv::Vec4b(7, 7, 7, 7)) << "the padding is left alone";
         uint32_t counts[256];
@@ -590,6 +599,8 @@ TEST(CaptureRender, EmptyAndChangingFrames)
     job.height = 300;
     job.lut = lut.data();
     job.conversion = cv::COLOR_GRAY2BGR;
+    job.drawEffectiveArea = true;  // a 32-bit picture, not the grey alone
+    job.effectiveArea = Area {0, 0, 400, 300};
     render::CaptureTargets out;
     render::renderCapture(job, out);
     ASSERT_EQ(out.picture.size(), cv::Size(400, 300));

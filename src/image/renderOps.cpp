@@ -501,6 +501,11 @@ int pictureConversion(int code)
 
 }  // namespace
 
+bool pictureIsGrey(const CaptureJob& job)
+{
+    return job.conversion == cv::COLOR_GRAY2BGR && !job.palette && !job.annotate && !job.drawEffectiveArea;
+}
+
 void renderCapture(const CaptureJob& job, CaptureTargets& out)
 {
     ensureThumbnail(out.thumbnail);
@@ -513,8 +518,12 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
         return;
     }
     const int w = int(job.width), h = int(job.height);
+    const bool greyPicture = pictureIsGrey(job);
     out.grey.create(h, w, CV_8UC1);
-    out.picture.create(h, w, CV_8UC4);
+    if (greyPicture)
+        out.picture.release();
+    else
+        out.picture.create(h, w, CV_8UC4);
 
     // Made ready once per frame; every band reads it.
     const stretch::Kernel kernel = stretch::prepare(job.lut);
@@ -522,7 +531,7 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
     const int direct = pictureConversion(job.conversion);
     if (perPixel) {
         out.demosaiced.release();
-        stretchBands(job.frame, kernel, out.grey, &out.picture, job.palette, out.histogram);
+        stretchBands(job.frame, kernel, out.grey, greyPicture ? nullptr : &out.picture, job.palette, out.histogram);
     } else {
         stretchBands(job.frame, kernel, out.grey, nullptr, nullptr, out.histogram);
         if (direct >= 0) {
@@ -536,15 +545,13 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
         }
     }
 
-    const bool drawn = bool(job.annotate) || job.drawEffectiveArea;
     if (job.annotate)
         job.annotate(out.picture);
     if (job.drawEffectiveArea)
         drawEffectiveArea(out.picture, job.effectiveArea);
 
-    // A plain grey picture reduces the same from its one channel, at a quarter
-    // of the reading.
-    if (perPixel && !job.palette && !drawn) {
+    // A plain grey picture reduces from its one channel.
+    if (greyPicture) {
         areaReduce(out.grey, out.thumbnail);
     } else {
         cv::Mat reduced(out.thumbnail.size(), CV_8UC4);

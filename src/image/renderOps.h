@@ -162,6 +162,11 @@ struct CaptureJob {
     std::function<void(cv::Mat& picture)> annotate;
 };
 
+// Whether the job's picture is its grey itself: a grey frame without false
+// colour and with nothing drawn on it. renderCapture then makes no 32-bit
+// picture; the caller shows the grey (an 8-bit grey image paints the same).
+bool pictureIsGrey(const CaptureJob& job);
+
 struct CaptureTargets {
     // Stretched grey image (the 8-bit mosaic of a colour frame), CV_8UC1 width
     // x height. Point it at the caller's buffer beforehand to have the pixels
@@ -169,7 +174,9 @@ struct CaptureTargets {
     cv::Mat grey;
     // The picture, CV_8UC4 width x height (see drawColour). Point it at the
     // caller's image beforehand (rows may be padded) to have it filled in
-    // place; re-created only when its size or type differs.
+    // place; re-created only when its size or type differs. Released when
+    // pictureIsGrey(job): grey is the picture then (its rows may be padded
+    // too).
     cv::Mat picture;
     // The VNG demosaic's 3-channel image, kept between frames so that a frame
     // of the same size touches no fresh memory; released by the other

@@ -599,8 +599,9 @@ private:
     const uint8_t* bufferedDisplayFrame() const;
     // The label's size and the picture it shows, for mapping mouse positions.
     view::LabelPicture shownPicture() const;
-    // The stretched grey image of the last rendered width x height frame.
-    const uint8_t* stretchedPixels(uint32_t width, uint32_t height) const;
+    // The stretched grey image of the last rendered width x height frame, and
+    // the bytes from one of its rows to the next.
+    const uint8_t* stretchedPixels(uint32_t width, uint32_t height, size_t& stride) const;
     bool snapshotPending_ = false;
     void finishSnapshot();
     // Save-as routes (tarvo_files.cpp).
@@ -637,8 +638,10 @@ private:
     // The frame renders' pictures, painted by label_ImgShow straight from the
     // image (see paintShownImage): a pixmap made of a 26-megapixel picture
     // costs a fresh 100 MB and a conversion each time. 32-bit pictures, which
-    // the paint draws without converting; each kept and refilled while its
-    // size stays, so a frame of the same size touches no fresh memory.
+    // the paint draws without converting, or for a plain grey capture its
+    // 8-bit grey (the paint converts only what it draws); each kept and
+    // refilled while its size and format stay, so a frame of the same size
+    // touches no fresh memory.
     QImage shownImage_;
     QImage capturePicture_, previewPicture_, livePicture_;
     // The shown picture reduced to the label's size, and the picture's cache
@@ -649,11 +652,15 @@ private:
     bool paintShownImage();
     // Whether the paint shows the picture reduced, into area (the label's contents).
     bool shownReducedOnPaint(QRect& area) const;
-    // The reduced picture made ahead from the grey the shown picture repeats.
-    void reduceShownFromGrey(const cv::Mat& grey);
-    // picture sized width x height in 32 bits, kept when it already is and
+    // The shown picture reduced into shownReduced_ at size (a grey picture
+    // in its one channel); false when the memory is not there.
+    bool reduceShown(const QSize& size);
+    // The reduced picture made ahead, at the render, when the paint will want it.
+    void reduceShownNow();
+    cv::Mat reducedGrey_;
+    // picture sized width x height in format, kept when it already is and
     // no one but the view shares its pixels; false when the memory is not there.
-    bool ensurePicture(QImage& picture, int width, int height);
+    bool ensurePicture(QImage& picture, int width, int height, QImage::Format format = QImage::Format_RGB32);
     // Pixels of the focus images while they are shown.
     cv::Mat focusWindowRgb_, focusPatchRgb_;
 };

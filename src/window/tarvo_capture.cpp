@@ -100,6 +100,8 @@ private:
     QPointer<WorkerThread>& threadSlot();
     // Processes events until this mode's download thread has ended (at most ms).
     void waitForThreadEnd(int ms);
+    // One turn's pause of the download wait.
+    void pauseForDownload();
     void render();
     void setStatus(const QString& text);
 
@@ -344,6 +346,18 @@ void SingleFrameRun::startDownloadThread()
     t->start(QThread::InheritPriority);
 }
 
+void SingleFrameRun::pauseForDownload()
+{
+    // The turn's millisecond, cut short when the download thread ends: it
+    // stores the frame status just before, so the frame is rendered at once
+    // rather than up to a millisecond late.
+    WorkerThread* t = threadSlot().data();
+    if (t && !t->wait(1))
+        return;
+    if (ix.frameStatus == FramePending)
+        QThread::msleep(1);
+}
+
 void SingleFrameRun::waitForThreadEnd(int ms)
 {
     QElapsedTimer clock;
@@ -464,7 +478,7 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
                 readBar_->setValue(int(sdk::GetKAVRINReadingProgress(handle_)));
                 if (spec_.capture)
                     setStatus(TARVO::tr("Downloading..."));
-                QThread::msleep(1);
+                pauseForDownload();
             }
             QCoreApplication::processEvents();
         }

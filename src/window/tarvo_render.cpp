@@ -97,16 +97,15 @@ void TARVO::displayPreviewImage(uint32_t width, uint32_t height, int boxWidth, i
     }
 }
 
-bool TARVO::ensurePicture(QImage& picture, int width, int height)
+bool TARVO::ensurePicture(QImage& picture, int width, int height, QImage::Format format)
 {
     // The view lets go of it until it is filled again; a picture still shared
     // otherwise (a caller holds a copy) is not written over: the next one gets
     // pixels of its own.
     if (shownImage_.constBits() == picture.constBits())
         shownImage_ = QImage();
-    if (picture.width() != width || picture.height() != height || picture.format() != QImage::Format_RGB32 ||
-        !picture.isDetached())
-        picture = QImage(width, height, QImage::Format_RGB32);
+    if (picture.width() != width || picture.height() != height || picture.format() != format || !picture.isDetached())
+        picture = QImage(width, height, format);
     return !picture.isNull();
 }
 
@@ -155,37 +154,44 @@ bool TARVO::paintShownImage()
         return true;
     }
     if (shownReducedKey_ != shownImage_.cacheKey() || shownReduced_.size() != area.size()) {
-        if (shownReduced_.size() != area.size())
-            shownReduced_ = QImage(area.size(), QImage::Format_RGB32);
-        if (shownReduced_.isNull())
+        if (!reduceShown(area.size()))
             return false;
-        const cv::Mat from(shownImage_.height(), shownImage_.width(), CV_8UC4,
-                           const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
-        cv::Mat to = pictureMat(shownReduced_);
-        render::areaReduce(from, to);
-        shownReducedKey_ = shownImage_.cacheKey();
     }
     painter.drawImage(area.topLeft(), shownReduced_);
     return true;
 }
 
-void TARVO::reduceShownFromGrey(const cv::Mat& grey)
+bool TARVO::reduceShown(const QSize& size)
 {
-    // A grey picture shown smaller is reduced here, from its one channel, at
-    // a quarter of the reading the paint would do on the picture; each colour
-    // reduces to the same means, so the pixels are the paint's own. The
-    // paint takes it while the picture and the label's size stay.
-    QRect area;
-    if (grey.size() != cv::Size(shownImage_.width(), shownImage_.height()) || !shownReducedOnPaint(area))
-        return;
-    if (shownReduced_.size() != area.size())
-        shownReduced_ = QImage(area.size(), QImage::Format_RGB32);
+    if (shownReduced_.size() != size)
+        shownReduced_ = QImage(size, QImage::Format_RGB32);
     if (shownReduced_.isNull())
-        return;
-    cv::Mat reduced(area.height(), area.width(), CV_8UC1);
-    render::areaReduce(grey, reduced);
-    live::toRgb32(reduced, shownReduced_.bits(), size_t(shownReduced_.bytesPerLine()));
+        return false;
+    const bool grey = shownImage_.format() == QImage::Format_Grayscale8;
+    const cv::Mat from(shownImage_.height(), shownImage_.width(), grey ? CV_8UC1 : CV_8UC4,
+                       const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
+    if (grey) {
+        // Each colour reduces to the grey's means: reduced in its one channel,
+        // then spread to the words the paint draws.
+        reducedGrey_.create(size.height(), size.width(), CV_8UC1);
+        render::areaReduce(from, reducedGrey_);
+        live::toRgb32(reducedGrey_, shownReduced_.bits(), size_t(shownReduced_.bytesPerLine()));
+    } else {
+        cv::Mat to = pictureMat(shownReduced_);
+        render::areaReduce(from, to);
+    }
     shownReducedKey_ = shownImage_.cacheKey();
+    return true;
+}
+
+void TARVO::reduceShownNow()
+{
+    // Made with the render rather than at the paint, while the frame's grey
+    // is still in the caches; the paint takes it while the picture and the
+    // label's size stay.
+    QRect area;
+    if (shownReducedOnPaint(area))
+        reduceShown(area.size());
 }
 
 void TARVO::liftImageLabelLimits()
@@ -214,8 +220,16 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
     job.effectiveArea = ix.effectiveArea;
 
     render::CaptureTargets targets;
-    const bool drawn = hasFrame(width, height, data) && ensurePicture(capturePicture_, int(width), int(height));
-    if (drawn) {
+    // A plain grey frame is shown as its 8-bit grey: a quarter of the bytes
+    // of a 32-bit picture to write, and the readout reads it there.
+    const bool greyPicture = render::pictureIsGrey(job);
+    const bool drawn =
+        hasFrame(width, height, data) && ensurePicture(capturePicture_, int(width), int(height),
+                                                       greyPicture ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (drawn && greyPicture) {
+        targets.grey =
+            cv::Mat(int(height), int(width), CV_8UC1, capturePicture_.bits(), size_t(capturePicture_.bytesPerLine()));
+    } else if (drawn) {
         targets.grey = workImage(ix.stretchedBuffer, width, height, CV_8UC1, ownGrey_);
         targets.picture = pictureMat(capturePicture_);
     }
@@ -249,10 +263,8 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         const cv::Size zoomed = render::zoomedLabelSize(ix.imageX, ix.imageY, singleZoom);
         label->resize(zoomed.width, zoomed.height);
     }
-    // A plain grey picture (no false colour, nothing drawn on it) is its grey
-    // in three colours.
-    if (job.conversion == cv::COLOR_GRAY2BGR && !job.palette && !job.annotate && !job.drawEffectiveArea)
-        reduceShownFromGrey(greyView);
+    if (greyPicture)
+        reduceShownNow();
 }
 
 void TARVO::drawHistogram(uint32_t width, uint32_t height, const uint8_t* data)

@@ -262,10 +262,17 @@ void TARVO::toggleFullScreen()
     }
 }
 
-const uint8_t* TARVO::stretchedPixels(uint32_t width, uint32_t height) const
+const uint8_t* TARVO::stretchedPixels(uint32_t width, uint32_t height, size_t& stride) const
 {
-    // The renderers stretch into the shared buffer when it holds the frame,
-    // else into pixels of their own.
+    // A plain grey capture is shown as its grey; the other renders stretch
+    // into the shared buffer when it holds the frame, else into pixels of
+    // their own.
+    if (shownImage_.format() == QImage::Format_Grayscale8 && shownImage_.width() == int(width) &&
+        shownImage_.height() == int(height)) {
+        stride = size_t(shownImage_.bytesPerLine());
+        return shownImage_.constBits();
+    }
+    stride = width;
     const size_t need = size_t(width) * height;
     if (ix.stretchedBuffer && ix.stretchedBuffer.bytes() >= need)
         return ix.stretchedBuffer.get();
@@ -277,7 +284,8 @@ const uint8_t* TARVO::stretchedPixels(uint32_t width, uint32_t height) const
 void TARVO::showCursorReadout(int labelX, int labelY)
 {
     const auto at = view::labelToFrame(labelX, labelY, shownPicture(), ix.imageX, ix.imageY);
-    const uint8_t* grey = stretchedPixels(ix.imageX, ix.imageY);
+    size_t stride = 0;
+    const uint8_t* grey = stretchedPixels(ix.imageX, ix.imageY, stride);
     if (!at || !grey) {
         // Between the label's edge and the viewport, or past the last pixel.
         statusCursorPos->clear();
@@ -285,7 +293,7 @@ void TARVO::showCursorReadout(int labelX, int labelY)
         return;
     }
     statusCursorPos->setText(QStringLiteral("(%1,%2)").arg(at->x).arg(at->y));
-    const QString v = QString::number(grey[size_t(at->y) * ix.imageX + size_t(at->x)]);
+    const QString v = QString::number(grey[size_t(at->y) * stride + size_t(at->x)]);
     statusPixelValue->setText(tr("i:") + v + QStringLiteral("  ") + tr("r:") + v + QStringLiteral(",") + tr("g:") + v +
                               QStringLiteral(",") + tr("b:") + v);
 }
