@@ -199,6 +199,25 @@ TEST_F(RenderTest, TheLabelPaintsTheRenderedPictureUnlessItHoldsAPixmap)
     const QImage painted = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(painted, window->shownImage().convertToFormat(QImage::Format_RGB32));
     const uchar* pixels = window->shownImage().constBits();
+    // The paint covers the label, so nothing is painted beneath it; one
+    // larger than its picture shows what the label shows without that.
+    EXPECT_TRUE(label->testAttribute(Qt::WA_OpaquePaintEvent));
+    const bool scaled = label->hasScaledContents();
+    const auto onView = [&] {
+        // As the window shows it, with what lies beneath the label.
+        return window->grab(QRect(label->mapTo(window.get(), QPoint(0, 0)), label->size()))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    label->setScaledContents(false);
+    label->resize(260, 150);
+    QApplication::processEvents();
+    const QImage larger = onView();
+    EXPECT_EQ(larger.copy(0, 0, 200, 120), painted);
+    label->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    EXPECT_EQ(onView(), larger);
+    label->resize(200, 120);
+    label->setScaledContents(scaled);
 
     window->buildStretchLut(8000, 12000);
     window->renderCaptureImageData(200, 120, ix.displayBuffer.get());
@@ -232,9 +251,17 @@ TEST_F(RenderTest, TheLabelPaintsTheRenderedPictureUnlessItHoldsAPixmap)
 
     QPixmap black(100, 60);
     black.fill(Qt::black);
-    label->setPixmap(black);
+    window->renderCaptureImageData(200, 120, ix.displayBuffer.get());
+    window->showLabelPixmap(black);
     EXPECT_EQ(label->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(50, 30), qRgb(0, 0, 0));
     EXPECT_EQ(window->shownImage().pixel(50, 30), qRgb(0, 0, 0));
+    // Past the pixmap, what any label shows, not what the picture left there.
+    label->setScaledContents(false);
+    label->resize(140, 90);
+    const QImage withPixmap = onView();
+    label->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    EXPECT_EQ(onView(), withPixmap);
+    label->setScaledContents(scaled);
 }
 
 TEST_F(RenderTest, CapturePictureIsKeptAtTheSameSizeAndRemadeAtAnother)

@@ -291,6 +291,11 @@ public:
     // focus strip when the label holds a pixmap, else the last picture handed
     // to showImage.
     QImage shownImage() const;
+    // Shows a pixmap of the label's own (placeholder, focus strip, video
+    // frame) instead of the picture; the label then paints as any label.
+    void showLabelPixmap(const QPixmap& pixmap);
+    // Whether the label's paint covers it, kept with what it shows and its size.
+    void updateImageLabelOpacity();
     QImage* focusImage = nullptr;
 
     QLabel* statusImageSize = nullptr;
@@ -649,7 +654,10 @@ private:
     QImage shownReduced_;
     qint64 shownReducedKey_ = 0;
     void showImage(const QImage& image);
-    bool paintShownImage();
+    // Paints the shown picture on the label where exposed (label pixels).
+    bool paintShownImage(const QRect& exposed);
+    // The exposed part of a grey picture in 32 bits, as the paint draws it.
+    QImage shownPart_;
     // Whether the paint shows the picture reduced, into area (the label's contents).
     bool shownReducedOnPaint(QRect& area) const;
     // The shown picture reduced into shownReduced_ at size (a grey picture

@@ -636,11 +636,11 @@ void TARVO::displayVideoImage()
                          .copy();
         if (ix.zoomMode == ZoomFit) {
             scrollArea_ImgShow->setWidgetResizable(true);
-            ui->label_ImgShow->setPixmap(QPixmap::fromImage(videoImage));
+            showLabelPixmap(QPixmap::fromImage(videoImage));
         } else {
             liftImageLabelLimits();
             scrollArea_ImgShow->setWidgetResizable(false);
-            ui->label_ImgShow->setPixmap(QPixmap::fromImage(videoImage));
+            showLabelPixmap(QPixmap::fromImage(videoImage));
             ui->label_ImgShow->resize(int(frame.cols * ix.zoomFactor), int(frame.rows * ix.zoomFactor));
         }
     }

@@ -86,7 +86,7 @@ void TARVO::displayFocusImage(uint32_t width, uint32_t height, const uint8_t* da
         label->setMaximumHeight(rows);
         label->setMaximumWidth(win.width);
         scrollArea_ImgShow->setWidgetResizable(false);
-        label->setPixmap(QPixmap::fromImage(*focusImage));
+        showLabelPixmap(QPixmap::fromImage(*focusImage));
         label->adjustSize();
     }
 }

@@ -116,7 +116,27 @@ void TARVO::showImage(const QImage& image)
     // The label's own pixmap (placeholder, focus strip) would be painted over it.
     if (!label->pixmap(Qt::ReturnByValue).isNull())
         label->clear();
+    updateImageLabelOpacity();
     label->update();
+}
+
+void TARVO::showLabelPixmap(const QPixmap& pixmap)
+{
+    ui->label_ImgShow->setPixmap(pixmap);
+    updateImageLabelOpacity();
+}
+
+void TARVO::updateImageLabelOpacity()
+{
+    // While the paint covers the whole label with the picture, what lies
+    // beneath it (a view's worth of background, each frame) is not painted
+    // first. Scaled, the picture always fills the label (it has no frame or
+    // margin); unscaled only at its own size.
+    QLabel* label = ui->label_ImgShow;
+    const bool covers = !shownImage_.isNull() && label->pixmap(Qt::ReturnByValue).isNull() &&
+                        label->contentsRect() == label->rect() &&
+                        (label->hasScaledContents() || label->size() == shownImage_.size());
+    label->setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
 QImage TARVO::shownImage() const
@@ -139,7 +159,7 @@ bool TARVO::shownReducedOnPaint(QRect& area) const
            area.width() <= shownImage_.width() && area.height() <= shownImage_.height();
 }
 
-bool TARVO::paintShownImage()
+bool TARVO::paintShownImage(const QRect& exposed)
 {
     QLabel* label = ui->label_ImgShow;
     if (shownImage_.isNull() || !label->pixmap(Qt::ReturnByValue).isNull())
@@ -147,10 +167,28 @@ bool TARVO::paintShownImage()
     QPainter painter(label);
     QRect area;
     if (!shownReducedOnPaint(area)) {
-        if (!label->hasScaledContents() || area.size() == shownImage_.size())
+        const bool unscaled = !label->hasScaledContents() || area.size() == shownImage_.size();
+        if (unscaled && shownImage_.format() == QImage::Format_Grayscale8) {
+            // Only the part the paint needs is spread to 32-bit words, on
+            // all cores; the painter would convert it on one.
+            const QRect part = exposed & QRect(area.topLeft(), shownImage_.size());
+            if (part.isEmpty())
+                return true;
+            if (shownPart_.size() != part.size())
+                shownPart_ = QImage(part.size(), QImage::Format_RGB32);
+            if (shownPart_.isNull())
+                return false;
+            const cv::Mat grey(shownImage_.height(), shownImage_.width(), CV_8UC1,
+                               const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
+            const QPoint at = part.topLeft() - area.topLeft();
+            live::toRgb32(grey(cv::Rect(at.x(), at.y(), part.width(), part.height())), shownPart_.bits(),
+                          size_t(shownPart_.bytesPerLine()));
+            painter.drawImage(part.topLeft(), shownPart_);
+        } else if (unscaled) {
             painter.drawImage(area.topLeft(), shownImage_);
-        else
+        } else {
             painter.drawImage(area, shownImage_);
+        }
         return true;
     }
     if (shownReducedKey_ != shownImage_.cacheKey() || shownReduced_.size() != area.size()) {

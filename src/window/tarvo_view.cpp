@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -207,9 +208,17 @@ bool TARVO::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         case QEvent::MouseButtonDblClick: toggleFullScreen(); break;
+        case QEvent::Resize: updateImageLabelOpacity(); break;
         case QEvent::Paint:
-            if (paintShownImage())
+            if (paintShownImage(static_cast<QPaintEvent*>(event)->rect()))
                 return true;
+            if (ui->label_ImgShow->testAttribute(Qt::WA_OpaquePaintEvent)) {
+                // A pixmap set on the label behind showLabelPixmap's back:
+                // painted again, with the background beneath it.
+                ui->label_ImgShow->setAttribute(Qt::WA_OpaquePaintEvent, false);
+                ui->label_ImgShow->update();
+                return true;
+            }
             break;
         default: break;
         }

@@ -211,7 +211,7 @@ void TARVO::currentWorkingModeChanged(int workmode)
         ui->label_ImgShow->setMaximumWidth(800);
     else
         scrollArea_ImgShow->setWidgetResizable(true);
-    ui->label_ImgShow->setPixmap(QPixmap(QString::fromLatin1(kBlack)));
+    showLabelPixmap(QPixmap(QString::fromLatin1(kBlack)));
     p->img_hist->setPixmap(QPixmap(QString::fromLatin1(kBlack)));
     if (workmode != WorkPreview)
         p->img_screenView->setPixmap(QPixmap(QString::fromLatin1(kScreenViewBlack)));
