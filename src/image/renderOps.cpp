@@ -5,6 +5,7 @@
 #include "image/renderOps.h"
 
 #include "image/areaSums.h"
+#include "image/bayerPicture.h"
 #include "image/liveFrame.h"
 #include "image/parallelStripes.h"
 #include "image/stretch.h"
@@ -520,23 +521,38 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
     const stretch::Kernel kernel = stretch::prepare(job.lut);
     const bool perPixel = job.conversion == cv::COLOR_GRAY2BGR;
     const int direct = pictureConversion(job.conversion);
+    const bool drawn = bool(job.annotate) || job.drawEffectiveArea;
+    cv::Mat reduced;
+    bool reducedDone = false;
     if (perPixel) {
         out.demosaiced.release();
         stretchBands(job.frame, kernel, out.grey, &out.picture, job.palette, out.histogram);
+    } else if (direct >= 0) {
+        out.demosaiced.release();
+        bayer::Phase phase;
+        bayer::rgbaPhase(direct, phase);
+        if (w >= 3 && h >= 3) {
+            // Nothing drawn on the picture: its thumbnail sums come from each
+            // band as it is demosaiced, instead of from a second read of the
+            // whole picture.
+            const cv::Size t = out.thumbnail.size();
+            if (!drawn && !t.empty() && t.width <= w && t.height <= h) {
+                reduced.create(t, CV_8UC4);
+                bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, &reduced);
+                reducedDone = true;
+            } else {
+                bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, nullptr);
+            }
+        } else {
+            stretchBands(job.frame, kernel, out.grey, nullptr, nullptr, out.histogram);
+            bayer::picture(out.grey.data, out.grey.step, w, h, phase, out.picture.data, out.picture.step);
+        }
     } else {
         stretchBands(job.frame, kernel, out.grey, nullptr, nullptr, out.histogram);
-        if (direct >= 0) {
-            out.demosaiced.release();
-            uchar* const pixels = out.picture.data;
-            cv::cvtColor(out.grey, out.picture, direct);
-            CV_Assert(out.picture.data == pixels);  // written where the caller's picture is
-        } else {
-            convertForDisplay(out.grey, out.demosaiced, job.conversion);
-            live::toRgb32(out.demosaiced, out.picture.data, out.picture.step);
-        }
+        convertForDisplay(out.grey, out.demosaiced, job.conversion);
+        live::toRgb32(out.demosaiced, out.picture.data, out.picture.step);
     }
 
-    const bool drawn = bool(job.annotate) || job.drawEffectiveArea;
     if (job.annotate)
         job.annotate(out.picture);
     if (job.drawEffectiveArea)
@@ -547,8 +563,10 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
     if (perPixel && !job.palette && !drawn) {
         areaReduce(out.grey, out.thumbnail);
     } else {
-        cv::Mat reduced(out.thumbnail.size(), CV_8UC4);
-        areaReduce(out.picture, reduced);
+        if (!reducedDone) {
+            reduced.create(out.thumbnail.size(), CV_8UC4);
+            areaReduce(out.picture, reduced);
+        }
         cv::cvtColor(reduced, out.thumbnail, cv::COLOR_RGBA2BGR);
     }
 }
