@@ -219,26 +219,48 @@ constexpr size_t kPictureRing = 8;
 // Outputs at least this large are written past the caches.
 constexpr size_t kStreamingBytes = size_t(16) << 20;
 
+#if defined(__x86_64__)
+__attribute__((target("avx512f"))) void streamRow512(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    const size_t head = std::min(n, size_t((64 - (reinterpret_cast<uintptr_t>(dst) & 63)) & 63));
+    std::memcpy(dst, src, head);
+    size_t i = head;
+    for (; i + 256 <= n; i += 256) {
+        const __m512i v0 = _mm512_loadu_si512(src + i), v1 = _mm512_loadu_si512(src + i + 64);
+        const __m512i v2 = _mm512_loadu_si512(src + i + 128), v3 = _mm512_loadu_si512(src + i + 192);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), v0);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i + 64), v1);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i + 128), v2);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i + 192), v3);
+    }
+    for (; i + 64 <= n; i += 64)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), _mm512_loadu_si512(src + i));
+    std::memcpy(dst + i, src + i, n - i);
+}
+
+void streamRow128(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    const size_t head = std::min(n, size_t((16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15));
+    std::memcpy(dst, src, head);
+    size_t i = head;
+    for (; i + 16 <= n; i += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    std::memcpy(dst + i, src + i, n - i);
+}
+#endif
+
 // n bytes from a row in the cache to the frame's row, with stores that bypass
 // the caches when stream is set (then streamed() before others read them).
 void copyRow(uint8_t* dst, const uint8_t* src, size_t n, bool stream)
 {
 #if defined(__x86_64__)
     if (stream) {
-        const size_t head = std::min(n, size_t((16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15));
-        std::memcpy(dst, src, head);
-        size_t i = head;
-        for (; i + 64 <= n; i += 64) {
-            const __m128i* s = reinterpret_cast<const __m128i*>(src + i);
-            __m128i* d = reinterpret_cast<__m128i*>(dst + i);
-            const __m128i v0 = _mm_loadu_si128(s), v1 = _mm_loadu_si128(s + 1);
-            const __m128i v2 = _mm_loadu_si128(s + 2), v3 = _mm_loadu_si128(s + 3);
-            _mm_stream_si128(d, v0);
-            _mm_stream_si128(d + 1, v1);
-            _mm_stream_si128(d + 2, v2);
-            _mm_stream_si128(d + 3, v3);
-        }
-        std::memcpy(dst + i, src + i, n - i);
+        static const bool avx512 = __builtin_cpu_supports("avx512f");
+        if (avx512)
+            streamRow512(dst, src, n);
+        else
+            streamRow128(dst, src, n);
         return;
     }
 #endif
@@ -412,9 +434,11 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
     }
     const area::RoundedDivider divide(uint64_t(w) * uint64_t(h));
     const size_t rowLen = size_t(w) * 4;
-    // Each band stretches two or three of its neighbours' rows again: about
-    // 40 rows a band keep that small and the bands many enough to share out.
-    const int perBand = std::max(2 * bandRows(w), 32);
+    // Each band stretches two or three of its neighbours' rows again, and
+    // its rings stay in the cache however many rows it has: as many rows as
+    // keep about 64 bands to share out, from 16 (the overlap an eighth at
+    // most) to 64. Not from the thread count, so the bands stay the same.
+    const int perBand = std::clamp(h / 64, 16, 64);
     const size_t outputsPerBand = reduced ? size_t(std::max(1, perBand * th / h)) : 0;
     const size_t items = reduced ? size_t(th) : size_t(h);
     const size_t chunk = reduced ? outputsPerBand : size_t(perBand);
