@@ -522,7 +522,9 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
     const bool perPixel = job.conversion == cv::COLOR_GRAY2BGR;
     const int direct = pictureConversion(job.conversion);
     const bool drawn = bool(job.annotate) || job.drawEffectiveArea;
-    cv::Mat reduced;
+    // The 4-channel thumbnail before its channels are reordered, kept: a
+    // fresh one would be fresh pages each frame.
+    thread_local cv::Mat reduced;
     bool reducedDone = false;
     if (perPixel) {
         out.demosaiced.release();
