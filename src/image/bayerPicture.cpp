@@ -291,25 +291,34 @@ public:
         // faults. Each output row writes the sums before reading them.
         thread_local std::vector<uint16_t> accBuffer;
         thread_local std::vector<uint32_t> colBuffer;
+        thread_local std::vector<uint8_t> edgeBuffer;
         if (accBuffer.size() < rowLen)
             accBuffer.resize(rowLen);
         if (colBuffer.size() < rowLen + area::kColumnPadding)
             colBuffer.resize(rowLen + area::kColumnPadding);
+        if (edgeBuffer.size() < rowLen)
+            edgeBuffer.resize(rowLen);
         acc_ = accBuffer.data();
         col_ = colBuffer.data();
+        firstEdge_ = edgeBuffer.data();
     }
     void start()
     {
-        batched_ = inAcc_ = 0;
+        edges_ = batched_ = inAcc_ = 0;
         colSet_ = false;
     }
-    // A wholly covered row must stay as it is until the next three such rows
-    // or finish(); a partly covered one is weighed at once.
-    void add(const uint8_t* row, uint32_t weight)
+    // A row must stay as it is until the next three wholly covered rows are
+    // added, or finish() when it is the last; the partly covered first row
+    // is kept aside (so that it is weighed with the rest in one pass).
+    void add(const uint8_t* row, uint32_t weight, bool last)
     {
         if (weight != full_) {
-            area::weighSums32(col_, nullptr, 0, &row, &weight, 1, rowLen_, colSet_);
-            colSet_ = true;
+            if (!last) {
+                std::memcpy(firstEdge_, row, rowLen_);
+                row = firstEdge_;
+            }
+            edge_[edges_] = row;
+            edgeWeight_[edges_++] = weight;
             return;
         }
         if (inAcc_ + batched_ == kRowsPer16BitSum) {
@@ -333,8 +342,7 @@ public:
             inAcc_ += batched_;
             batched_ = 0;
         }
-        if (inAcc_ || !colSet_)
-            area::weighSums32(col_, inAcc_ ? acc_ : nullptr, full_, nullptr, nullptr, 0, rowLen_, colSet_);
+        area::weighSums32(col_, inAcc_ ? acc_ : nullptr, full_, edge_, edgeWeight_, edges_, rowLen_, colSet_);
         return col_;
     }
 
@@ -343,8 +351,11 @@ private:
     uint32_t full_;
     uint16_t* acc_;
     uint32_t* col_;
+    uint8_t* firstEdge_;
+    const uint8_t* edge_[2] = {};
+    uint32_t edgeWeight_[2] = {};
     const uint8_t* batch_[4] = {};
-    int batched_ = 0, inAcc_ = 0;
+    int edges_ = 0, batched_ = 0, inAcc_ = 0;
     bool colSet_ = false;
 };
 
@@ -499,7 +510,7 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
             const uint8_t* bytes = reinterpret_cast<const uint8_t*>(out);
             for (;;) {
                 const int r0 = ay.first[ty], r1 = ay.last[ty];
-                sums.add(bytes, y == r0 ? ay.firstWeight[ty] : y == r1 ? ay.lastWeight[ty] : ay.full);
+                sums.add(bytes, y == r0 ? ay.firstWeight[ty] : y == r1 ? ay.lastWeight[ty] : ay.full, y == r1);
                 if (y != r1)
                     break;
                 area::reduceColumns(sums.finish(), ax, divide, 4, 4, columnMax, reduced->ptr<uint8_t>(ty));
