@@ -362,11 +362,10 @@ BENCHMARK(BM_CaptureRender)
 
 // The binned colour render of the 26-megapixel mosaic by itself (what
 // BM_CaptureRender/2 runs), against the memcpy of the 16-bit frame on as many
-// threads: the stretch, the banded demosaic and the thumbnail in one pass, or,
-// with the effective-area box drawn on the picture (boxed 1), the thumbnail
-// reduced from the whole picture after it. Args: threads (1 or 0 = all),
-// boxed. Target on all threads, nothing drawn: 3 x memcpy (the 2 ms of the
-// frame-to-screen budget the render may take).
+// threads: the stretch, the banded demosaic and the thumbnail in one pass,
+// with the effective-area box drawn on each row in it when boxed is 1. Args:
+// threads (1 or 0 = all), boxed. Target on all threads, nothing drawn: 3 x
+// memcpy (the 2 ms of the frame-to-screen budget the render may take).
 void BM_ColourRender(benchmark::State& state)
 {
     const ColourFrame& f = colourFrame();

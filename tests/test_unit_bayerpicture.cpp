@@ -170,4 +170,46 @@ TEST(BayerPicture, FusedCapturePassGivesTheSeparatePassesBytes)
     cv::setNumThreads(-1);
 }
 
+// A binned colour capture with the effective-area box, which the render
+// draws row by row in its one pass, against the box drawn on the whole
+// picture after the conversion and the thumbnail reduced from that: boxes
+// inside, on the edges, partly and wholly outside, one pixel wide or high.
+TEST(BayerPicture, CaptureRenderDrawsTheEffectiveAreaBoxAsOnTheWholePicture)
+{
+    const int w = 611, h = 403;
+    const Area boxes[] = {
+        {10, 6, 300, 231}, {0, 0, 610, 402}, {0, 0, 611, 403}, {600, 390, 50, 50}, {5, 400, 600, 2},
+        {700, 10, 20, 20}, {20, 500, 9, 9},  {30, 40, 0, 100}, {30, 40, 100, 0},   {0, 0, 4000000000u, 4000000000u}};
+    std::vector<uint8_t> lut(stretch::kLutSize);
+    stretch::buildLut(lut.data(), 30000, 700);
+    std::vector<uint8_t> frame(size_t(w) * h * 2);
+    std::mt19937 rng(3);
+    for (auto& b : frame)
+        b = uint8_t(rng());
+    for (const Area& a : boxes) {
+        render::CaptureJob job;
+        job.frame = frame.data();
+        job.width = uint32_t(w);
+        job.height = uint32_t(h);
+        job.lut = lut.data();
+        job.conversion = cv::COLOR_BayerGR2BGR;
+        job.drawEffectiveArea = true;
+        job.effectiveArea = a;
+        render::CaptureTargets out;
+        render::renderCapture(job, out);
+
+        cv::Mat grey(h, w, CV_8UC1), picture, reduced(out.thumbnail.size(), CV_8UC4), thumbnail;
+        uint32_t histogram[256];
+        render::stretchCounted(frame.data(), lut.data(), grey, histogram);
+        cv::cvtColor(grey, picture, cv::COLOR_BayerGR2RGBA);
+        render::drawEffectiveArea(picture, a);
+        render::areaReduce(picture, reduced);
+        cv::cvtColor(reduced, thumbnail, cv::COLOR_RGBA2BGR);
+        const std::string what = std::to_string(a.startx) + ", " + std::to_string(a.starty) + ", " +
+                                 std::to_string(a.sizex) + " x " + std::to_string(a.sizey);
+        EXPECT_EQ(firstDifference(out.picture, picture), "") << what;
+        EXPECT_EQ(firstDifference(out.thumbnail, thumbnail), "") << what;
+    }
+}
+
 }  // namespace

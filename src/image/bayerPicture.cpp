@@ -421,7 +421,7 @@ void picture(const uint8_t* grey, size_t greyStep, int width, int height, const 
 }
 
 void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const Phase& phase, cv::Mat& grey,
-                      cv::Mat& picture, uint32_t* histogram256, cv::Mat* reduced)
+                      cv::Mat& picture, uint32_t* histogram256, cv::Mat* reduced, const RowDrawing* draw)
 {
     const int w = grey.cols, h = grey.rows;
     CV_Assert(grey.type() == CV_8UC1 && picture.type() == CV_8UC4 && picture.size() == grey.size());
@@ -503,6 +503,10 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
         for (int y = s0; y < sEnd; ++y) {
             uint32_t* out = pictureRing.data() + size_t((y - s0) % kPictureRing) * size_t(w);
             frameRow(y, w, h, phase, greyAt, out);
+            if (draw) {
+                cv::Mat row(1, w, CV_8UC4, out);
+                (*draw)(row, y);
+            }
             if (y < s1)
                 copyRow(picture.ptr<uint8_t>(y), reinterpret_cast<const uint8_t*>(out), rowLen, bypass);
             if (!reduced)

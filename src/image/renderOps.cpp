@@ -484,6 +484,26 @@ cv::Scalar drawColour(const cv::Mat& target, const cv::Scalar& bgr)
 
 namespace {
 
+// Row y of the box drawEffectiveArea draws, on that row's image: the two
+// pixels of its sides, or on its top and bottom rows the same rectangle moved
+// up by y (clipped to the row, its lines keep the pixels they have there).
+void drawEffectiveAreaRow(cv::Mat& row, int y, const Area& area)
+{
+    const BoxCorners c = effectiveAreaCorners(area);
+    if (y < c.topLeft.y || y > c.bottomRight.y)
+        return;
+    const cv::Scalar green = drawColour(row, cv::Scalar(0, 255, 0));
+    if (y == c.topLeft.y || y == c.bottomRight.y) {
+        cv::rectangle(row, c.topLeft - cv::Point(0, y), c.bottomRight - cv::Point(0, y), green, 1, cv::LINE_8);
+        return;
+    }
+    const cv::Vec4b pixel = {static_cast<uchar>(green[0]), static_cast<uchar>(green[1]), static_cast<uchar>(green[2]),
+                             static_cast<uchar>(green[3])};
+    for (int x : {c.topLeft.x, c.bottomRight.x})
+        if (x >= 0 && x < row.cols)
+            row.at<cv::Vec4b>(0, x) = pixel;
+}
+
 // The 3-channel conversion code's 4-channel form that writes the picture's
 // byte order (the 3-channel bytes reversed, 255 last): a Bayer pattern's
 // bilinear demosaic to red, green, blue, alpha. -1 when there is none (VNG,
@@ -525,7 +545,7 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
     // The 4-channel thumbnail before its channels are reordered, kept: a
     // fresh one would be fresh pages each frame.
     thread_local cv::Mat reduced;
-    bool reducedDone = false;
+    bool reducedDone = false, boxDrawn = false;
     if (perPixel) {
         out.demosaiced.release();
         stretchBands(job.frame, kernel, out.grey, &out.picture, job.palette, out.histogram);
@@ -534,16 +554,22 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
         bayer::Phase phase;
         bayer::rgbaPhase(direct, phase);
         if (w >= 3 && h >= 3) {
-            // Nothing drawn on the picture: its thumbnail sums come from each
-            // band as it is demosaiced, instead of from a second read of the
-            // whole picture.
+            // Nothing but the box drawn on the picture: its thumbnail sums
+            // come from each band as it is demosaiced, instead of from a
+            // second read of the whole picture.
+            // The effective-area box is drawn on each row in the same pass.
             const cv::Size t = out.thumbnail.size();
-            if (!drawn && !t.empty() && t.width <= w && t.height <= h) {
+            const bayer::RowDrawing box = [&job](cv::Mat& row, int y) {
+                drawEffectiveAreaRow(row, y, job.effectiveArea);
+            };
+            const bayer::RowDrawing* draw = job.drawEffectiveArea && !job.annotate ? &box : nullptr;
+            boxDrawn = draw != nullptr;
+            if (!job.annotate && !t.empty() && t.width <= w && t.height <= h) {
                 reduced.create(t, CV_8UC4);
-                bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, &reduced);
+                bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, &reduced, draw);
                 reducedDone = true;
             } else {
-                bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, nullptr);
+                bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, nullptr, draw);
             }
         } else {
             stretchBands(job.frame, kernel, out.grey, nullptr, nullptr, out.histogram);
@@ -557,7 +583,7 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
 
     if (job.annotate)
         job.annotate(out.picture);
-    if (job.drawEffectiveArea)
+    if (job.drawEffectiveArea && !boxDrawn)
         drawEffectiveArea(out.picture, job.effectiveArea);
 
     // A plain grey picture reduces the same from its one channel, at a quarter
