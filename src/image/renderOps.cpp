@@ -520,6 +520,38 @@ int pictureConversion(int code)
     }
 }
 
+// The binned colour frame (direct: its pictureConversion) into grey, the
+// histogram and the picture in one parallel pass. When nothing but the
+// effective-area box is drawn on the picture, the box is drawn row by row in
+// the pass and the thumbnail summed from the bands as they are demosaiced,
+// instead of from a second read of the whole picture: then all is done and
+// true comes back; else the caller draws and reduces the picture.
+bool renderBinnedColour(const CaptureJob& job, const stretch::Kernel& kernel, int direct, CaptureTargets& out)
+{
+    out.demosaiced.release();
+    bayer::Phase phase;
+    bayer::rgbaPhase(direct, phase);
+    const int w = out.grey.cols, h = out.grey.rows;
+    if (w < 3 || h < 3) {
+        stretchBands(job.frame, kernel, out.grey, nullptr, nullptr, out.histogram);
+        bayer::picture(out.grey.data, out.grey.step, w, h, phase, out.picture.data, out.picture.step);
+        return false;
+    }
+    const cv::Size t = out.thumbnail.size();
+    if (job.annotate || t.width > w || t.height > h) {
+        bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, nullptr);
+        return false;
+    }
+    const bayer::RowDrawing box = [&job](cv::Mat& row, int y) { drawEffectiveAreaRow(row, y, job.effectiveArea); };
+    // Kept per thread: a fresh one would be fresh pages each frame.
+    thread_local cv::Mat reduced;
+    reduced.create(t, CV_8UC4);
+    bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, &reduced,
+                            job.drawEffectiveArea ? &box : nullptr);
+    cv::cvtColor(reduced, out.thumbnail, cv::COLOR_RGBA2BGR);
+    return true;
+}
+
 }  // namespace
 
 void renderCapture(const CaptureJob& job, CaptureTargets& out)
@@ -541,49 +573,24 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
     const stretch::Kernel kernel = stretch::prepare(job.lut);
     const bool perPixel = job.conversion == cv::COLOR_GRAY2BGR;
     const int direct = pictureConversion(job.conversion);
-    const bool drawn = bool(job.annotate) || job.drawEffectiveArea;
-    // The 4-channel thumbnail before its channels are reordered, kept: a
-    // fresh one would be fresh pages each frame.
-    thread_local cv::Mat reduced;
-    bool reducedDone = false, boxDrawn = false;
     if (perPixel) {
         out.demosaiced.release();
         stretchBands(job.frame, kernel, out.grey, &out.picture, job.palette, out.histogram);
-    } else if (direct >= 0) {
-        out.demosaiced.release();
-        bayer::Phase phase;
-        bayer::rgbaPhase(direct, phase);
-        if (w >= 3 && h >= 3) {
-            // Nothing but the box drawn on the picture: its thumbnail sums
-            // come from each band as it is demosaiced, instead of from a
-            // second read of the whole picture.
-            // The effective-area box is drawn on each row in the same pass.
-            const cv::Size t = out.thumbnail.size();
-            const bayer::RowDrawing box = [&job](cv::Mat& row, int y) {
-                drawEffectiveAreaRow(row, y, job.effectiveArea);
-            };
-            const bayer::RowDrawing* draw = job.drawEffectiveArea && !job.annotate ? &box : nullptr;
-            boxDrawn = draw != nullptr;
-            if (!job.annotate && !t.empty() && t.width <= w && t.height <= h) {
-                reduced.create(t, CV_8UC4);
-                bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, &reduced, draw);
-                reducedDone = true;
-            } else {
-                bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, nullptr, draw);
-            }
+    } else {
+        if (direct >= 0) {
+            if (renderBinnedColour(job, kernel, direct, out))
+                return;
         } else {
             stretchBands(job.frame, kernel, out.grey, nullptr, nullptr, out.histogram);
-            bayer::picture(out.grey.data, out.grey.step, w, h, phase, out.picture.data, out.picture.step);
+            convertForDisplay(out.grey, out.demosaiced, job.conversion);
+            live::toRgb32(out.demosaiced, out.picture.data, out.picture.step);
         }
-    } else {
-        stretchBands(job.frame, kernel, out.grey, nullptr, nullptr, out.histogram);
-        convertForDisplay(out.grey, out.demosaiced, job.conversion);
-        live::toRgb32(out.demosaiced, out.picture.data, out.picture.step);
     }
 
+    const bool drawn = bool(job.annotate) || job.drawEffectiveArea;
     if (job.annotate)
         job.annotate(out.picture);
-    if (job.drawEffectiveArea && !boxDrawn)
+    if (job.drawEffectiveArea)
         drawEffectiveArea(out.picture, job.effectiveArea);
 
     // A plain grey picture reduces the same from its one channel, at a quarter
@@ -591,10 +598,8 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
     if (perPixel && !job.palette && !drawn) {
         areaReduce(out.grey, out.thumbnail);
     } else {
-        if (!reducedDone) {
-            reduced.create(out.thumbnail.size(), CV_8UC4);
-            areaReduce(out.picture, reduced);
-        }
+        cv::Mat reduced(out.thumbnail.size(), CV_8UC4);
+        areaReduce(out.picture, reduced);
         cv::cvtColor(reduced, out.thumbnail, cv::COLOR_RGBA2BGR);
     }
 }
