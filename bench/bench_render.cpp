@@ -360,6 +360,35 @@ BENCHMARK(BM_CaptureRender)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The binned colour render of the 26-megapixel mosaic by itself (what
+// BM_CaptureRender/2 runs), against the memcpy of the 16-bit frame on as many
+// threads: the stretch, the banded demosaic and the thumbnail in one pass,
+// with the effective-area box drawn on each row in it when boxed is 1. Args:
+// threads (1 or 0 = all), boxed. Target on all threads, nothing drawn: 3 x
+// memcpy (the 2 ms of the frame-to-screen budget the render may take).
+void BM_ColourRender(benchmark::State& state)
+{
+    const ColourFrame& f = colourFrame();
+    render::CaptureJob job;
+    job.frame = f.bytes.data();
+    job.width = uint32_t(f.width);
+    job.height = uint32_t(f.height);
+    job.lut = f.lut.data();
+    job.conversion = cv::COLOR_BayerBG2BGR;
+    job.drawEffectiveArea = state.range(1) != 0;
+    job.effectiveArea = {40, 30, uint32_t(f.width - 80), uint32_t(f.height - 60)};
+    Threads threads(int(state.range(0)));
+    render::CaptureTargets out;
+    render::renderCapture(job, out);  // the buffers exist from the first frame on
+    timed(state, f.bytes.data(), f.bytes.size(), threads.used > 1 && !job.drawEffectiveArea ? 3.0 : 0,
+          [&] { render::renderCapture(job, out); });
+}
+BENCHMARK(BM_ColourRender)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"threads", "boxed"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

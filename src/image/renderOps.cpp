@@ -5,6 +5,7 @@
 #include "image/renderOps.h"
 
 #include "image/areaSums.h"
+#include "image/bayerPicture.h"
 #include "image/liveFrame.h"
 #include "image/parallelStripes.h"
 #include "image/stretch.h"
@@ -483,6 +484,26 @@ cv::Scalar drawColour(const cv::Mat& target, const cv::Scalar& bgr)
 
 namespace {
 
+// Row y of the box drawEffectiveArea draws, on that row's image: the two
+// pixels of its sides, or on its top and bottom rows the same rectangle moved
+// up by y (clipped to the row, its lines keep the pixels they have there).
+void drawEffectiveAreaRow(cv::Mat& row, int y, const Area& area)
+{
+    const BoxCorners c = effectiveAreaCorners(area);
+    if (y < c.topLeft.y || y > c.bottomRight.y)
+        return;
+    const cv::Scalar green = drawColour(row, cv::Scalar(0, 255, 0));
+    if (y == c.topLeft.y || y == c.bottomRight.y) {
+        cv::rectangle(row, c.topLeft - cv::Point(0, y), c.bottomRight - cv::Point(0, y), green, 1, cv::LINE_8);
+        return;
+    }
+    const cv::Vec4b pixel = {static_cast<uchar>(green[0]), static_cast<uchar>(green[1]), static_cast<uchar>(green[2]),
+                             static_cast<uchar>(green[3])};
+    for (int x : {c.topLeft.x, c.bottomRight.x})
+        if (x >= 0 && x < row.cols)
+            row.at<cv::Vec4b>(0, x) = pixel;
+}
+
 // The 3-channel conversion code's 4-channel form that writes the picture's
 // byte order (the 3-channel bytes reversed, 255 last): a Bayer pattern's
 // bilinear demosaic to red, green, blue, alpha. -1 when there is none (VNG,
@@ -497,6 +518,38 @@ int pictureConversion(int code)
     case cv::COLOR_BayerGR2BGR: return cv::COLOR_BayerGR2RGBA;
     default: return -1;
     }
+}
+
+// The binned colour frame (direct: its pictureConversion) into grey, the
+// histogram and the picture in one parallel pass. When nothing but the
+// effective-area box is drawn on the picture, the box is drawn row by row in
+// the pass and the thumbnail summed from the bands as they are demosaiced,
+// instead of from a second read of the whole picture: then all is done and
+// true comes back; else the caller draws and reduces the picture.
+bool renderBinnedColour(const CaptureJob& job, const stretch::Kernel& kernel, int direct, CaptureTargets& out)
+{
+    out.demosaiced.release();
+    bayer::Phase phase;
+    bayer::rgbaPhase(direct, phase);
+    const int w = out.grey.cols, h = out.grey.rows;
+    if (w < 3 || h < 3) {
+        stretchBands(job.frame, kernel, out.grey, nullptr, nullptr, out.histogram);
+        bayer::picture(out.grey.data, out.grey.step, w, h, phase, out.picture.data, out.picture.step);
+        return false;
+    }
+    const cv::Size t = out.thumbnail.size();
+    if (job.annotate || t.width > w || t.height > h) {
+        bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, nullptr);
+        return false;
+    }
+    const bayer::RowDrawing box = [&job](cv::Mat& row, int y) { drawEffectiveAreaRow(row, y, job.effectiveArea); };
+    // Kept per thread: a fresh one would be fresh pages each frame.
+    thread_local cv::Mat reduced;
+    reduced.create(t, CV_8UC4);
+    bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, &reduced,
+                            job.drawEffectiveArea ? &box : nullptr);
+    cv::cvtColor(reduced, out.thumbnail, cv::COLOR_RGBA2BGR);
+    return true;
 }
 
 }  // namespace
@@ -533,13 +586,11 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
         out.demosaiced.release();
         stretchBands(job.frame, kernel, out.grey, greyPicture ? nullptr : &out.picture, job.palette, out.histogram);
     } else {
-        stretchBands(job.frame, kernel, out.grey, nullptr, nullptr, out.histogram);
         if (direct >= 0) {
-            out.demosaiced.release();
-            uchar* const pixels = out.picture.data;
-            cv::cvtColor(out.grey, out.picture, direct);
-            CV_Assert(out.picture.data == pixels);  // written where the caller's picture is
+            if (renderBinnedColour(job, kernel, direct, out))
+                return;
         } else {
+            stretchBands(job.frame, kernel, out.grey, nullptr, nullptr, out.histogram);
             convertForDisplay(out.grey, out.demosaiced, job.conversion);
             live::toRgb32(out.demosaiced, out.picture.data, out.picture.step);
         }
