@@ -361,7 +361,7 @@ void expectKernelMatchesTable(const std::vector<uint8_t>& lut, const std::string
     static const std::vector<uint8_t> samples16 = everySample16();
     const stretch::Kernel kernel = stretch::prepare(lut.data());
     // The table, and every vector form this CPU has.
-    stretch::limitVectorForm(stretch::VectorForm::Avx512);
+    stretch::limitVectorForm(stretch::VectorForm::Avx512Bits);
     std::vector<stretch::VectorForm> forms;
     for (int f = 0; f <= int(stretch::vectorForm()); ++f)
         forms.push_back(stretch::VectorForm(f));
@@ -423,7 +423,7 @@ void expectKernelMatchesTable(const std::vector<uint8_t>& lut, const std::string
             }
         }
     }
-    stretch::limitVectorForm(stretch::VectorForm::Avx512);
+    stretch::limitVectorForm(stretch::VectorForm::Avx512Bits);
 }
 
 }  // namespace

@@ -239,10 +239,158 @@ TARVO_AVX512 inline void countHigh(__m512i hb, uint32_t first, uint32_t* hist, u
     hist[base + 2] += uint32_t(_mm_popcnt_u64(m2));
 }
 
+#define TARVO_AVX512_BITS                                                                                              \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,avx512vpopcntdq,gfni,fma,popcnt,bmi")))
+
+// Runs of 64 high bytes too spread for the compares, waiting to be counted a
+// batch at a time by their bit planes: one scalar increment a byte is the
+// slowest part of the whole pass on uniform noise, while the planes need
+// about two vector operations a byte and leave the load and store ports to
+// the rest of the pass.
+struct SpreadRuns {
+    static constexpr int kBatch = 4;
+    alignas(64) uint8_t queued[kBatch][64];
+    int pending = 0;
+    bool counted = false;
+    // counts[b][a]: high bytes 16 a + b.
+    alignas(64) uint64_t counts[16][16];
+};
+
+// Lane a (0..7) of the result: plane k where bit j of a is set, else its
+// complement.
+TARVO_AVX512_BITS inline __m512i planeOrInverse(__m512i planes, __m512i inverse, int k, int j)
+{
+    const long long p = k, n = k + 8;
+    const __m512i index =
+        _mm512_set_epi64((7 >> j & 1) ? p : n, (6 >> j & 1) ? p : n, (5 >> j & 1) ? p : n, (4 >> j & 1) ? p : n,
+                         (3 >> j & 1) ? p : n, (2 >> j & 1) ? p : n, (1 >> j & 1) ? p : n, (0 >> j & 1) ? p : n);
+    return _mm512_permutex2var_epi64(planes, index, inverse);
+}
+
+// The 16 masks "nibble == a" of one run of 64 bytes, a = 0..7 in lo and 8..15
+// in hi, from its eight bit planes (plane k in qword k) and their complements;
+// first: the nibble's lowest plane. Lanes outside keep are cleared.
+TARVO_AVX512_BITS inline void nibbleMasks(__m512i planes, __m512i inverse, int first, __mmask8 keep, __m512i& lo,
+                                          __m512i& hi)
+{
+    const __m512i low3 = _mm512_ternarylogic_epi64(planeOrInverse(planes, inverse, first, 0),
+                                                   planeOrInverse(planes, inverse, first + 1, 1),
+                                                   planeOrInverse(planes, inverse, first + 2, 2), 0x80);
+    const __m512i top = _mm512_maskz_permutexvar_epi64(0xFF, _mm512_set1_epi64(first + 3), planes);
+    lo = _mm512_maskz_andnot_epi64(keep, top, low3);
+    hi = _mm512_maskz_and_epi64(keep, top, low3);
+}
+
+// Counts the first `runs` queued runs (the rest of the batch, zeros, count
+// nothing). High byte 16 a + b is where the masks of high nibble a and low
+// nibble b meet: 256 ANDs and bit counts a run, eight a vector.
+__attribute__((noinline)) TARVO_AVX512_BITS void countPlanes(SpreadRuns& s, int runs)
+{
+    constexpr int kBatch = SpreadRuns::kBatch;
+    // Byte j of a qword selects bit j of the matrix rows: the affine step
+    // turns each qword of eight bytes into its eight bit planes, byte k
+    // holding plane k, and the byte permutation gathers plane k of all eight
+    // qwords into qword k.
+    const __m512i select = _mm512_set1_epi64(0x8040201008040201ll);
+    const __m512i gather =
+        _mm512_set_epi64(0x3f372f271f170f07ll, 0x3e362e261e160e06ll, 0x3d352d251d150d05ll, 0x3c342c241c140c04ll,
+                         0x3b332b231b130b03ll, 0x3a322a221a120a02ll, 0x3931292119110901ll, 0x3830282018100800ll);
+    __m512i high[kBatch][2];
+    alignas(64) uint64_t low[kBatch][16];
+#pragma GCC unroll 8
+    for (int r = 0; r < kBatch; ++r) {
+        const __m512i planes = _mm512_maskz_permutexvar_epi8(
+            ~__mmask64(0), gather, _mm512_gf2p8affine_epi64_epi8(select, _mm512_load_si512(s.queued[r]), 0));
+        const __m512i inverse = _mm512_ternarylogic_epi64(planes, planes, planes, 0x55);
+        const __mmask8 keep = r < runs ? 0xFF : 0;
+        nibbleMasks(planes, inverse, 4, keep, high[r][0], high[r][1]);
+        __m512i l0, l1;
+        nibbleMasks(planes, inverse, 0, 0xFF, l0, l1);
+        _mm512_store_si512(low[r], l0);
+        _mm512_store_si512(low[r] + 8, l1);
+    }
+    // The low masks are read back one at a time as broadcast operands of the
+    // ANDs, which the load ports serve; taken apart in registers instead they
+    // would queue on the shuffle units with the permutations and bit counts.
+    __asm__ volatile("" : : "r"(low) : "memory");
+#pragma GCC unroll 16
+    for (int b = 0; b < 16; ++b) {
+        __m512i c0 = _mm512_load_si512(s.counts[b]);
+        __m512i c1 = _mm512_load_si512(s.counts[b] + 8);
+#pragma GCC unroll 8
+        for (int r = 0; r < kBatch; ++r) {
+            const __m512i l = _mm512_set1_epi64((long long)low[r][b]);
+            c0 = _mm512_add_epi64(c0, _mm512_popcnt_epi64(_mm512_and_si512(high[r][0], l)));
+            c1 = _mm512_add_epi64(c1, _mm512_popcnt_epi64(_mm512_and_si512(high[r][1], l)));
+        }
+        _mm512_store_si512(s.counts[b], c0);
+        _mm512_store_si512(s.counts[b] + 8, c1);
+    }
+}
+
+// Queues a spread run for countPlanes, counting the batch once it is full.
+TARVO_AVX512 inline void queueSpread(__m512i hb, SpreadRuns& s)
+{
+    _mm512_store_si512(s.queued[s.pending], hb);
+    if (++s.pending == SpreadRuns::kBatch) {
+        if (!s.counted) {
+            std::memset(s.counts, 0, sizeof s.counts);
+            s.counted = true;
+        }
+        countPlanes(s, s.pending);
+        s.pending = 0;
+    }
+}
+
+// The rest of the queue, and the counts into hist.
+inline void finishSpread(SpreadRuns& s, uint32_t* hist)
+{
+    if (s.pending != 0) {
+        std::memset(s.queued[s.pending], 0, sizeof s.queued[0] * size_t(SpreadRuns::kBatch - s.pending));
+        if (!s.counted) {
+            std::memset(s.counts, 0, sizeof s.counts);
+            s.counted = true;
+        }
+        countPlanes(s, s.pending);
+        s.pending = 0;
+    }
+    if (s.counted)
+        for (int a = 0; a < 16; ++a)
+            for (int b = 0; b < 16; ++b)
+                hist[16 * a + b] += uint32_t(s.counts[b][a]);
+}
+
+// Runs with more bytes than this outside the compared bins go to the planes.
+constexpr int kPlanesAbove = 24;
+
+// countHigh with the spread runs queued for their bit planes instead.
+TARVO_AVX512 inline void countHighPlanes(__m512i hb, uint32_t first, uint32_t* hist, uint32_t (*h)[256], SpreadRuns& s)
+{
+    const uint32_t base = first == 0 ? 0 : std::min<uint32_t>(first - 1, 253);
+    const __mmask64 m0 = _mm512_cmpeq_epi8_mask(hb, _mm512_set1_epi8(char(base)));
+    const __mmask64 m1 = _mm512_cmpeq_epi8_mask(hb, _mm512_set1_epi8(char(base + 1)));
+    const __mmask64 m2 = _mm512_cmpeq_epi8_mask(hb, _mm512_set1_epi8(char(base + 2)));
+    uint64_t rest = ~uint64_t(m0 | m1 | m2);
+    if (rest != 0) {
+        if (_mm_popcnt_u64(rest) > kPlanesAbove) {
+            queueSpread(hb, s);
+            return;
+        }
+        alignas(64) uint8_t bytes[64];
+        _mm512_store_si512(bytes, hb);
+        for (; rest != 0; rest &= rest - 1)
+            ++h[0][bytes[_tzcnt_u64(rest)]];
+    }
+    hist[base] += uint32_t(_mm_popcnt_u64(m0));
+    hist[base + 1] += uint32_t(_mm_popcnt_u64(m1));
+    hist[base + 2] += uint32_t(_mm_popcnt_u64(m2));
+}
+
 // The linear table computed rather than read, 64 samples a step; the same
 // bytes as the table. The arithmetic does not depend on the samples, so
-// uniform noise runs as fast as a star field.
-template <bool Correct>
+// uniform noise runs as fast as a star field. Planes: spread runs of high
+// bytes counted by countPlanes (the CPU has its instructions).
+template <bool Correct, bool Planes>
 TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, const Kernel& k, const Outputs& o)
 {
     size_t i = 0;
@@ -278,6 +426,7 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
     uint32_t h[kSubHistograms][256];
     if (o.histogram256)
         std::memset(h, 0, sizeof h);
+    SpreadRuns spreadRuns;
     __m512i sumLow = _mm512_setzero_si512(), sumHigh = _mm512_setzero_si512();
 
     for (; i + 64 <= n; i += 64) {
@@ -329,8 +478,13 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
                     _mm512_storeu_si512(o.rgb32 + i + 16 * j, w);
             }
         }
-        if (o.histogram256)
-            countHigh(hb, eightBit ? src[i] : src[2 * i + 1], o.histogram256, h);
+        if (o.histogram256) {
+            const uint32_t first = eightBit ? src[i] : src[2 * i + 1];
+            if (Planes)
+                countHighPlanes(hb, first, o.histogram256, h, spreadRuns);
+            else
+                countHigh(hb, first, o.histogram256, h);
+        }
         if (o.sum) {
             sumHigh = _mm512_add_epi64(sumHigh, _mm512_sad_epu8(hb, _mm512_setzero_si512()));
             if (!eightBit) {
@@ -341,8 +495,11 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
     }
     if (streamGrey || streamRgb)
         _mm_sfence();
-    if (o.histogram256)
+    if (o.histogram256) {
+        if (Planes)
+            finishSpread(spreadRuns, o.histogram256);
         mergeCounts(o.histogram256, h);
+    }
     if (o.sum) {
         // An 8-bit sample is its own "high byte" here: no shift.
         alignas(64) uint64_t lanes[2][8];
@@ -511,6 +668,13 @@ bool cpuHasAvx512()
     return have;
 }
 
+bool cpuHasAvx512Bits()
+{
+    static const bool have = cpuHasAvx512() && __builtin_cpu_supports("avx512vbmi") &&
+                             __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("gfni");
+    return have;
+}
+
 bool cpuHasAvx2()
 {
     static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
@@ -522,6 +686,10 @@ bool cpuHasAvx512()
 {
     return false;
 }
+bool cpuHasAvx512Bits()
+{
+    return false;
+}
 bool cpuHasAvx2()
 {
     return false;
@@ -530,10 +698,13 @@ bool cpuHasAvx2()
 
 VectorForm widestForm()
 {
-    return cpuHasAvx512() ? VectorForm::Avx512 : cpuHasAvx2() ? VectorForm::Avx2 : VectorForm::None;
+    return cpuHasAvx512Bits() ? VectorForm::Avx512Bits
+           : cpuHasAvx512()   ? VectorForm::Avx512
+           : cpuHasAvx2()     ? VectorForm::Avx2
+                              : VectorForm::None;
 }
 
-std::atomic<int> g_formLimit {int(VectorForm::Avx512)};
+std::atomic<int> g_formLimit {int(VectorForm::Avx512Bits)};
 
 // The form that runs: the widest the CPU has, within the limit.
 VectorForm formInUse()
@@ -666,7 +837,7 @@ bool vectorKernelAvailable()
 
 void useVectorKernel(bool on)
 {
-    limitVectorForm(on ? VectorForm::Avx512 : VectorForm::None);
+    limitVectorForm(on ? VectorForm::Avx512Bits : VectorForm::None);
 }
 
 VectorForm vectorForm()
@@ -798,8 +969,11 @@ void stretchStripe(const uint8_t* samples, size_t count, bool eightBit, const Ke
     if (kernel.linear) {
         const bool exact = kernel.span <= kExactFloatSpan;
         switch (formInUse()) {
+        case VectorForm::Avx512Bits:
+            (exact ? runLinear512<false, true> : runLinear512<true, true>)(samples, count, eightBit, kernel, out);
+            return;
         case VectorForm::Avx512:
-            (exact ? runLinear512<false> : runLinear512<true>)(samples, count, eightBit, kernel, out);
+            (exact ? runLinear512<false, false> : runLinear512<true, false>)(samples, count, eightBit, kernel, out);
             return;
         case VectorForm::Avx2:
             (exact ? runLinearAvx2<false> : runLinearAvx2<true>)(samples, count, eightBit, kernel, out);
