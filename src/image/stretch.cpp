@@ -243,12 +243,16 @@ TARVO_AVX512 inline void countHigh(__m512i hb, uint32_t first, uint32_t* hist, u
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,avx512vpopcntdq,gfni,fma,popcnt,bmi")))
 
 // Runs of 64 high bytes too spread for the compares, waiting to be counted a
-// batch at a time by their bit planes: one scalar increment a byte is the
-// slowest part of the whole pass on uniform noise, while the planes need
-// about two vector operations a byte and leave the load and store ports to
-// the rest of the pass.
+// batch at a time. One scalar increment a byte is the slowest part of the
+// whole pass on uniform noise; the bit planes of a run take about two vector
+// operations a byte instead. A batch counts most of its runs by their planes
+// and the others byte by byte in the same loop: the increments run on the
+// load, store and integer units, which the planes leave idle.
 struct SpreadRuns {
-    static constexpr int kBatch = 4;
+    // Measured on uniform noise: a quarter of the runs by bytes.
+    static constexpr int kPlaneRuns = 6;
+    static constexpr int kByteRuns = 2;
+    static constexpr int kBatch = kPlaneRuns + kByteRuns;
     alignas(64) uint8_t queued[kBatch][64];
     int pending = 0;
     bool counted = false;
@@ -269,24 +273,24 @@ TARVO_AVX512_BITS inline __m512i planeOrInverse(__m512i planes, __m512i inverse,
 
 // The 16 masks "nibble == a" of one run of 64 bytes, a = 0..7 in lo and 8..15
 // in hi, from its eight bit planes (plane k in qword k) and their complements;
-// first: the nibble's lowest plane. Lanes outside keep are cleared.
-TARVO_AVX512_BITS inline void nibbleMasks(__m512i planes, __m512i inverse, int first, __mmask8 keep, __m512i& lo,
-                                          __m512i& hi)
+// first: the nibble's lowest plane.
+TARVO_AVX512_BITS inline void nibbleMasks(__m512i planes, __m512i inverse, int first, __m512i& lo, __m512i& hi)
 {
     const __m512i low3 = _mm512_ternarylogic_epi64(planeOrInverse(planes, inverse, first, 0),
                                                    planeOrInverse(planes, inverse, first + 1, 1),
                                                    planeOrInverse(planes, inverse, first + 2, 2), 0x80);
     const __m512i top = _mm512_maskz_permutexvar_epi64(0xFF, _mm512_set1_epi64(first + 3), planes);
-    lo = _mm512_maskz_andnot_epi64(keep, top, low3);
-    hi = _mm512_maskz_and_epi64(keep, top, low3);
+    lo = _mm512_maskz_andnot_epi64(0xFF, top, low3);
+    hi = _mm512_and_si512(top, low3);
 }
 
-// Counts the first `runs` queued runs (the rest of the batch, zeros, count
-// nothing). High byte 16 a + b is where the masks of high nibble a and low
-// nibble b meet: 256 ANDs and bit counts a run, eight a vector.
-__attribute__((noinline)) TARVO_AVX512_BITS void countPlanes(SpreadRuns& s, int runs)
+// Counts a full batch: the first kPlaneRuns runs by their planes into
+// s.counts, the others into the sub-histograms h. High byte 16 a + b is where
+// the masks of high nibble a and low nibble b meet: 256 ANDs and bit counts a
+// run, eight a vector.
+__attribute__((noinline)) TARVO_AVX512_BITS void countBatch(SpreadRuns& s, uint32_t (*h)[256])
 {
-    constexpr int kBatch = SpreadRuns::kBatch;
+    constexpr int kRuns = SpreadRuns::kPlaneRuns;
     // Byte j of a qword selects bit j of the matrix rows: the affine step
     // turns each qword of eight bytes into its eight bit planes, byte k
     // holding plane k, and the byte permutation gathers plane k of all eight
@@ -295,17 +299,16 @@ __attribute__((noinline)) TARVO_AVX512_BITS void countPlanes(SpreadRuns& s, int 
     const __m512i gather =
         _mm512_set_epi64(0x3f372f271f170f07ll, 0x3e362e261e160e06ll, 0x3d352d251d150d05ll, 0x3c342c241c140c04ll,
                          0x3b332b231b130b03ll, 0x3a322a221a120a02ll, 0x3931292119110901ll, 0x3830282018100800ll);
-    __m512i high[kBatch][2];
-    alignas(64) uint64_t low[kBatch][16];
+    __m512i high[kRuns][2];
+    alignas(64) uint64_t low[kRuns][16];
 #pragma GCC unroll 8
-    for (int r = 0; r < kBatch; ++r) {
+    for (int r = 0; r < kRuns; ++r) {
         const __m512i planes = _mm512_maskz_permutexvar_epi8(
             ~__mmask64(0), gather, _mm512_gf2p8affine_epi64_epi8(select, _mm512_load_si512(s.queued[r]), 0));
         const __m512i inverse = _mm512_ternarylogic_epi64(planes, planes, planes, 0x55);
-        const __mmask8 keep = r < runs ? 0xFF : 0;
-        nibbleMasks(planes, inverse, 4, keep, high[r][0], high[r][1]);
+        nibbleMasks(planes, inverse, 4, high[r][0], high[r][1]);
         __m512i l0, l1;
-        nibbleMasks(planes, inverse, 0, 0xFF, l0, l1);
+        nibbleMasks(planes, inverse, 0, l0, l1);
         _mm512_store_si512(low[r], l0);
         _mm512_store_si512(low[r] + 8, l1);
     }
@@ -313,23 +316,28 @@ __attribute__((noinline)) TARVO_AVX512_BITS void countPlanes(SpreadRuns& s, int 
     // ANDs, which the load ports serve; taken apart in registers instead they
     // would queue on the shuffle units with the permutations and bit counts.
     __asm__ volatile("" : : "r"(low) : "memory");
+    const uint8_t* bytes = s.queued[kRuns];
 #pragma GCC unroll 16
     for (int b = 0; b < 16; ++b) {
         __m512i c0 = _mm512_load_si512(s.counts[b]);
         __m512i c1 = _mm512_load_si512(s.counts[b] + 8);
 #pragma GCC unroll 8
-        for (int r = 0; r < kBatch; ++r) {
+        for (int r = 0; r < kRuns; ++r) {
             const __m512i l = _mm512_set1_epi64((long long)low[r][b]);
             c0 = _mm512_add_epi64(c0, _mm512_popcnt_epi64(_mm512_and_si512(high[r][0], l)));
             c1 = _mm512_add_epi64(c1, _mm512_popcnt_epi64(_mm512_and_si512(high[r][1], l)));
         }
         _mm512_store_si512(s.counts[b], c0);
         _mm512_store_si512(s.counts[b] + 8, c1);
+        // The byte runs' share of this step, in whole qwords.
+        const int from = (4 * SpreadRuns::kByteRuns * b + 7) / 8 * 8;
+        const int to = (4 * SpreadRuns::kByteRuns * (b + 1) + 7) / 8 * 8;
+        countBytes(bytes + from, to - from, h);
     }
 }
 
-// Queues a spread run for countPlanes, counting the batch once it is full.
-TARVO_AVX512 inline void queueSpread(__m512i hb, SpreadRuns& s)
+// Queues a spread run, counting the batch once it is full.
+TARVO_AVX512 inline void queueSpread(__m512i hb, SpreadRuns& s, uint32_t (*h)[256])
 {
     _mm512_store_si512(s.queued[s.pending], hb);
     if (++s.pending == SpreadRuns::kBatch) {
@@ -337,23 +345,16 @@ TARVO_AVX512 inline void queueSpread(__m512i hb, SpreadRuns& s)
             std::memset(s.counts, 0, sizeof s.counts);
             s.counted = true;
         }
-        countPlanes(s, s.pending);
+        countBatch(s, h);
         s.pending = 0;
     }
 }
 
-// The rest of the queue, and the counts into hist.
-inline void finishSpread(SpreadRuns& s, uint32_t* hist)
+// The rest of the queue byte by byte, and the counts into hist.
+inline void finishSpread(SpreadRuns& s, uint32_t* hist, uint32_t (*h)[256])
 {
-    if (s.pending != 0) {
-        std::memset(s.queued[s.pending], 0, sizeof s.queued[0] * size_t(SpreadRuns::kBatch - s.pending));
-        if (!s.counted) {
-            std::memset(s.counts, 0, sizeof s.counts);
-            s.counted = true;
-        }
-        countPlanes(s, s.pending);
-        s.pending = 0;
-    }
+    countBytes(s.queued[0], 64 * s.pending, h);
+    s.pending = 0;
     if (s.counted)
         for (int a = 0; a < 16; ++a)
             for (int b = 0; b < 16; ++b)
@@ -373,7 +374,7 @@ TARVO_AVX512 inline void countHighPlanes(__m512i hb, uint32_t first, uint32_t* h
     uint64_t rest = ~uint64_t(m0 | m1 | m2);
     if (rest != 0) {
         if (_mm_popcnt_u64(rest) > kPlanesAbove) {
-            queueSpread(hb, s);
+            queueSpread(hb, s, h);
             return;
         }
         alignas(64) uint8_t bytes[64];
@@ -389,7 +390,7 @@ TARVO_AVX512 inline void countHighPlanes(__m512i hb, uint32_t first, uint32_t* h
 // The linear table computed rather than read, 64 samples a step; the same
 // bytes as the table. The arithmetic does not depend on the samples, so
 // uniform noise runs as fast as a star field. Planes: spread runs of high
-// bytes counted by countPlanes (the CPU has its instructions).
+// bytes counted in batches (the CPU has the instructions of countBatch).
 template <bool Correct, bool Planes>
 TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, const Kernel& k, const Outputs& o)
 {
@@ -497,7 +498,7 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
         _mm_sfence();
     if (o.histogram256) {
         if (Planes)
-            finishSpread(spreadRuns, o.histogram256);
+            finishSpread(spreadRuns, o.histogram256, h);
         mergeCounts(o.histogram256, h);
     }
     if (o.sum) {
