@@ -258,6 +258,8 @@ struct SpreadRuns {
     bool counted = false;
     // counts[b][a]: high bytes 16 a + b.
     alignas(64) uint64_t counts[16][16];
+    // The low nibbles' masks of a batch's runs, as countBatch reads them.
+    alignas(64) uint64_t low[kPlaneRuns][16];
 };
 
 // Lane a (0..7) of the result: plane k where bit j of a is set, else its
@@ -300,7 +302,7 @@ __attribute__((noinline)) TARVO_AVX512_BITS void countBatch(SpreadRuns& s, uint3
         _mm512_set_epi64(0x3f372f271f170f07ll, 0x3e362e261e160e06ll, 0x3d352d251d150d05ll, 0x3c342c241c140c04ll,
                          0x3b332b231b130b03ll, 0x3a322a221a120a02ll, 0x3931292119110901ll, 0x3830282018100800ll);
     __m512i high[kRuns][2];
-    alignas(64) uint64_t low[kRuns][16];
+    uint64_t(&low)[kRuns][16] = s.low;
 #pragma GCC unroll 8
     for (int r = 0; r < kRuns; ++r) {
         const __m512i planes = _mm512_maskz_permutexvar_epi8(
@@ -364,14 +366,15 @@ inline void finishSpread(SpreadRuns& s, uint32_t* hist, uint32_t (*h)[256])
 // Runs with more bytes than this outside the compared bins go to the planes.
 constexpr int kPlanesAbove = 24;
 
-// countHigh with the spread runs queued for their bit planes instead.
+// countHigh with the spread runs queued for the batches instead. One compare
+// of the distances from the lowest bin tells a spread run, which then costs
+// no more compares.
 TARVO_AVX512 inline void countHighPlanes(__m512i hb, uint32_t first, uint32_t* hist, uint32_t (*h)[256], SpreadRuns& s)
 {
     const uint32_t base = first == 0 ? 0 : std::min<uint32_t>(first - 1, 253);
-    const __mmask64 m0 = _mm512_cmpeq_epi8_mask(hb, _mm512_set1_epi8(char(base)));
-    const __mmask64 m1 = _mm512_cmpeq_epi8_mask(hb, _mm512_set1_epi8(char(base + 1)));
-    const __mmask64 m2 = _mm512_cmpeq_epi8_mask(hb, _mm512_set1_epi8(char(base + 2)));
-    uint64_t rest = ~uint64_t(m0 | m1 | m2);
+    const __m512i d = _mm512_sub_epi8(hb, _mm512_set1_epi8(char(base)));
+    const __mmask64 near = _mm512_cmple_epu8_mask(d, _mm512_set1_epi8(2));
+    uint64_t rest = ~uint64_t(near);
     if (rest != 0) {
         if (_mm_popcnt_u64(rest) > kPlanesAbove) {
             queueSpread(hb, s, h);
@@ -382,9 +385,11 @@ TARVO_AVX512 inline void countHighPlanes(__m512i hb, uint32_t first, uint32_t* h
         for (; rest != 0; rest &= rest - 1)
             ++h[0][bytes[_tzcnt_u64(rest)]];
     }
-    hist[base] += uint32_t(_mm_popcnt_u64(m0));
-    hist[base + 1] += uint32_t(_mm_popcnt_u64(m1));
-    hist[base + 2] += uint32_t(_mm_popcnt_u64(m2));
+    const uint32_t n0 = uint32_t(_mm_popcnt_u64(_mm512_testn_epi8_mask(d, d)));
+    const uint32_t n1 = uint32_t(_mm_popcnt_u64(_mm512_cmpeq_epi8_mask(d, _mm512_set1_epi8(1))));
+    hist[base] += n0;
+    hist[base + 1] += n1;
+    hist[base + 2] += uint32_t(_mm_popcnt_u64(near)) - n0 - n1;
 }
 
 // The linear table computed rather than read, 64 samples a step; the same
