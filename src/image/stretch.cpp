@@ -201,15 +201,31 @@ constexpr uint32_t kExactFloatSpan = 16384;
 // above it; for wide spans the exact integer remainder (every term below
 // 2^25, so the fused multiply-add is exact) tells which.
 template <bool Correct>
-TARVO_AVX512 inline __m512i quotient16(__m256i t16, __m512 scale, __m512 span)
+TARVO_AVX512 inline __m512i quotient32(__m512i t32, __m512 scale, __m512 span)
 {
-    const __m512 t = _mm512_maskz_cvtepi32_ps(kAll16, _mm512_maskz_cvtepu16_epi32(kAll16, t16));
+    const __m512 t = _mm512_maskz_cvtepi32_ps(kAll16, t32);
     if (!Correct)
         return _mm512_maskz_cvttps_epi32(kAll16, _mm512_mul_ps(t, scale));
     __m512 q = _mm512_maskz_roundscale_ps(kAll16, _mm512_mul_ps(t, scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     const __m512 r = _mm512_fnmadd_ps(q, span, _mm512_mul_ps(t, _mm512_set1_ps(256.0f)));
     q = _mm512_mask_sub_ps(q, _mm512_cmp_ps_mask(r, _mm512_setzero_ps(), _CMP_LT_OQ), q, _mm512_set1_ps(1.0f));
     return _mm512_maskz_cvttps_epi32(kAll16, q);
+}
+
+// The 64 entries of t0 (samples 0..31) and t1 (32..63) as bytes in sample
+// order. The quotients are taken of each 128-bit lane's words 0-3 and 4-7,
+// which the packing puts back in order; entries of 256 saturate to 255 in it.
+// Qword 2k of the packed bytes then holds samples 8k..8k+7, qword 2k + 1
+// samples 32 + 8k.., and one permutation sorts them.
+template <bool Correct>
+TARVO_AVX512 inline __m512i entries64(__m512i t0, __m512i t1, __m512 scale, __m512 span)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i w0 = _mm512_packus_epi32(quotient32<Correct>(_mm512_unpacklo_epi16(t0, zero), scale, span),
+                                           quotient32<Correct>(_mm512_unpackhi_epi16(t0, zero), scale, span));
+    const __m512i w1 = _mm512_packus_epi32(quotient32<Correct>(_mm512_unpacklo_epi16(t1, zero), scale, span),
+                                           quotient32<Correct>(_mm512_unpackhi_epi16(t1, zero), scale, span));
+    return _mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), _mm512_packus_epi16(w0, w1));
 }
 
 // Counts the 64 high bytes in hb. A run of 64 sky samples has its high bytes
@@ -429,6 +445,8 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
                                            11, 10, 10, 10, 10, 9, 9, 9, 9, 8, 8, 8, 8, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5,
                                            5, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
     const __mmask64 colourBytes = 0x7777777777777777ull;
+    // Dwords 0..3 to every 128-bit lane.
+    const __m512i quarter = _mm512_set_epi32(3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0);
     uint32_t h[kSubHistograms][256];
     if (o.histogram256)
         std::memset(h, 0, sizeof h);
@@ -454,30 +472,19 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
         }
         const __m512i t0 = _mm512_min_epu16(_mm512_subs_epu16(x0, black), span16);
         const __m512i t1 = _mm512_min_epu16(_mm512_subs_epu16(x1, black), span16);
-        // Entries of 256 saturate to 255 in the narrowing.
-        const __m128i g0 = _mm512_maskz_cvtusepi32_epi8(
-            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t0, 0), scale, span));
-        const __m128i g1 = _mm512_maskz_cvtusepi32_epi8(
-            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t0, 1), scale, span));
-        const __m128i g2 = _mm512_maskz_cvtusepi32_epi8(
-            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t1, 0), scale, span));
-        const __m128i g3 = _mm512_maskz_cvtusepi32_epi8(
-            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t1, 1), scale, span));
+        const __m512i g = entries64<Correct>(t0, t1, scale, span);
         if (o.grey) {
-            __m512i g = _mm512_castsi128_si512(g0);
-            g = _mm512_inserti32x4(g, g1, 1);
-            g = _mm512_inserti32x4(g, g2, 2);
-            g = _mm512_inserti32x4(g, g3, 3);
             if (streamGrey)
                 _mm512_stream_si512(reinterpret_cast<__m512i*>(o.grey + i), g);
             else
                 _mm512_storeu_si512(o.grey + i, g);
         }
         if (o.rgb32) {
-            const __m128i parts[4] = {g0, g1, g2, g3};
             for (int j = 0; j < 4; ++j) {
-                const __m512i w = _mm512_mask_shuffle_epi8(alpha, colourBytes,
-                                                           _mm512_maskz_broadcast_i32x4(kAll16, parts[j]), spread);
+                const __m512i w = _mm512_mask_shuffle_epi8(
+                    alpha, colourBytes,
+                    _mm512_maskz_permutexvar_epi32(kAll16, _mm512_add_epi32(quarter, _mm512_set1_epi32(4 * j)), g),
+                    spread);
                 if (streamRgb)
                     _mm512_stream_si512(reinterpret_cast<__m512i*>(o.rgb32 + i + 16 * j), w);
                 else
