@@ -260,7 +260,7 @@ TARVO_AVX512 inline void countHigh(__m512i hb, uint32_t first, uint32_t* hist, u
 
 // Runs of 64 high bytes too spread for the compares, waiting to be counted a
 // batch at a time. One scalar increment a byte is the slowest part of the
-// whole pass on uniform noise; the bit planes of a run take about two vector
+// whole pass on uniform noise; the bit planes of a run take under two vector
 // operations a byte instead. A batch counts most of its runs by their planes
 // and the others byte by byte in the same loop: the increments run on the
 // load, store and integer units, which the planes leave idle.
@@ -330,9 +330,9 @@ __attribute__((noinline)) TARVO_AVX512_BITS void countBatch(SpreadRuns& s, uint3
         _mm512_store_si512(low[r], l0);
         _mm512_store_si512(low[r] + 8, l1);
     }
-    // The low masks are read back one at a time as broadcast operands of the
-    // ANDs, which the load ports serve; taken apart in registers instead they
-    // would queue on the shuffle units with the permutations and bit counts.
+    // The low masks are read back one at a time by broadcast loads: left to
+    // itself the compiler takes them apart in registers, with shuffles that
+    // compete with the permutations and bit counts for the same units.
     __asm__ volatile("" : : "r"(low) : "memory");
     const uint8_t* bytes = s.queued[kRuns];
 #pragma GCC unroll 16
@@ -379,7 +379,7 @@ inline void finishSpread(SpreadRuns& s, uint32_t* hist, uint32_t (*h)[256])
                 hist[16 * a + b] += uint32_t(s.counts[b][a]);
 }
 
-// Runs with more bytes than this outside the compared bins go to the planes.
+// Runs with more bytes than this outside the compared bins go to the batches.
 constexpr int kPlanesAbove = 24;
 
 // countHigh with the spread runs queued for the batches instead. One compare
