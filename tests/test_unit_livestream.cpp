@@ -238,7 +238,7 @@ TEST(LiveDisplay, StretchesMatchTheTableSampleBySample)
     cv::RNG rng(17);
     for (uint8_t& v : noise)
         v = uint8_t(rng.uniform(0, 256));
-    stretch::limitVectorForm(stretch::VectorForm::Avx512);
+    stretch::limitVectorForm(stretch::VectorForm::Avx512Bits);
     std::vector<stretch::VectorForm> forms;  // the table and each vector form this CPU has
     for (int form = 0; form <= int(stretch::vectorForm()); ++form)
         forms.push_back(stretch::VectorForm(form));
@@ -294,7 +294,7 @@ TEST(LiveDisplay, StretchesMatchTheTableSampleBySample)
             }
         }
     }
-    stretch::limitVectorForm(stretch::VectorForm::Avx512);
+    stretch::limitVectorForm(stretch::VectorForm::Avx512Bits);
 }
 
 TEST(LiveDisplay, NothingIsDrawnFromAnUnusableFormat)

@@ -361,7 +361,7 @@ void expectKernelMatchesTable(const std::vector<uint8_t>& lut, const std::string
     static const std::vector<uint8_t> samples16 = everySample16();
     const stretch::Kernel kernel = stretch::prepare(lut.data());
     // The table, and every vector form this CPU has.
-    stretch::limitVectorForm(stretch::VectorForm::Avx512);
+    stretch::limitVectorForm(stretch::VectorForm::Avx512Bits);
     std::vector<stretch::VectorForm> forms;
     for (int f = 0; f <= int(stretch::vectorForm()); ++f)
         forms.push_back(stretch::VectorForm(f));
@@ -423,7 +423,7 @@ void expectKernelMatchesTable(const std::vector<uint8_t>& lut, const std::string
             }
         }
     }
-    stretch::limitVectorForm(stretch::VectorForm::Avx512);
+    stretch::limitVectorForm(stretch::VectorForm::Avx512Bits);
 }
 
 }  // namespace
@@ -480,4 +480,89 @@ TEST(StretchKernel, OtherTablesAreReadAndMatch)
         EXPECT_FALSE(stretch::prepare(table.data()).linear) << what;
         expectKernelMatchesTable(table, what);
     }
+}
+
+// Runs of 64 samples whose high bytes spread wider than the compares reach are
+// queued and counted a batch at a time, some by their bit planes and some byte
+// by byte: the counts must not depend on a run's place in a batch, on how the
+// two kinds of run alternate, on a batch cut short where a call ends, or on
+// how large a count grows.
+TEST(StretchKernel, SpreadRunsAreCountedExactly)
+{
+    const auto lut = lutOf(9000, 800);
+    const stretch::Kernel kernel = stretch::prepare(lut.data());
+    struct Frame {
+        std::string what;
+        std::vector<uint16_t> samples;
+    };
+    std::vector<Frame> frames;
+    // One spread run over and over: 40 of its high bytes far from its first
+    // one's and all alike, the others all different, 0 and 255 among them.
+    // The count of the 40 passes 65535 within one stripe of the frame pass.
+    {
+        std::vector<uint16_t> s((size_t(1) << 22) + 37);
+        for (size_t i = 0; i < s.size(); ++i) {
+            const size_t k = i % 64;
+            const size_t high = k == 0 ? 0x10 : k <= 40 ? 0xF7 : k == 41 ? 0 : k == 42 ? 255 : k * 5 - 100;
+            s[i] = uint16_t(high << 8 | (i * 7 & 0xFF));
+        }
+        frames.push_back({"one run repeated", std::move(s)});
+    }
+    // Sky runs (two neighbouring bins, a few others) and spread ones in a
+    // random order; spread bytes at the ends of their nibbles' ranges or
+    // anywhere. Among the sky runs some with 24 and 25 bytes outside the
+    // compared bins, just either side of the spread test.
+    {
+        std::mt19937 rng(17);
+        const uint8_t edges[] = {0x00, 0x0F, 0xF0, 0xFF, 0x10, 0xEF};
+        std::vector<uint16_t> s;
+        for (int r = 0; r < 4001; ++r) {
+            const int kind = int(rng() % 4);
+            const int outside = kind == 0 ? 24 : kind == 1 ? 25 : int(rng() % 5);
+            for (int k = 0; k < 64; ++k) {
+                uint32_t high;
+                if (kind == 3)
+                    high = rng() % 2 ? edges[rng() % 6] : rng() % 256;
+                else
+                    high = k == 0 || k > outside ? 120 + rng() % 2 : 130 + rng() % 100;
+                s.push_back(uint16_t(high << 8 | (rng() & 0xFF)));
+            }
+        }
+        for (int k = 0; k < 37; ++k)
+            s.push_back(uint16_t(rng()));
+        frames.push_back({"sky and spread runs mixed", std::move(s)});
+    }
+    stretch::limitVectorForm(stretch::VectorForm::Avx512Bits);
+    const int widest = int(stretch::vectorForm());
+    for (const Frame& fr : frames) {
+        const auto bytes = synth::toLittleEndian(fr.samples);
+        const size_t n = fr.samples.size();
+        std::vector<uint32_t> wanted(256, 0);
+        std::vector<uint8_t> wantGrey(n);
+        for (size_t i = 0; i < n; ++i) {
+            ++wanted[fr.samples[i] >> 8];
+            wantGrey[i] = lut[fr.samples[i]];
+        }
+        for (int form = 0; form <= widest; ++form) {
+            stretch::limitVectorForm(stretch::VectorForm(form));
+            SCOPED_TRACE(fr.what + ", vector form " + std::to_string(form));
+            std::vector<uint8_t> grey(n);
+            std::vector<uint32_t> hist(256, 99);
+            stretch::stretch16Counted(bytes.data(), n, lut.data(), grey.data(), hist.data());
+            EXPECT_EQ(hist, wanted);
+            EXPECT_TRUE(grey == wantGrey);
+            // Calls of lengths that end with every number of runs still queued.
+            std::vector<uint32_t> pieces(256, 0);
+            const size_t lengths[] = {1, 64 * 7 + 1, 64 * 8, 64 * 9 + 63, 64 * 3, 4099, 64 * 15 + 5};
+            for (size_t at = 0, p = 0; at < n; ++p) {
+                const size_t len = std::min(lengths[p % 7], n - at);
+                stretch::stretchStripe(bytes.data() + 2 * at, len, false, kernel, grey.data() + at, nullptr,
+                                       pieces.data());
+                at += len;
+            }
+            EXPECT_EQ(pieces, wanted);
+            EXPECT_TRUE(grey == wantGrey);
+        }
+    }
+    stretch::limitVectorForm(stretch::VectorForm::Avx512Bits);
 }

@@ -201,15 +201,31 @@ constexpr uint32_t kExactFloatSpan = 16384;
 // above it; for wide spans the exact integer remainder (every term below
 // 2^25, so the fused multiply-add is exact) tells which.
 template <bool Correct>
-TARVO_AVX512 inline __m512i quotient16(__m256i t16, __m512 scale, __m512 span)
+TARVO_AVX512 inline __m512i quotient32(__m512i t32, __m512 scale, __m512 span)
 {
-    const __m512 t = _mm512_maskz_cvtepi32_ps(kAll16, _mm512_maskz_cvtepu16_epi32(kAll16, t16));
+    const __m512 t = _mm512_maskz_cvtepi32_ps(kAll16, t32);
     if (!Correct)
         return _mm512_maskz_cvttps_epi32(kAll16, _mm512_mul_ps(t, scale));
     __m512 q = _mm512_maskz_roundscale_ps(kAll16, _mm512_mul_ps(t, scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     const __m512 r = _mm512_fnmadd_ps(q, span, _mm512_mul_ps(t, _mm512_set1_ps(256.0f)));
     q = _mm512_mask_sub_ps(q, _mm512_cmp_ps_mask(r, _mm512_setzero_ps(), _CMP_LT_OQ), q, _mm512_set1_ps(1.0f));
     return _mm512_maskz_cvttps_epi32(kAll16, q);
+}
+
+// The 64 entries of t0 (samples 0..31) and t1 (32..63) as bytes in sample
+// order. The quotients are taken of each 128-bit lane's words 0-3 and 4-7,
+// which the packing puts back in order; entries of 256 saturate to 255 in it.
+// Qword 2k of the packed bytes then holds samples 8k..8k+7, qword 2k + 1
+// samples 32 + 8k.., and one permutation sorts them.
+template <bool Correct>
+TARVO_AVX512 inline __m512i entries64(__m512i t0, __m512i t1, __m512 scale, __m512 span)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i w0 = _mm512_packus_epi32(quotient32<Correct>(_mm512_unpacklo_epi16(t0, zero), scale, span),
+                                           quotient32<Correct>(_mm512_unpackhi_epi16(t0, zero), scale, span));
+    const __m512i w1 = _mm512_packus_epi32(quotient32<Correct>(_mm512_unpacklo_epi16(t1, zero), scale, span),
+                                           quotient32<Correct>(_mm512_unpackhi_epi16(t1, zero), scale, span));
+    return _mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), _mm512_packus_epi16(w0, w1));
 }
 
 // Counts the 64 high bytes in hb. A run of 64 sky samples has its high bytes
@@ -239,10 +255,164 @@ TARVO_AVX512 inline void countHigh(__m512i hb, uint32_t first, uint32_t* hist, u
     hist[base + 2] += uint32_t(_mm_popcnt_u64(m2));
 }
 
+#define TARVO_AVX512_BITS                                                                                              \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,avx512vpopcntdq,gfni,fma,popcnt,bmi")))
+
+// Runs of 64 high bytes too spread for the compares, waiting to be counted a
+// batch at a time. One scalar increment a byte is the slowest part of the
+// whole pass on uniform noise; the bit planes of a run take under two vector
+// operations a byte instead. A batch counts most of its runs by their planes
+// and the others byte by byte in the same loop: the increments run on the
+// load, store and integer units, which the planes leave idle.
+struct SpreadRuns {
+    // Measured on uniform noise: a quarter of the runs by bytes.
+    static constexpr int kPlaneRuns = 6;
+    static constexpr int kByteRuns = 2;
+    static constexpr int kBatch = kPlaneRuns + kByteRuns;
+    alignas(64) uint8_t queued[kBatch][64];
+    int pending = 0;
+    bool counted = false;
+    // counts[b][a]: high bytes 16 a + b.
+    alignas(64) uint64_t counts[16][16];
+    // The low nibbles' masks of a batch's runs, as countBatch reads them.
+    alignas(64) uint64_t low[kPlaneRuns][16];
+};
+
+// Lane a (0..7) of the result: plane k where bit j of a is set, else its
+// complement.
+TARVO_AVX512_BITS inline __m512i planeOrInverse(__m512i planes, __m512i inverse, int k, int j)
+{
+    const long long p = k, n = k + 8;
+    const __m512i index =
+        _mm512_set_epi64((7 >> j & 1) ? p : n, (6 >> j & 1) ? p : n, (5 >> j & 1) ? p : n, (4 >> j & 1) ? p : n,
+                         (3 >> j & 1) ? p : n, (2 >> j & 1) ? p : n, (1 >> j & 1) ? p : n, (0 >> j & 1) ? p : n);
+    return _mm512_permutex2var_epi64(planes, index, inverse);
+}
+
+// The 16 masks "nibble == a" of one run of 64 bytes, a = 0..7 in lo and 8..15
+// in hi, from its eight bit planes (plane k in qword k) and their complements;
+// first: the nibble's lowest plane.
+TARVO_AVX512_BITS inline void nibbleMasks(__m512i planes, __m512i inverse, int first, __m512i& lo, __m512i& hi)
+{
+    const __m512i low3 = _mm512_ternarylogic_epi64(planeOrInverse(planes, inverse, first, 0),
+                                                   planeOrInverse(planes, inverse, first + 1, 1),
+                                                   planeOrInverse(planes, inverse, first + 2, 2), 0x80);
+    const __m512i top = _mm512_maskz_permutexvar_epi64(0xFF, _mm512_set1_epi64(first + 3), planes);
+    lo = _mm512_maskz_andnot_epi64(0xFF, top, low3);
+    hi = _mm512_and_si512(top, low3);
+}
+
+// Counts a full batch: the first kPlaneRuns runs by their planes into
+// s.counts, the others into the sub-histograms h. High byte 16 a + b is where
+// the masks of high nibble a and low nibble b meet: 256 ANDs and bit counts a
+// run, eight a vector.
+__attribute__((noinline)) TARVO_AVX512_BITS void countBatch(SpreadRuns& s, uint32_t (*h)[256])
+{
+    constexpr int kRuns = SpreadRuns::kPlaneRuns;
+    // Byte j of a qword selects bit j of the matrix rows: the affine step
+    // turns each qword of eight bytes into its eight bit planes, byte k
+    // holding plane k, and the byte permutation gathers plane k of all eight
+    // qwords into qword k.
+    const __m512i select = _mm512_set1_epi64(0x8040201008040201ll);
+    const __m512i gather =
+        _mm512_set_epi64(0x3f372f271f170f07ll, 0x3e362e261e160e06ll, 0x3d352d251d150d05ll, 0x3c342c241c140c04ll,
+                         0x3b332b231b130b03ll, 0x3a322a221a120a02ll, 0x3931292119110901ll, 0x3830282018100800ll);
+    __m512i high[kRuns][2];
+    uint64_t(&low)[kRuns][16] = s.low;
+#pragma GCC unroll 8
+    for (int r = 0; r < kRuns; ++r) {
+        const __m512i planes = _mm512_maskz_permutexvar_epi8(
+            ~__mmask64(0), gather, _mm512_gf2p8affine_epi64_epi8(select, _mm512_load_si512(s.queued[r]), 0));
+        const __m512i inverse = _mm512_ternarylogic_epi64(planes, planes, planes, 0x55);
+        nibbleMasks(planes, inverse, 4, high[r][0], high[r][1]);
+        __m512i l0, l1;
+        nibbleMasks(planes, inverse, 0, l0, l1);
+        _mm512_store_si512(low[r], l0);
+        _mm512_store_si512(low[r] + 8, l1);
+    }
+    // The low masks are read back one at a time by broadcast loads: left to
+    // itself the compiler takes them apart in registers, with shuffles that
+    // compete with the permutations and bit counts for the same units.
+    __asm__ volatile("" : : "r"(low) : "memory");
+    const uint8_t* bytes = s.queued[kRuns];
+#pragma GCC unroll 16
+    for (int b = 0; b < 16; ++b) {
+        __m512i c0 = _mm512_load_si512(s.counts[b]);
+        __m512i c1 = _mm512_load_si512(s.counts[b] + 8);
+#pragma GCC unroll 8
+        for (int r = 0; r < kRuns; ++r) {
+            const __m512i l = _mm512_set1_epi64((long long)low[r][b]);
+            c0 = _mm512_add_epi64(c0, _mm512_popcnt_epi64(_mm512_and_si512(high[r][0], l)));
+            c1 = _mm512_add_epi64(c1, _mm512_popcnt_epi64(_mm512_and_si512(high[r][1], l)));
+        }
+        _mm512_store_si512(s.counts[b], c0);
+        _mm512_store_si512(s.counts[b] + 8, c1);
+        // The byte runs' share of this step, in whole qwords.
+        const int from = (4 * SpreadRuns::kByteRuns * b + 7) / 8 * 8;
+        const int to = (4 * SpreadRuns::kByteRuns * (b + 1) + 7) / 8 * 8;
+        countBytes(bytes + from, to - from, h);
+    }
+}
+
+// Queues a spread run, counting the batch once it is full.
+TARVO_AVX512 inline void queueSpread(__m512i hb, SpreadRuns& s, uint32_t (*h)[256])
+{
+    _mm512_store_si512(s.queued[s.pending], hb);
+    if (++s.pending == SpreadRuns::kBatch) {
+        if (!s.counted) {
+            std::memset(s.counts, 0, sizeof s.counts);
+            s.counted = true;
+        }
+        countBatch(s, h);
+        s.pending = 0;
+    }
+}
+
+// The rest of the queue byte by byte, and the counts into hist.
+inline void finishSpread(SpreadRuns& s, uint32_t* hist, uint32_t (*h)[256])
+{
+    countBytes(s.queued[0], 64 * s.pending, h);
+    s.pending = 0;
+    if (s.counted)
+        for (int a = 0; a < 16; ++a)
+            for (int b = 0; b < 16; ++b)
+                hist[16 * a + b] += uint32_t(s.counts[b][a]);
+}
+
+// Runs with more bytes than this outside the compared bins go to the batches.
+constexpr int kPlanesAbove = 24;
+
+// countHigh with the spread runs queued for the batches instead. One compare
+// of the distances from the lowest bin tells a spread run, which then costs
+// no more compares.
+TARVO_AVX512 inline void countHighPlanes(__m512i hb, uint32_t first, uint32_t* hist, uint32_t (*h)[256], SpreadRuns& s)
+{
+    const uint32_t base = first == 0 ? 0 : std::min<uint32_t>(first - 1, 253);
+    const __m512i d = _mm512_sub_epi8(hb, _mm512_set1_epi8(char(base)));
+    const __mmask64 near = _mm512_cmple_epu8_mask(d, _mm512_set1_epi8(2));
+    uint64_t rest = ~uint64_t(near);
+    if (rest != 0) {
+        if (_mm_popcnt_u64(rest) > kPlanesAbove) {
+            queueSpread(hb, s, h);
+            return;
+        }
+        alignas(64) uint8_t bytes[64];
+        _mm512_store_si512(bytes, hb);
+        for (; rest != 0; rest &= rest - 1)
+            ++h[0][bytes[_tzcnt_u64(rest)]];
+    }
+    const uint32_t n0 = uint32_t(_mm_popcnt_u64(_mm512_testn_epi8_mask(d, d)));
+    const uint32_t n1 = uint32_t(_mm_popcnt_u64(_mm512_cmpeq_epi8_mask(d, _mm512_set1_epi8(1))));
+    hist[base] += n0;
+    hist[base + 1] += n1;
+    hist[base + 2] += uint32_t(_mm_popcnt_u64(near)) - n0 - n1;
+}
+
 // The linear table computed rather than read, 64 samples a step; the same
 // bytes as the table. The arithmetic does not depend on the samples, so
-// uniform noise runs as fast as a star field.
-template <bool Correct>
+// uniform noise runs as fast as a star field. Planes: spread runs of high
+// bytes counted in batches (the CPU has the instructions of countBatch).
+template <bool Correct, bool Planes>
 TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, const Kernel& k, const Outputs& o)
 {
     size_t i = 0;
@@ -275,9 +445,12 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
                                            11, 10, 10, 10, 10, 9, 9, 9, 9, 8, 8, 8, 8, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5,
                                            5, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
     const __mmask64 colourBytes = 0x7777777777777777ull;
+    // Dwords 0..3 to every 128-bit lane.
+    const __m512i quarter = _mm512_set_epi32(3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0);
     uint32_t h[kSubHistograms][256];
     if (o.histogram256)
         std::memset(h, 0, sizeof h);
+    SpreadRuns spreadRuns;
     __m512i sumLow = _mm512_setzero_si512(), sumHigh = _mm512_setzero_si512();
 
     for (; i + 64 <= n; i += 64) {
@@ -299,38 +472,32 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
         }
         const __m512i t0 = _mm512_min_epu16(_mm512_subs_epu16(x0, black), span16);
         const __m512i t1 = _mm512_min_epu16(_mm512_subs_epu16(x1, black), span16);
-        // Entries of 256 saturate to 255 in the narrowing.
-        const __m128i g0 = _mm512_maskz_cvtusepi32_epi8(
-            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t0, 0), scale, span));
-        const __m128i g1 = _mm512_maskz_cvtusepi32_epi8(
-            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t0, 1), scale, span));
-        const __m128i g2 = _mm512_maskz_cvtusepi32_epi8(
-            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t1, 0), scale, span));
-        const __m128i g3 = _mm512_maskz_cvtusepi32_epi8(
-            kAll16, quotient16<Correct>(_mm512_maskz_extracti64x4_epi64(0xFF, t1, 1), scale, span));
+        const __m512i g = entries64<Correct>(t0, t1, scale, span);
         if (o.grey) {
-            __m512i g = _mm512_castsi128_si512(g0);
-            g = _mm512_inserti32x4(g, g1, 1);
-            g = _mm512_inserti32x4(g, g2, 2);
-            g = _mm512_inserti32x4(g, g3, 3);
             if (streamGrey)
                 _mm512_stream_si512(reinterpret_cast<__m512i*>(o.grey + i), g);
             else
                 _mm512_storeu_si512(o.grey + i, g);
         }
         if (o.rgb32) {
-            const __m128i parts[4] = {g0, g1, g2, g3};
             for (int j = 0; j < 4; ++j) {
-                const __m512i w = _mm512_mask_shuffle_epi8(alpha, colourBytes,
-                                                           _mm512_maskz_broadcast_i32x4(kAll16, parts[j]), spread);
+                const __m512i w = _mm512_mask_shuffle_epi8(
+                    alpha, colourBytes,
+                    _mm512_maskz_permutexvar_epi32(kAll16, _mm512_add_epi32(quarter, _mm512_set1_epi32(4 * j)), g),
+                    spread);
                 if (streamRgb)
                     _mm512_stream_si512(reinterpret_cast<__m512i*>(o.rgb32 + i + 16 * j), w);
                 else
                     _mm512_storeu_si512(o.rgb32 + i + 16 * j, w);
             }
         }
-        if (o.histogram256)
-            countHigh(hb, eightBit ? src[i] : src[2 * i + 1], o.histogram256, h);
+        if (o.histogram256) {
+            const uint32_t first = eightBit ? src[i] : src[2 * i + 1];
+            if (Planes)
+                countHighPlanes(hb, first, o.histogram256, h, spreadRuns);
+            else
+                countHigh(hb, first, o.histogram256, h);
+        }
         if (o.sum) {
             sumHigh = _mm512_add_epi64(sumHigh, _mm512_sad_epu8(hb, _mm512_setzero_si512()));
             if (!eightBit) {
@@ -341,8 +508,11 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
     }
     if (streamGrey || streamRgb)
         _mm_sfence();
-    if (o.histogram256)
+    if (o.histogram256) {
+        if (Planes)
+            finishSpread(spreadRuns, o.histogram256, h);
         mergeCounts(o.histogram256, h);
+    }
     if (o.sum) {
         // An 8-bit sample is its own "high byte" here: no shift.
         alignas(64) uint64_t lanes[2][8];
@@ -511,6 +681,13 @@ bool cpuHasAvx512()
     return have;
 }
 
+bool cpuHasAvx512Bits()
+{
+    static const bool have = cpuHasAvx512() && __builtin_cpu_supports("avx512vbmi") &&
+                             __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("gfni");
+    return have;
+}
+
 bool cpuHasAvx2()
 {
     static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
@@ -522,6 +699,10 @@ bool cpuHasAvx512()
 {
     return false;
 }
+bool cpuHasAvx512Bits()
+{
+    return false;
+}
 bool cpuHasAvx2()
 {
     return false;
@@ -530,10 +711,13 @@ bool cpuHasAvx2()
 
 VectorForm widestForm()
 {
-    return cpuHasAvx512() ? VectorForm::Avx512 : cpuHasAvx2() ? VectorForm::Avx2 : VectorForm::None;
+    return cpuHasAvx512Bits() ? VectorForm::Avx512Bits
+           : cpuHasAvx512()   ? VectorForm::Avx512
+           : cpuHasAvx2()     ? VectorForm::Avx2
+                              : VectorForm::None;
 }
 
-std::atomic<int> g_formLimit {int(VectorForm::Avx512)};
+std::atomic<int> g_formLimit {int(VectorForm::Avx512Bits)};
 
 // The form that runs: the widest the CPU has, within the limit.
 VectorForm formInUse()
@@ -666,7 +850,7 @@ bool vectorKernelAvailable()
 
 void useVectorKernel(bool on)
 {
-    limitVectorForm(on ? VectorForm::Avx512 : VectorForm::None);
+    limitVectorForm(on ? VectorForm::Avx512Bits : VectorForm::None);
 }
 
 VectorForm vectorForm()
@@ -798,8 +982,11 @@ void stretchStripe(const uint8_t* samples, size_t count, bool eightBit, const Ke
     if (kernel.linear) {
         const bool exact = kernel.span <= kExactFloatSpan;
         switch (formInUse()) {
+        case VectorForm::Avx512Bits:
+            (exact ? runLinear512<false, true> : runLinear512<true, true>)(samples, count, eightBit, kernel, out);
+            return;
         case VectorForm::Avx512:
-            (exact ? runLinear512<false> : runLinear512<true>)(samples, count, eightBit, kernel, out);
+            (exact ? runLinear512<false, false> : runLinear512<true, false>)(samples, count, eightBit, kernel, out);
             return;
         case VectorForm::Avx2:
             (exact ? runLinearAvx2<false> : runLinearAvx2<true>)(samples, count, eightBit, kernel, out);

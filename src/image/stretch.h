@@ -130,8 +130,10 @@ void useVectorKernel(bool on);
 
 // The vector forms, narrowest first. Tests and benchmarks limit the form to
 // run a narrower one on a CPU that has a wider one; by default the limit is
-// AVX-512, that is none, and useVectorKernel(false) sets it to None.
-enum class VectorForm : int { None = 0, Avx2 = 1, Avx512 = 2 };
+// the widest, Avx512Bits, that is none, and useVectorKernel(false) sets it to
+// None. Avx512Bits is the AVX-512 form counting widely spread high bytes by
+// their bit planes (it needs GFNI, VBMI and VPOPCNTDQ besides).
+enum class VectorForm : int { None = 0, Avx2 = 1, Avx512 = 2, Avx512Bits = 3 };
 // The form the passes run now.
 VectorForm vectorForm();
 void limitVectorForm(VectorForm widest);
