@@ -60,6 +60,9 @@ struct RoundedDivider {
 // Values of column sums the reduction may read past the last source column
 // (whole vectors of a pixel): the caller's buffer holds that many more.
 constexpr size_t kColumnPadding = 8;
+// Zero values the caller's buffer holds before the first column sum (never
+// written): RowReducer reads them as the running sum before column 0.
+constexpr size_t kColumnLead = 16;
 
 // Whether reduceColumns takes cn source channels into dcn output channels:
 // the same count, grey into three (repeated) or four into three (the fourth
@@ -73,6 +76,47 @@ bool canReduce(int cn, int dcn);
 // 32-bit lanes).
 void reduceColumns(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn,
                    uint64_t columnMax, uint8_t* out);
+
+// Rows an output row may cover for runningColumnSums.
+constexpr int kRunningRows = 10;
+
+// col[i] = the column sums of count (1 .. kRunningRows) rows, the first
+// weighing firstWeight, the last (when count > 1) lastWeight, those between
+// full, each added to col[i - cn] (modulo 2^32): the running sums
+// RowReducer's edge form makes of column sums, in the same pass, so that the
+// column sums are not written and read back once more.
+void runningColumnSums(uint32_t* col, const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
+                       uint32_t lastWeight, int cn, size_t n);
+
+// One output row from the column sums, as reduceColumns makes it, with what
+// the vector loops need of the geometry worked out once: where the wide CPU
+// has the instructions and the sums allow, every output's value comes from
+// running sums of the columns at its two edges, so the cost per output no
+// longer grows with the factor and sixteen outputs go at a time. col holds
+// kColumnLead zeros before it and kColumnPadding values after it; it is
+// overwritten (with the running sums).
+class RowReducer {
+public:
+    RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint64_t area);
+    // running: col holds the running sums already (runningColumnSums).
+    void operator()(uint32_t* col, uint8_t* out, bool running = false) const;
+    // Whether the edge form runs: then it can take running sums.
+    bool edgeForm() const { return kernel_ != Kernel::Columns; }
+
+private:
+    enum class Kernel { Columns, Grey, Pixel };
+    const Axis& ax_;
+    RoundedDivider divide_;
+    int cn_, dcn_, tw_;
+    uint64_t columnMax_;
+    Kernel kernel_ = Kernel::Columns;
+    // Per output edge b (0 .. tw, padded for whole vectors): the source
+    // column a it falls in and the part r of it left of the edge; as the
+    // grey loop reads them (a - 1, r) or the pixel loop (a * cn, r per lane).
+    std::vector<int32_t> at_;
+    std::vector<uint64_t> part_;
+    std::vector<uint32_t> partLanes_;
+};
 
 // False runs the plain loops whatever the CPU has (tests compare the two).
 void useVectorLoops(bool on);

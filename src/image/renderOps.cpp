@@ -304,7 +304,7 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
     CV_Assert(columnMax <= UINT32_MAX);
     const area::Axis ax = area::axis(sw, tw);
     const area::Axis ay = area::axis(sh, th);
-    const area::RoundedDivider divide(uint64_t(sw) * uint64_t(sh));
+    const area::RowReducer reduce(ax, cn, dcn, columnMax, uint64_t(sw) * uint64_t(sh));
     const size_t rowLen = size_t(sw) * size_t(cn);
 
     stripes::forEach(size_t(th), kThumbnailRowsPerStripe, [&](size_t b, size_t e) {
@@ -314,16 +314,28 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
         thread_local std::vector<uint32_t> colBuffer;
         if (accBuffer.size() < rowLen)
             accBuffer.resize(rowLen);
-        if (colBuffer.size() < rowLen + area::kColumnPadding)
-            colBuffer.resize(rowLen + area::kColumnPadding);
+        if (colBuffer.size() < area::kColumnLead + rowLen + area::kColumnPadding)
+            colBuffer.resize(area::kColumnLead + rowLen + area::kColumnPadding);
         uint16_t* acc = accBuffer.data();
-        uint32_t* col = colBuffer.data();
+        uint32_t* col = colBuffer.data() + area::kColumnLead;
         for (size_t ty = b; ty < e; ++ty) {
+            uint8_t* out = dst.ptr<uint8_t>(int(ty));
+            const int r0 = ay.first[ty], r1 = ay.last[ty];
+            if (reduce.edgeForm() && r1 - r0 < area::kRunningRows) {
+                // Few rows (the view's reductions): their running column
+                // sums in one pass.
+                const uint8_t* rows[area::kRunningRows];
+                for (int y = r0; y <= r1; ++y)
+                    rows[y - r0] = src.ptr<uint8_t>(y);
+                area::runningColumnSums(col, rows, r1 - r0 + 1, ay.firstWeight[ty], ay.full, ay.lastWeight[ty], cn,
+                                        rowLen);
+                reduce(col, out, true);
+                continue;
+            }
             // The column sums of the source rows under this output row, each
             // row weighted by the part of it the row covers: the wholly covered
             // rows (nearly all) are added up unweighted in 16 bits, four at a
             // time, and weighed once with the two edge rows.
-            const int r0 = ay.first[ty], r1 = ay.last[ty];
             const uint8_t* edge[2];
             uint32_t edgeWeight[2];
             int edges = 0;
@@ -356,7 +368,7 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
                 inAcc += batched;
             }
             area::weighSums32(col, inAcc ? acc : nullptr, ay.full, edge, edgeWeight, edges, rowLen, colSet);
-            area::reduceColumns(col, ax, divide, cn, dcn, columnMax, dst.ptr<uint8_t>(int(ty)));
+            reduce(col, out);
         }
     });
 }
