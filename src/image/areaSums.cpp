@@ -215,7 +215,7 @@ bool vectorEdges()
     return edges && vector();
 }
 
-#define AREA_EDGES __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq")))
+#define AREA_EDGES __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,popcnt")))
 
 // The masked forms throughout: the plain ones start from undefined registers,
 // which the compiler warns about.
@@ -248,28 +248,6 @@ AREA_EDGES inline __m512i runningStep(__m512i x, __m512i& carry, __m512i carryIn
     }
 }
 
-// In place, the running sums of every cn-th value (one per channel) modulo
-// 2^32: s[i] becomes s[i] + s[i - cn] + s[i - 2 cn] + ... The totals carry
-// from a vector's last pixel: lane 16 - cn + l % cn holds the total of the
-// channel lane l has in the next vector, for any cn up to 4.
-template <int CN>
-AREA_EDGES void runningSums(uint32_t* s, size_t n)
-{
-    alignas(64) int32_t carryLanes[16];
-    for (int l = 0; l < 16; ++l)
-        carryLanes[l] = 16 - CN + l % CN;
-    const __m512i carryIndex = _mm512_load_si512(carryLanes);
-    __m512i carry = _mm512_setzero_si512();
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16)
-        _mm512_storeu_si512(s + i, runningStep<CN>(_mm512_loadu_si512(s + i), carry, carryIndex));
-    if (i < n) {
-        const __mmask16 tail = __mmask16((1u << (n - i)) - 1);
-        _mm512_mask_storeu_epi32(s + i, tail,
-                                 runningStep<CN>(_mm512_maskz_loadu_epi32(tail, s + i), carry, carryIndex));
-    }
-}
-
 // Sixteen bytes widened to 32-bit lanes and weighed.
 AREA_EDGES inline __m512i weighBytes(const uint8_t* p, __m512i w)
 {
@@ -283,12 +261,70 @@ AREA_EDGES inline __m512i someBytes(const uint8_t* p, __mmask16 in)
     return _mm512_maskz_cvtepu8_epi32(kAll16, _mm_maskz_loadu_epi8(in, p));
 }
 
-// runningColumnSums on the wide CPU: 64 columns a step, the rows between
-// the first and the last added in 16-bit lanes and weighed once, the four
-// vectors of column sums turned into running sums in registers.
+// The lanes of 16 from n on.
+inline __mmask16 lanesBelow(size_t n)
+{
+    return n >= 16 ? kAll16 : __mmask16((1u << n) - 1);
+}
+
+// The vector of running sums x (of every cn-th value, modulo 2^32) whose
+// column sums are c: the values of the marked columns (those with an
+// output's first edge) go to the edge lists, E the running sum before the
+// column, C its column sum.
+struct EdgeLists {
+    uint32_t* e;
+    uint32_t* c;
+};
+
+AREA_EDGES inline void listEdges(__m512i c, __m512i x, __mmask16 marked, EdgeLists& to)
+{
+    // Register compresses and whole stores: the compress to memory is slow on
+    // some of the CPUs. The lists have room for the stores' excess.
+    _mm512_storeu_si512(to.e, _mm512_maskz_compress_epi32(marked, _mm512_sub_epi32(x, c)));
+    _mm512_storeu_si512(to.c, _mm512_maskz_compress_epi32(marked, c));
+    const int k = __builtin_popcount(marked);
+    to.e += k;
+    to.c += k;
+}
+
+// The lists' last edge, the end of the row: E the row's totals, C nothing.
+// After `vectors` vectors, carry lane l holds the total of the channel that
+// lane l would have in the next one.
 template <int CN>
-AREA_EDGES void runningColumnSums512(uint32_t* s, const uint8_t* const* rows, int count, uint32_t firstWeight,
-                                     uint32_t full, uint32_t lastWeight, size_t n)
+AREA_EDGES void listRowEnd(__m512i carry, size_t vectors, EdgeLists& to)
+{
+    alignas(64) uint32_t lanes[16];
+    _mm512_store_si512(lanes, carry);
+    for (int l = 0; l < CN; ++l) {
+        const size_t channel = (16 * vectors + size_t(l)) % CN;
+        to.e[channel] = lanes[l];
+        to.c[channel] = 0;
+    }
+}
+
+// The edge lists from column sums.
+template <int CN>
+AREA_EDGES void listsFromColumns(const uint32_t* col, size_t n, const uint16_t* marks, EdgeLists to)
+{
+    alignas(64) int32_t carryLanes[16];
+    for (int l = 0; l < 16; ++l)
+        carryLanes[l] = 16 - CN + l % CN;
+    const __m512i carryIndex = _mm512_load_si512(carryLanes);
+    __m512i carry = _mm512_setzero_si512();
+    size_t v = 0;
+    for (size_t i = 0; i < n; i += 16, ++v) {
+        const __m512i c = _mm512_maskz_loadu_epi32(lanesBelow(n - i), col + i);
+        listEdges(c, runningStep<CN>(c, carry, carryIndex), marks[v], to);
+    }
+    listRowEnd<CN>(carry, v, to);
+}
+
+// The edge lists straight from the source rows: 64 columns a step, the rows
+// between the first and the last added in 16-bit lanes and weighed once,
+// the column sums made into running sums in registers and never stored.
+template <int CN>
+AREA_EDGES void listsFromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
+                              uint32_t lastWeight, size_t n, const uint16_t* marks, EdgeLists to)
 {
     alignas(64) int32_t carryLanes[16];
     for (int l = 0; l < 16; ++l)
@@ -301,18 +337,15 @@ AREA_EDGES void runningColumnSums512(uint32_t* s, const uint8_t* const* rows, in
     const int middle = std::max(0, count - 2);
     const uint8_t* const* between = rows + 1;
     __m512i carry = _mm512_setzero_si512();
-    size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
+    size_t i = 0, v = 0;
+    for (; i + 64 <= n; i += 64, v += 4) {
         for (int r = 0; r < count; ++r)
             _mm_prefetch(reinterpret_cast<const char*>(rows[r] + i + kPrefetchBytes), _MM_HINT_T0);
         __m512i lo = _mm512_setzero_si512(), hi = _mm512_setzero_si512();
         for (int r = 0; r < middle; ++r) {
-            lo = _mm512_add_epi16(
-                lo, _mm512_maskz_cvtepu8_epi16(~__mmask32(0),
-                                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(between[r] + i))));
-            hi = _mm512_add_epi16(
-                hi, _mm512_maskz_cvtepu8_epi16(
-                        ~__mmask32(0), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(between[r] + i + 32))));
+            const auto* p = reinterpret_cast<const __m256i*>(between[r] + i);
+            lo = _mm512_add_epi16(lo, _mm512_maskz_cvtepu8_epi16(~__mmask32(0), _mm256_loadu_si256(p)));
+            hi = _mm512_add_epi16(hi, _mm512_maskz_cvtepu8_epi16(~__mmask32(0), _mm256_loadu_si256(p + 1)));
         }
         const __m512i between32[4] = {
             _mm512_maskz_cvtepu16_epi32(kAll16, _mm512_maskz_extracti64x4_epi64(kAll8, lo, 0)),
@@ -320,22 +353,23 @@ AREA_EDGES void runningColumnSums512(uint32_t* s, const uint8_t* const* rows, in
             _mm512_maskz_cvtepu16_epi32(kAll16, _mm512_maskz_extracti64x4_epi64(kAll8, hi, 0)),
             _mm512_maskz_cvtepu16_epi32(kAll16, _mm512_maskz_extracti64x4_epi64(kAll8, hi, 1))};
         for (int q = 0; q < 4; ++q) {
-            __m512i x = _mm512_add_epi32(_mm512_mullo_epi32(between32[q], wm), weighBytes(first + i + 16 * q, wf));
+            __m512i c = _mm512_add_epi32(_mm512_mullo_epi32(between32[q], wm), weighBytes(first + i + 16 * q, wf));
             if (last)
-                x = _mm512_add_epi32(x, weighBytes(last + i + 16 * q, wl));
-            _mm512_storeu_si512(s + i + 16 * q, runningStep<CN>(x, carry, carryIndex));
+                c = _mm512_add_epi32(c, weighBytes(last + i + 16 * q, wl));
+            listEdges(c, runningStep<CN>(c, carry, carryIndex), marks[v + size_t(q)], to);
         }
     }
-    for (; i < n; i += 16) {
-        const __mmask16 in = n - i >= 16 ? kAll16 : __mmask16((1u << (n - i)) - 1);
+    for (; i < n; i += 16, ++v) {
+        const __mmask16 in = lanesBelow(n - i);
         __m512i m32 = _mm512_setzero_si512();
         for (int r = 0; r < middle; ++r)
             m32 = _mm512_add_epi32(m32, someBytes(between[r] + i, in));
-        __m512i x = _mm512_add_epi32(_mm512_mullo_epi32(m32, wm), _mm512_mullo_epi32(someBytes(first + i, in), wf));
+        __m512i c = _mm512_add_epi32(_mm512_mullo_epi32(m32, wm), _mm512_mullo_epi32(someBytes(first + i, in), wf));
         if (last)
-            x = _mm512_add_epi32(x, _mm512_mullo_epi32(someBytes(last + i, in), wl));
-        _mm512_mask_storeu_epi32(s + i, in, runningStep<CN>(x, carry, carryIndex));
+            c = _mm512_add_epi32(c, _mm512_mullo_epi32(someBytes(last + i, in), wl));
+        listEdges(c, runningStep<CN>(c, carry, carryIndex), marks[v], to);
     }
+    listRowEnd<CN>(carry, v, to);
 }
 
 // The divisor of RoundedDivider in vector lanes.
@@ -367,13 +401,12 @@ AREA_EDGES inline __m512i divideEdges(__m512i s, const EdgeDivider& v)
     return _mm512_maskz_cvttpd_epi64(kAll8, q);
 }
 
-// An output's sum from the running sums E (of the columns before the edge's
-// column) and the edge's column sum C at its two edges, parts r0 and r1 of
-// full = m: m (E1 - E0) + r1 C1 - r0 C0, in the low halves of 64-bit lanes.
-// E1 - E0 is exact modulo 2^32, the plan having checked that the columns
-// between the edges sum below 2^32; the products are exact in 64 bits, and
-// the whole is the true sum (below 2^53), so the wrap of the 64-bit
-// arithmetic in between does not matter.
+// An output's sum from the running sums E and column sums C at its two
+// edges, parts r0 and r1 of full = m: m (E1 - E0) + r1 C1 - r0 C0, in the
+// low halves of 64-bit lanes. E1 - E0 is exact modulo 2^32, the reducer
+// having checked that the columns between two edges sum below 2^32; the
+// products are exact in 64 bits, and the whole is the true sum (below
+// 2^53), so the wrap of the 64-bit arithmetic in between does not matter.
 AREA_EDGES inline __m512i edgeSum(__m512i e0, __m512i c0, __m512i r0, __m512i e1, __m512i c1, __m512i r1, __m512i m)
 {
     const __m512i s = _mm512_add_epi64(_mm512_maskz_mul_epu32(kAll8, _mm512_sub_epi32(e1, e0), m),
@@ -381,118 +414,89 @@ AREA_EDGES inline __m512i edgeSum(__m512i e0, __m512i c0, __m512i r0, __m512i e1
     return _mm512_sub_epi64(s, _mm512_maskz_mul_epu32(kAll8, c0, r0));
 }
 
-// Eight edges' (E, E + C) pairs: one 64-bit element at the running sums of
-// columns a - 1 and a.
-AREA_EDGES inline __m512i gatherEdges(const uint32_t* s, const int32_t* at)
-{
-    return _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), kAll8,
-                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), s, 4);
-}
-
-// Eight grey outputs from the gathered pairs of their first and last edges.
-AREA_EDGES inline __m512i greySums(__m512i g0, __m512i g1, const uint64_t* part, __m512i m)
-{
-    // Of a pair: E in the low half, the column sum C = (E + C) - E.
-    const __m512i c0 = _mm512_sub_epi32(_mm512_maskz_srli_epi64(kAll8, g0, 32), g0);
-    const __m512i c1 = _mm512_sub_epi32(_mm512_maskz_srli_epi64(kAll8, g1, 32), g1);
-    return edgeSum(g0, c0, _mm512_loadu_si512(part), g1, c1, _mm512_loadu_si512(part + 1), m);
-}
-
 // The mask of the first n of 16 bytes starting at byte `from` of a store.
 inline __mmask16 firstBytes(int n, int from)
 {
-    return n <= from ? __mmask16(0) : n >= from + 16 ? __mmask16(0xffff) : __mmask16((1u << (n - from)) - 1);
+    return n <= from ? __mmask16(0) : lanesBelow(size_t(n - from));
 }
 
-// Grey sums: output j's edges are edges j and j + 1, so each edge's pair is
-// gathered once and shifted one lane for the output before. Sixteen outputs
-// a step, written once (DCN 1) or three times (DCN 3).
-template <int DCN>
-AREA_EDGES void reduceGreyEdges(const uint32_t* s, const int32_t* at, const uint64_t* part, int tw, uint32_t full,
-                                const EdgeDivider& divide, uint8_t* out)
+AREA_EDGES inline __m512i odd(__m512i x)
+{
+    return _mm512_maskz_srli_epi64(kAll8, x, 32);
+}
+
+// One output row from the edge lists: output value v (pixel v / CN, source
+// channel v % CN) from list entries v and v + CN, sixteen a step, the even
+// and odd lanes through the 64-bit sums apart. A grey value is written to
+// three channels when DCN is 3, the fourth channel dropped when CN is 4.
+template <int CN, int DCN>
+AREA_EDGES void reduceLists(const uint32_t* e, const uint32_t* c, const uint32_t* part, int tw, uint32_t full,
+                            const EdgeDivider& divide, uint8_t* out)
 {
     const __m512i m = _mm512_set1_epi64(int64_t(full));
-    // The packing below puts output j + i in byte 2 i for i < 8 and 2 (i - 8) + 1 above.
-    const __m128i order = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
     const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
     const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
     const __m128i spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
-    __m512i g0 = gatherEdges(s, at);
-    for (int j = 0; j < tw; j += 16) {
-        const __m512i g8 = gatherEdges(s, at + j + 8), g16 = gatherEdges(s, at + j + 16);
-        const __m512i lo = divideEdges(greySums(g0, _mm512_maskz_alignr_epi64(kAll8, g8, g0, 1), part + j, m), divide);
-        const __m512i hi =
-            divideEdges(greySums(g8, _mm512_maskz_alignr_epi64(kAll8, g16, g8, 1), part + j + 8, m), divide);
-        g0 = g16;
-        const __m128i grey = _mm_shuffle_epi8(
-            _mm512_maskz_cvtepi32_epi8(kAll16, _mm512_or_si512(lo, _mm512_maskz_slli_epi64(kAll8, hi, 32))), order);
-        const int n = std::min(16, tw - j);
-        if constexpr (DCN == 1) {
-            _mm_mask_storeu_epi8(out + j, firstBytes(n, 0), grey);
+    const __m128i drop = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const int values = tw * CN;
+    for (int v = 0; v < values; v += 16) {
+        const __m512i e0 = _mm512_loadu_si512(e + v), e1 = _mm512_loadu_si512(e + v + CN);
+        const __m512i c0 = _mm512_loadu_si512(c + v), c1 = _mm512_loadu_si512(c + v + CN);
+        const __m512i r0 = _mm512_loadu_si512(part + v), r1 = _mm512_loadu_si512(part + v + CN);
+        const __m512i even = divideEdges(edgeSum(e0, c0, r0, e1, c1, r1, m), divide);
+        const __m512i high = divideEdges(edgeSum(odd(e0), odd(c0), odd(r0), odd(e1), odd(c1), odd(r1), m), divide);
+        const __m128i bytes =
+            _mm512_maskz_cvtepi32_epi8(kAll16, _mm512_or_si512(even, _mm512_maskz_slli_epi64(kAll8, high, 32)));
+        const int n = std::min(16, values - v);
+        if constexpr (DCN == CN) {
+            _mm_mask_storeu_epi8(out + v, firstBytes(n, 0), bytes);
+        } else if constexpr (CN == 1) {
+            uint8_t* o = out + 3 * size_t(v);
+            _mm_mask_storeu_epi8(o, firstBytes(3 * n, 0), _mm_shuffle_epi8(bytes, spread0));
+            _mm_mask_storeu_epi8(o + 16, firstBytes(3 * n, 16), _mm_shuffle_epi8(bytes, spread1));
+            _mm_mask_storeu_epi8(o + 32, firstBytes(3 * n, 32), _mm_shuffle_epi8(bytes, spread2));
         } else {
-            uint8_t* o = out + 3 * size_t(j);
-            _mm_mask_storeu_epi8(o, firstBytes(3 * n, 0), _mm_shuffle_epi8(grey, spread0));
-            _mm_mask_storeu_epi8(o + 16, firstBytes(3 * n, 16), _mm_shuffle_epi8(grey, spread1));
-            _mm_mask_storeu_epi8(o + 32, firstBytes(3 * n, 32), _mm_shuffle_epi8(grey, spread2));
+            _mm_mask_storeu_epi8(out + size_t(v) / 4 * 3, firstBytes(n / 4 * 3, 0), _mm_shuffle_epi8(bytes, drop));
         }
     }
 }
 
-// Four edges' 128-bit lanes of running sums, from column a - back / cn.
-AREA_EDGES inline __m512i pixelLanes(const uint32_t* s, const int32_t* at, int back)
-{
-    __m512i v = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at[0] - back)));
-    v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at[1] - back)), 1);
-    v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at[2] - back)), 2);
-    return _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at[3] - back)), 3);
-}
-
-// Pixels of three or four channels: four output pixels a step, one 128-bit
-// lane each, its four lanes the channels (the fourth of a three-channel
-// source reads the next value and is dropped). Each edge's E and E + C come
-// from two 128-bit loads at the running sums of columns a - 1 and a; the
-// even and odd lanes go through the 64-bit sums separately.
-template <int CN, int DCN>
-AREA_EDGES void reducePixelEdges(const uint32_t* s, const int32_t* at, const uint32_t* partLanes, int tw, uint32_t full,
-                                 const EdgeDivider& divide, uint8_t* out)
-{
-    const __m512i m = _mm512_set1_epi64(int64_t(full));
-    const __m128i drop = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    __m512i e0 = pixelLanes(s, at, CN), t0 = pixelLanes(s, at, 0);
-    for (int j = 0; j < tw; j += 4) {
-        const __m512i e4 = pixelLanes(s, at + j + 4, CN), t4 = pixelLanes(s, at + j + 4, 0);
-        const __m512i e1 = _mm512_maskz_alignr_epi32(kAll16, e4, e0, 4),
-                      t1 = _mm512_maskz_alignr_epi32(kAll16, t4, t0, 4);
-        const __m512i c0 = _mm512_sub_epi32(t0, e0), c1 = _mm512_sub_epi32(t1, e1);
-        const __m512i r0 = _mm512_loadu_si512(partLanes + 4 * j), r1 = _mm512_loadu_si512(partLanes + 4 * j + 4);
-        const __m512i even = divideEdges(edgeSum(e0, c0, r0, e1, c1, r1, m), divide);
-        const __m512i odd =
-            divideEdges(edgeSum(_mm512_maskz_srli_epi64(kAll8, e0, 32), _mm512_maskz_srli_epi64(kAll8, c0, 32),
-                                _mm512_maskz_srli_epi64(kAll8, r0, 32), _mm512_maskz_srli_epi64(kAll8, e1, 32),
-                                _mm512_maskz_srli_epi64(kAll8, c1, 32), _mm512_maskz_srli_epi64(kAll8, r1, 32), m),
-                        divide);
-        e0 = e4;
-        t0 = t4;
-        __m128i v = _mm512_maskz_cvtepi32_epi8(kAll16, _mm512_or_si512(even, _mm512_maskz_slli_epi64(kAll8, odd, 32)));
-        if constexpr (DCN == 3)
-            v = _mm_shuffle_epi8(v, drop);
-        _mm_mask_storeu_epi8(out + size_t(j) * DCN, firstBytes(std::min(4, tw - j) * DCN, 0), v);
+// Per thread, the lists of one output row.
+struct ListBuffers {
+    std::vector<uint32_t> e, c;
+    EdgeLists lists(size_t n)
+    {
+        if (e.size() < n) {
+            e.assign(n, 0);
+            c.assign(n, 0);
+        }
+        return {e.data(), c.data()};
     }
+};
+
+ListBuffers& listBuffers()
+{
+    thread_local ListBuffers buffers;
+    return buffers;
 }
 
-// The edge form of one output row (see RowReducer).
 template <int CN, int DCN>
-AREA_EDGES void reduceEdges(uint32_t* col, size_t n, bool running, const int32_t* at, const uint64_t* part,
-                            const uint32_t* partLanes, int tw, uint32_t full, const RoundedDivider& divider,
-                            uint8_t* out)
+AREA_EDGES void reduceFromColumns(const uint32_t* col, size_t n, const uint16_t* marks, const uint32_t* part, int tw,
+                                  uint32_t full, const RoundedDivider& divider, size_t listLength, uint8_t* out)
 {
-    const EdgeDivider divide = edgeDivider(divider);
-    if (!running)
-        runningSums<CN>(col, n);
-    if constexpr (CN == 1)
-        reduceGreyEdges<DCN>(col, at, part, tw, full, divide, out);
-    else
-        reducePixelEdges<CN, DCN>(col, at, partLanes, tw, full, divide, out);
+    const EdgeLists to = listBuffers().lists(listLength);
+    listsFromColumns<CN>(col, n, marks, to);
+    reduceLists<CN, DCN>(to.e, to.c, part, tw, full, edgeDivider(divider), out);
+}
+
+template <int CN, int DCN>
+AREA_EDGES void reduceFromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t fullRow,
+                               uint32_t lastWeight, size_t n, const uint16_t* marks, const uint32_t* part, int tw,
+                               uint32_t full, const RoundedDivider& divider, size_t listLength, uint8_t* out)
+{
+    const EdgeLists to = listBuffers().lists(listLength);
+    listsFromRows<CN>(rows, count, firstWeight, fullRow, lastWeight, n, marks, to);
+    reduceLists<CN, DCN>(to.e, to.c, part, tw, full, edgeDivider(divider), out);
 }
 
 #else
@@ -652,96 +656,127 @@ void reduceColumns(const uint32_t* col, const Axis& ax, const RoundedDivider& di
 }
 
 RowReducer::RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint64_t area)
-    : ax_(ax), divide_(area), cn_(cn), dcn_(dcn), tw_(int(ax.first.size())), columnMax_(columnMax)
+    : ax_(ax),
+      divide_(area),
+      cn_(cn),
+      dcn_(dcn),
+      tw_(int(ax.first.size())),
+      rowLen_(ax.first.empty() ? 0 : size_t(ax.last.back() + 1) * size_t(cn)),
+      columnMax_(columnMax)
 {
 #if defined(__x86_64__)
-    const bool grey = cn == 1 && (dcn == 1 || dcn == 3);
-    const bool pixel = (cn == 3 || cn == 4) && (dcn == 3 || dcn == 4) && dcn <= cn;
-    if (!vectorEdges() || tw_ == 0 || !(grey || pixel))
+    const bool layout = cn == dcn ? cn == 1 || cn == 2 || cn == 3 || cn == 4 : (cn == 1 || cn == 4) && dcn == 3;
+    if (!vectorEdges() || tw_ == 0 || !layout)
         return;
-    // Output j's edges j * n and (j + 1) * n in units of 1 / m of a source
-    // column: column a = edge / m, part r = edge % m left of the edge (the
-    // last edge as all m of the last column, so that a stays a column).
+    // Output j's first edge j * n in units of 1 / m of a source column: in
+    // column a = j * n / m, r = j * n % m of it to the left. A reduction
+    // (n >= m) puts every output's first edge in a column of its own.
     const int64_t n = ax.last.back() + 1, m = ax.full;
-    std::vector<int64_t> a(size_t(tw_) + 1), r(size_t(tw_) + 1);
-    for (int b = 0; b <= tw_; ++b) {
-        const int64_t x = int64_t(b) * n;
-        a[size_t(b)] = std::min(x / m, n - 1);
-        r[size_t(b)] = x - a[size_t(b)] * m;
-    }
-    // The columns between two edges sum below 2^32 (their running sums are
+    if (n < m)
+        return;
+    // The columns between two edges sum below 2^32 (the running sums are
     // kept modulo 2^32), and the largest output sum plus half the area is
     // below 2^53 (the division's doubles).
-    int64_t span = 0;
-    for (int b = 0; b < tw_; ++b)
-        span = std::max(span, a[size_t(b) + 1] - a[size_t(b)]);
+    const int64_t span = (n + m - 1) / m;
     const uint64_t big = uint64_t(1) << 53;
     if (uint64_t(span) * columnMax > UINT32_MAX || columnMax > (big - area) / uint64_t(n))
         return;
-    const size_t edges = size_t(tw_) + 1;
-    if (grey) {
-        const size_t padded = (size_t(tw_) + 15) / 16 * 16 + 16;
-        at_.assign(padded, -1);
-        part_.assign(padded, 0);
-        for (size_t b = 0; b < edges; ++b) {
-            at_[b] = int32_t(a[b] - 1);
-            part_[b] = uint64_t(r[b]);
+    marks_.assign((rowLen_ + 15) / 16, 0);
+    listLength_ = size_t(tw_ + 1) * size_t(cn) + 32;
+    partLanes_.assign(listLength_, 0);
+    for (int64_t j = 0; j < tw_; ++j) {
+        const int64_t a = j * n / m, r = j * n - a * m;
+        for (int c = 0; c < cn; ++c) {
+            const size_t v = size_t(a) * size_t(cn) + size_t(c);
+            marks_[v / 16] = uint16_t(marks_[v / 16] | (1u << (v % 16)));
+            partLanes_[size_t(j) * size_t(cn) + size_t(c)] = uint32_t(r);
         }
-        kernel_ = Kernel::Grey;
-    } else {
-        const size_t padded = (size_t(tw_) + 3) / 4 * 4 + 8;
-        at_.assign(padded, 0);
-        partLanes_.assign(4 * padded, 0);
-        for (size_t b = 0; b < edges; ++b) {
-            at_[b] = int32_t(a[b] * cn);
-            for (int c = 0; c < 4; ++c)
-                partLanes_[4 * b + size_t(c)] = uint32_t(r[b]);
-        }
-        kernel_ = Kernel::Pixel;
     }
+    edges_ = true;
 #endif
 }
 
-void runningColumnSums(uint32_t* col, const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
-                       uint32_t lastWeight, int cn, size_t n)
+void RowReducer::fromColumns(const uint32_t* col, uint8_t* out) const
 {
 #if defined(__x86_64__)
-    if (vectorEdges()) {
-        switch (cn) {
-        case 1: runningColumnSums512<1>(col, rows, count, firstWeight, full, lastWeight, n); return;
-        case 3: runningColumnSums512<3>(col, rows, count, firstWeight, full, lastWeight, n); return;
-        case 4: runningColumnSums512<4>(col, rows, count, firstWeight, full, lastWeight, n); return;
-        default: break;
-        }
-    }
-#endif
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t x = firstWeight * rows[0][i];
-        for (int r = 1; r < count; ++r)
-            x += (r == count - 1 ? lastWeight : full) * rows[r][i];
-        col[i] = x + (i >= size_t(cn) ? col[i - size_t(cn)] : 0u);
-    }
-}
-
-void RowReducer::operator()(uint32_t* col, uint8_t* out, bool running) const
-{
-#if defined(__x86_64__)
-    if (kernel_ != Kernel::Columns) {
-        const size_t n = size_t(ax_.last.back() + 1) * size_t(cn_);
-        const int32_t* at = at_.data();
-        const uint64_t* part = part_.data();
-        const uint32_t* lanes = partLanes_.data();
+    if (edges_) {
+        const uint16_t* marks = marks_.data();
+        const uint32_t* part = partLanes_.data();
+        const uint32_t full = ax_.full;
         switch (cn_ * 8 + dcn_) {
-        case 1 * 8 + 1: reduceEdges<1, 1>(col, n, running, at, part, lanes, tw_, ax_.full, divide_, out); return;
-        case 1 * 8 + 3: reduceEdges<1, 3>(col, n, running, at, part, lanes, tw_, ax_.full, divide_, out); return;
-        case 3 * 8 + 3: reduceEdges<3, 3>(col, n, running, at, part, lanes, tw_, ax_.full, divide_, out); return;
-        case 4 * 8 + 3: reduceEdges<4, 3>(col, n, running, at, part, lanes, tw_, ax_.full, divide_, out); return;
-        case 4 * 8 + 4: reduceEdges<4, 4>(col, n, running, at, part, lanes, tw_, ax_.full, divide_, out); return;
+        case 1 * 8 + 1:
+            reduceFromColumns<1, 1>(col, rowLen_, marks, part, tw_, full, divide_, listLength_, out);
+            return;
+        case 1 * 8 + 3:
+            reduceFromColumns<1, 3>(col, rowLen_, marks, part, tw_, full, divide_, listLength_, out);
+            return;
+        case 2 * 8 + 2:
+            reduceFromColumns<2, 2>(col, rowLen_, marks, part, tw_, full, divide_, listLength_, out);
+            return;
+        case 3 * 8 + 3:
+            reduceFromColumns<3, 3>(col, rowLen_, marks, part, tw_, full, divide_, listLength_, out);
+            return;
+        case 4 * 8 + 3:
+            reduceFromColumns<4, 3>(col, rowLen_, marks, part, tw_, full, divide_, listLength_, out);
+            return;
+        case 4 * 8 + 4:
+            reduceFromColumns<4, 4>(col, rowLen_, marks, part, tw_, full, divide_, listLength_, out);
+            return;
         default: break;
         }
     }
 #endif
     reduceColumns(col, ax_, divide_, cn_, dcn_, columnMax_, out);
+}
+
+void RowReducer::fromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
+                          uint32_t lastWeight, uint8_t* out) const
+{
+#if defined(__x86_64__)
+    if (edges_) {
+        const uint16_t* marks = marks_.data();
+        const uint32_t* part = partLanes_.data();
+        const uint32_t fx = ax_.full;
+        switch (cn_ * 8 + dcn_) {
+        case 1 * 8 + 1:
+            reduceFromRows<1, 1>(rows, count, firstWeight, full, lastWeight, rowLen_, marks, part, tw_, fx, divide_,
+                                 listLength_, out);
+            return;
+        case 1 * 8 + 3:
+            reduceFromRows<1, 3>(rows, count, firstWeight, full, lastWeight, rowLen_, marks, part, tw_, fx, divide_,
+                                 listLength_, out);
+            return;
+        case 2 * 8 + 2:
+            reduceFromRows<2, 2>(rows, count, firstWeight, full, lastWeight, rowLen_, marks, part, tw_, fx, divide_,
+                                 listLength_, out);
+            return;
+        case 3 * 8 + 3:
+            reduceFromRows<3, 3>(rows, count, firstWeight, full, lastWeight, rowLen_, marks, part, tw_, fx, divide_,
+                                 listLength_, out);
+            return;
+        case 4 * 8 + 3:
+            reduceFromRows<4, 3>(rows, count, firstWeight, full, lastWeight, rowLen_, marks, part, tw_, fx, divide_,
+                                 listLength_, out);
+            return;
+        case 4 * 8 + 4:
+            reduceFromRows<4, 4>(rows, count, firstWeight, full, lastWeight, rowLen_, marks, part, tw_, fx, divide_,
+                                 listLength_, out);
+            return;
+        default: break;
+        }
+    }
+#endif
+    // Without the edge form: the plain column sums of the rows.
+    thread_local std::vector<uint32_t> col;
+    if (col.size() < rowLen_ + kColumnPadding)
+        col.resize(rowLen_ + kColumnPadding);
+    for (size_t i = 0; i < rowLen_; ++i) {
+        uint32_t x = firstWeight * rows[0][i];
+        for (int r = 1; r < count; ++r)
+            x += (r == count - 1 ? lastWeight : full) * rows[r][i];
+        col[i] = x;
+    }
+    reduceColumns(col.data(), ax_, divide_, cn_, dcn_, columnMax_, out);
 }
 
 void useVectorLoops(bool on)

@@ -60,10 +60,6 @@ struct RoundedDivider {
 // Values of column sums the reduction may read past the last source column
 // (whole vectors of a pixel): the caller's buffer holds that many more.
 constexpr size_t kColumnPadding = 8;
-// Zero values the caller's buffer holds before the first column sum (never
-// written): RowReducer reads them as the running sum before column 0.
-constexpr size_t kColumnLead = 16;
-
 // Whether reduceColumns takes cn source channels into dcn output channels:
 // the same count, grey into three (repeated) or four into three (the fourth
 // dropped).
@@ -77,45 +73,45 @@ bool canReduce(int cn, int dcn);
 void reduceColumns(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn,
                    uint64_t columnMax, uint8_t* out);
 
-// Rows an output row may cover for runningColumnSums.
+// Rows an output row may cover for RowReducer::fromRows.
 constexpr int kRunningRows = 10;
 
-// col[i] = the column sums of count (1 .. kRunningRows) rows, the first
-// weighing firstWeight, the last (when count > 1) lastWeight, those between
-// full, each added to col[i - cn] (modulo 2^32): the running sums
-// RowReducer's edge form makes of column sums, in the same pass, so that the
-// column sums are not written and read back once more.
-void runningColumnSums(uint32_t* col, const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
-                       uint32_t lastWeight, int cn, size_t n);
-
-// One output row from the column sums, as reduceColumns makes it, with what
-// the vector loops need of the geometry worked out once: where the wide CPU
-// has the instructions and the sums allow, every output's value comes from
-// running sums of the columns at its two edges, so the cost per output no
-// longer grows with the factor and sixteen outputs go at a time. col holds
-// kColumnLead zeros before it and kColumnPadding values after it; it is
-// overwritten (with the running sums).
+// One output row as reduceColumns makes it, with what the vector loops need
+// of the geometry worked out once. Where the wide CPU has the instructions,
+// the source is reduced (not enlarged) and the sums allow, the edge form
+// runs: a pass over the column sums keeps their running sums (modulo 2^32)
+// in registers and lists them, with the column sums, at the column of every
+// output's first edge; an output's sum is then m times the difference of
+// the running sums at its two edges plus and minus the parts of the edge
+// columns, sixteen outputs a step, whatever the factor. ax must outlive the
+// reducer.
 class RowReducer {
 public:
     RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint64_t area);
-    // running: col holds the running sums already (runningColumnSums).
-    void operator()(uint32_t* col, uint8_t* out, bool running = false) const;
-    // Whether the edge form runs: then it can take running sums.
-    bool edgeForm() const { return kernel_ != Kernel::Columns; }
+    // col: the column sums of the source rows under the output row, with
+    // kColumnPadding values after them.
+    void fromColumns(const uint32_t* col, uint8_t* out) const;
+    // From count (1 .. kRunningRows) source rows straight, without column
+    // sums in memory: the first weighs firstWeight, the last (when count >
+    // 1) lastWeight, those between full.
+    void fromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full, uint32_t lastWeight,
+                  uint8_t* out) const;
+    // Whether the edge form runs (fromRows then saves a pass).
+    bool edgeForm() const { return edges_; }
 
 private:
-    enum class Kernel { Columns, Grey, Pixel };
     const Axis& ax_;
     RoundedDivider divide_;
     int cn_, dcn_, tw_;
+    size_t rowLen_;
     uint64_t columnMax_;
-    Kernel kernel_ = Kernel::Columns;
-    // Per output edge b (0 .. tw, padded for whole vectors): the source
-    // column a it falls in and the part r of it left of the edge; as the
-    // grey loop reads them (a - 1, r) or the pixel loop (a * cn, r per lane).
-    std::vector<int32_t> at_;
-    std::vector<uint64_t> part_;
+    bool edges_ = false;
+    // Per 16 values of a row of column sums: those of the columns with an
+    // output's first edge.
+    std::vector<uint16_t> marks_;
+    // Per value of the lists: the part of its column left of its edge.
     std::vector<uint32_t> partLanes_;
+    size_t listLength_ = 0;
 };
 
 // False runs the plain loops whatever the CPU has (tests compare the two).

@@ -314,28 +314,21 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
         thread_local std::vector<uint32_t> colBuffer;
         if (accBuffer.size() < rowLen)
             accBuffer.resize(rowLen);
-        if (colBuffer.size() < area::kColumnLead + rowLen + area::kColumnPadding)
-            colBuffer.resize(area::kColumnLead + rowLen + area::kColumnPadding);
+        if (colBuffer.size() < rowLen + area::kColumnPadding)
+            colBuffer.resize(rowLen + area::kColumnPadding);
         uint16_t* acc = accBuffer.data();
-        uint32_t* col = colBuffer.data() + area::kColumnLead;
+        uint32_t* col = colBuffer.data();
         for (size_t ty = b; ty < e; ++ty) {
             uint8_t* out = dst.ptr<uint8_t>(int(ty));
             const int r0 = ay.first[ty], r1 = ay.last[ty];
             if (reduce.edgeForm() && r1 - r0 < area::kRunningRows) {
-                // Few rows (the view's reductions): their running column
-                // sums in one pass.
+                // Few rows (the view's reductions): straight from the rows.
                 const uint8_t* rows[area::kRunningRows];
                 for (int y = r0; y <= r1; ++y)
                     rows[y - r0] = src.ptr<uint8_t>(y);
-                area::runningColumnSums(col, rows, r1 - r0 + 1, ay.firstWeight[ty], ay.full, ay.lastWeight[ty], cn,
-                                        rowLen);
-                reduce(col, out, true);
+                reduce.fromRows(rows, r1 - r0 + 1, ay.firstWeight[ty], ay.full, ay.lastWeight[ty], out);
                 continue;
             }
-            // The column sums of the source rows under this output row, each
-            // row weighted by the part of it the row covers: the wholly covered
-            // rows (nearly all) are added up unweighted in 16 bits, four at a
-            // time, and weighed once with the two edge rows.
             const uint8_t* edge[2];
             uint32_t edgeWeight[2];
             int edges = 0;
@@ -368,7 +361,7 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
                 inAcc += batched;
             }
             area::weighSums32(col, inAcc ? acc : nullptr, ay.full, edge, edgeWeight, edges, rowLen, colSet);
-            reduce(col, out);
+            reduce.fromColumns(col, out);
         }
     });
 }
