@@ -330,10 +330,11 @@ AREA_EDGES void listsFromRows(const uint8_t* const* rows, int count, uint32_t fi
     for (int l = 0; l < 16; ++l)
         carryLanes[l] = 16 - CN + l % CN;
     const __m512i carryIndex = _mm512_load_si512(carryLanes);
+    // A single row is also its own last, weighing nothing there.
     const __m512i wf = _mm512_set1_epi32(int(firstWeight)), wm = _mm512_set1_epi32(int(full)),
-                  wl = _mm512_set1_epi32(int(lastWeight));
+                  wl = _mm512_set1_epi32(count > 1 ? int(lastWeight) : 0);
     const uint8_t* first = rows[0];
-    const uint8_t* last = count > 1 ? rows[count - 1] : nullptr;
+    const uint8_t* last = rows[count - 1];
     const int middle = std::max(0, count - 2);
     const uint8_t* const* between = rows + 1;
     __m512i carry = _mm512_setzero_si512();
@@ -352,10 +353,10 @@ AREA_EDGES void listsFromRows(const uint8_t* const* rows, int count, uint32_t fi
             _mm512_maskz_cvtepu16_epi32(kAll16, _mm512_maskz_extracti64x4_epi64(kAll8, lo, 1)),
             _mm512_maskz_cvtepu16_epi32(kAll16, _mm512_maskz_extracti64x4_epi64(kAll8, hi, 0)),
             _mm512_maskz_cvtepu16_epi32(kAll16, _mm512_maskz_extracti64x4_epi64(kAll8, hi, 1))};
+#pragma GCC unroll 4
         for (int q = 0; q < 4; ++q) {
             __m512i c = _mm512_add_epi32(_mm512_mullo_epi32(between32[q], wm), weighBytes(first + i + 16 * q, wf));
-            if (last)
-                c = _mm512_add_epi32(c, weighBytes(last + i + 16 * q, wl));
+            c = _mm512_add_epi32(c, weighBytes(last + i + 16 * q, wl));
             listEdges(c, runningStep<CN>(c, carry, carryIndex), marks[v + size_t(q)], to);
         }
     }
@@ -365,8 +366,7 @@ AREA_EDGES void listsFromRows(const uint8_t* const* rows, int count, uint32_t fi
         for (int r = 0; r < middle; ++r)
             m32 = _mm512_add_epi32(m32, someBytes(between[r] + i, in));
         __m512i c = _mm512_add_epi32(_mm512_mullo_epi32(m32, wm), _mm512_mullo_epi32(someBytes(first + i, in), wf));
-        if (last)
-            c = _mm512_add_epi32(c, _mm512_mullo_epi32(someBytes(last + i, in), wl));
+        c = _mm512_add_epi32(c, _mm512_mullo_epi32(someBytes(last + i, in), wl));
         listEdges(c, runningStep<CN>(c, carry, carryIndex), marks[v], to);
     }
     listRowEnd<CN>(carry, v, to);

@@ -283,8 +283,11 @@ namespace {
 
 // Rows a 16-bit column sum holds: 257 * 255 = 65535.
 constexpr int kRowsPer16BitSum = 257;
-// Output rows per stripe of the parallel pass.
-constexpr size_t kThumbnailRowsPerStripe = 2;
+// Output rows per stripe of the parallel pass: at least two, and no more
+// stripes than this, so that a large output (the view's) goes in stripes
+// worth handing out and its stripes share fewer edge rows.
+constexpr size_t kReduceRowsPerStripe = 2;
+constexpr size_t kReduceStripes = 64;
 
 }  // namespace
 
@@ -307,7 +310,8 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
     const area::RowReducer reduce(ax, cn, dcn, columnMax, uint64_t(sw) * uint64_t(sh));
     const size_t rowLen = size_t(sw) * size_t(cn);
 
-    stripes::forEach(size_t(th), kThumbnailRowsPerStripe, [&](size_t b, size_t e) {
+    const size_t rowsPerStripe = std::max(kReduceRowsPerStripe, size_t(th) / kReduceStripes);
+    stripes::forEach(size_t(th), rowsPerStripe, [&](size_t b, size_t e) {
         // Kept per worker between calls: fresh memory each time costs page
         // faults. Every output row writes the sums before reading them.
         thread_local std::vector<uint16_t> accBuffer;
