@@ -222,10 +222,23 @@ bool vectorEdges()
 constexpr __mmask16 kAll16 = 0xFFFF;
 constexpr __mmask8 kAll8 = 0xFF;
 
+// Where a vector's running sums carry on from: lane l of the next vector
+// takes the total of its channel from lane 16 - cn + l % cn of this one, the
+// last of this vector's lanes with that channel (for cn up to 4, whether or
+// not it divides 16).
+template <int CN>
+AREA_EDGES inline __m512i carryIndex()
+{
+    alignas(64) int32_t lanes[16];
+    for (int l = 0; l < 16; ++l)
+        lanes[l] = 16 - CN + l % CN;
+    return _mm512_load_si512(lanes);
+}
+
 // One vector of running sums: each lane adds the lanes cn, 2 cn, 4 cn ...
 // back, then the totals carried from the vectors before.
 template <int CN>
-AREA_EDGES inline __m512i runningStep(__m512i x, __m512i& carry, __m512i carryIndex)
+AREA_EDGES inline __m512i runningStep(__m512i x, __m512i& carry, __m512i from)
 {
     const __m512i zero = _mm512_setzero_si512();
     x = _mm512_add_epi32(x, _mm512_maskz_alignr_epi32(kAll16, x, zero, 16 - CN));
@@ -239,11 +252,11 @@ AREA_EDGES inline __m512i runningStep(__m512i x, __m512i& carry, __m512i carryIn
         // Every vector has the same channels in the same lanes: the carry
         // grows by this vector's totals, off the chain of additions.
         const __m512i out = _mm512_add_epi32(x, carry);
-        carry = _mm512_add_epi32(carry, _mm512_maskz_permutexvar_epi32(kAll16, carryIndex, x));
+        carry = _mm512_add_epi32(carry, _mm512_maskz_permutexvar_epi32(kAll16, from, x));
         return out;
     } else {
         x = _mm512_add_epi32(x, carry);
-        carry = _mm512_maskz_permutexvar_epi32(kAll16, carryIndex, x);
+        carry = _mm512_maskz_permutexvar_epi32(kAll16, from, x);
         return x;
     }
 }
@@ -306,15 +319,12 @@ AREA_EDGES void listRowEnd(__m512i carry, size_t vectors, EdgeLists& to)
 template <int CN>
 AREA_EDGES void listsFromColumns(const uint32_t* col, size_t n, const uint16_t* marks, EdgeLists to)
 {
-    alignas(64) int32_t carryLanes[16];
-    for (int l = 0; l < 16; ++l)
-        carryLanes[l] = 16 - CN + l % CN;
-    const __m512i carryIndex = _mm512_load_si512(carryLanes);
+    const __m512i carryFrom = carryIndex<CN>();
     __m512i carry = _mm512_setzero_si512();
     size_t v = 0;
     for (size_t i = 0; i < n; i += 16, ++v) {
         const __m512i c = _mm512_maskz_loadu_epi32(lanesBelow(n - i), col + i);
-        listEdges(c, runningStep<CN>(c, carry, carryIndex), marks[v], to);
+        listEdges(c, runningStep<CN>(c, carry, carryFrom), marks[v], to);
     }
     listRowEnd<CN>(carry, v, to);
 }
@@ -326,10 +336,7 @@ template <int CN>
 AREA_EDGES void listsFromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
                               uint32_t lastWeight, size_t n, const uint16_t* marks, EdgeLists to)
 {
-    alignas(64) int32_t carryLanes[16];
-    for (int l = 0; l < 16; ++l)
-        carryLanes[l] = 16 - CN + l % CN;
-    const __m512i carryIndex = _mm512_load_si512(carryLanes);
+    const __m512i carryFrom = carryIndex<CN>();
     // A single row is also its own last, weighing nothing there.
     const __m512i wf = _mm512_set1_epi32(int(firstWeight)), wm = _mm512_set1_epi32(int(full)),
                   wl = _mm512_set1_epi32(count > 1 ? int(lastWeight) : 0);
@@ -357,7 +364,7 @@ AREA_EDGES void listsFromRows(const uint8_t* const* rows, int count, uint32_t fi
         for (int q = 0; q < 4; ++q) {
             __m512i c = _mm512_add_epi32(_mm512_mullo_epi32(between32[q], wm), weighBytes(first + i + 16 * q, wf));
             c = _mm512_add_epi32(c, weighBytes(last + i + 16 * q, wl));
-            listEdges(c, runningStep<CN>(c, carry, carryIndex), marks[v + size_t(q)], to);
+            listEdges(c, runningStep<CN>(c, carry, carryFrom), marks[v + size_t(q)], to);
         }
     }
     for (; i < n; i += 16, ++v) {
@@ -367,7 +374,7 @@ AREA_EDGES void listsFromRows(const uint8_t* const* rows, int count, uint32_t fi
             m32 = _mm512_add_epi32(m32, someBytes(between[r] + i, in));
         __m512i c = _mm512_add_epi32(_mm512_mullo_epi32(m32, wm), _mm512_mullo_epi32(someBytes(first + i, in), wf));
         c = _mm512_add_epi32(c, _mm512_mullo_epi32(someBytes(last + i, in), wl));
-        listEdges(c, runningStep<CN>(c, carry, carryIndex), marks[v], to);
+        listEdges(c, runningStep<CN>(c, carry, carryFrom), marks[v], to);
     }
     listRowEnd<CN>(carry, v, to);
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The pieces of the exact area reduction (the thumbnail): which source items
-// each output item covers and with what integer weights, the column sums of
-// the source rows under an output row, the reduction of those sums into the
-// output row, and an exact division by the area. Plain functions on buffers;
-// they run vector loops where the CPU has them (AVX-512BW or AVX2), plain
-// loops otherwise, with the same sums.
+// The pieces of the exact area reduction (the thumbnail, and the view fit to
+// the window): which source items each output item covers and with what
+// integer weights, the column sums of the source rows under an output row,
+// the reduction of those sums into the output row, and an exact division by
+// the area. Plain functions on buffers; they run vector loops where the CPU
+// has them (AVX-512BW or AVX2; RowReducer's edge form AVX-512 F, BW, VL and
+// DQ), plain loops otherwise, with the same sums.
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,7 @@ struct RoundedDivider {
 // Values of column sums the reduction may read past the last source column
 // (whole vectors of a pixel): the caller's buffer holds that many more.
 constexpr size_t kColumnPadding = 8;
+
 // Whether reduceColumns takes cn source channels into dcn output channels:
 // the same count, grey into three (repeated) or four into three (the fourth
 // dropped).

@@ -333,6 +333,10 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
                 reduce.fromRows(rows, r1 - r0 + 1, ay.firstWeight[ty], ay.full, ay.lastWeight[ty], out);
                 continue;
             }
+            // The column sums of the source rows under this output row, each
+            // row weighted by the part of it the row covers: the wholly covered
+            // rows (nearly all) are added up unweighted in 16 bits, four at a
+            // time, and weighed once with the two edge rows.
             const uint8_t* edge[2];
             uint32_t edgeWeight[2];
             int edges = 0;
