@@ -2,8 +2,8 @@
 // synthetic frames: the table builder, the program's stretch (the plain pass
 // and the capture render's pass with the histogram) on star fields and on
 // uniform random samples, the banded VNG demosaic against one whole-frame
-// call, the histogram count, the thumbnail reduction, and the whole capture
-// render.
+// call, the histogram count, the thumbnail reduction, the view's reduction
+// to the window, and the whole capture render.
 //
 // Every benchmark reports, from the same run:
 //   floor_ms  the best memcpy of its input bytes on the same number of
@@ -323,6 +323,25 @@ BENCHMARK(BM_Thumbnail)
     ->ArgNames({"colour", "threads"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The image view fit to the window: the 26-megapixel grey frame (what a mono
+// capture shows) and the 32-bit picture of it reduced to 1628 x 1024 (a
+// factor of about 3.8 to 4.1, not whole), on all threads. Arg: channels (1 or
+// 4). Reported only.
+void BM_ViewReduce(benchmark::State& state)
+{
+    const ColourFrame& f = colourFrame();
+    cv::Mat src = f.bayer8;
+    if (state.range(0) == 4) {
+        cv::cvtColor(f.bayer8, src, cv::COLOR_BayerBG2BGR);
+        cv::cvtColor(src, src, cv::COLOR_BGR2BGRA);
+    }
+    cv::Mat view(1024, 1628, CV_8UC(src.channels()));
+    Threads threads(0);
+    render::areaReduce(src, view);  // the workers' buffers exist from the first frame on
+    timed(state, src.data, src.total() * src.elemSize(), 0, [&] { render::areaReduce(src, view); });
+}
+BENCHMARK(BM_ViewReduce)->Arg(1)->Arg(4)->ArgName("channels")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // For comparison: OpenCV's own area resize of the colour frame.
 void BM_ThumbnailOpenCvArea(benchmark::State& state)

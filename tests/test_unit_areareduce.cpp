@@ -1,7 +1,8 @@
 // The exact area reduction against its defining sums, computed here in the
 // plainest form, over odd sizes, every channel layout it takes, reductions
-// and enlargements, sources tall enough to overflow a 16-bit column sum, and
-// both the vector and the plain loops; and the exact divider.
+// (the thumbnail's and the view's) and enlargements, sources tall enough to
+// overflow a 16-bit column sum, and both the vector and the plain loops; and
+// the exact divider.
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,24 @@ TEST(AreaReduce, EqualsTheDefiningSumsForEveryShape)
         // Other output sizes, and a single output pixel.
         {1001, 777, 3, 31, 17, 3},
         {333, 211, 1, 1, 1, 1},
+        // The view fit to the window: large outputs at factors between one
+        // and eight, whole or not, widths that leave tails after 16 outputs.
+        // The first is the program's own (its running sums pass 2^32).
+        {6248, 4176, 1, 1628, 1024, 1},
+        {2000, 1300, 4, 517, 333, 4},
+        {2000, 1300, 4, 517, 333, 3},
+        {2000, 1300, 1, 517, 333, 3},
+        {1003, 707, 1, 901, 613, 1},
+        {1003, 707, 3, 901, 613, 3},
+        {3001, 1500, 1, 397, 211, 1},
+        {1999, 1201, 2, 1000, 600, 2},
+        {2560, 1700, 4, 640, 425, 4},
+        {300, 200, 4, 300, 200, 4},
+        {300, 200, 1, 300, 200, 3},
+        // Output rows covering ten or eleven source rows, on either side of
+        // the count taken straight from the rows.
+        {700, 950, 1, 233, 100, 1},
+        {700, 950, 4, 233, 100, 4},
         // More whole rows under an output row than a 16-bit sum holds (257).
         {37, 2000, 3, 5, 3, 3},
         {61, 1300, 1, 2, 1, 3},

@@ -206,6 +206,306 @@ bool vector512()
     return avx512 && vector();
 }
 
+// The edge form's loops: 64-bit lanes and their conversions to and from
+// doubles (DQ), and masked byte stores of 128-bit vectors (BW, VL).
+bool vectorEdges()
+{
+    static const bool edges = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                              __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+    return edges && vector();
+}
+
+#define AREA_EDGES __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,popcnt")))
+
+// The masked forms throughout: the plain ones start from undefined registers,
+// which the compiler warns about.
+constexpr __mmask16 kAll16 = 0xFFFF;
+constexpr __mmask8 kAll8 = 0xFF;
+
+// Where a vector's running sums carry on from: lane l of the next vector
+// takes the total of its channel from lane 16 - cn + l % cn of this one, the
+// last of this vector's lanes with that channel (for cn up to 4, whether or
+// not it divides 16).
+template <int CN>
+AREA_EDGES inline __m512i carryIndex()
+{
+    alignas(64) int32_t lanes[16];
+    for (int l = 0; l < 16; ++l)
+        lanes[l] = 16 - CN + l % CN;
+    return _mm512_load_si512(lanes);
+}
+
+// One vector of running sums: each lane adds the lanes cn, 2 cn, 4 cn ...
+// back, then the totals carried from the vectors before.
+template <int CN>
+AREA_EDGES inline __m512i runningStep(__m512i x, __m512i& carry, __m512i from)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    x = _mm512_add_epi32(x, _mm512_maskz_alignr_epi32(kAll16, x, zero, 16 - CN));
+    if constexpr (2 * CN < 16)
+        x = _mm512_add_epi32(x, _mm512_maskz_alignr_epi32(kAll16, x, zero, 16 - 2 * CN));
+    if constexpr (4 * CN < 16)
+        x = _mm512_add_epi32(x, _mm512_maskz_alignr_epi32(kAll16, x, zero, 16 - 4 * CN));
+    if constexpr (8 * CN < 16)
+        x = _mm512_add_epi32(x, _mm512_maskz_alignr_epi32(kAll16, x, zero, 16 - 8 * CN));
+    if constexpr (16 % CN == 0) {
+        // Every vector has the same channels in the same lanes: the carry
+        // grows by this vector's totals, off the chain of additions.
+        const __m512i out = _mm512_add_epi32(x, carry);
+        carry = _mm512_add_epi32(carry, _mm512_maskz_permutexvar_epi32(kAll16, from, x));
+        return out;
+    } else {
+        x = _mm512_add_epi32(x, carry);
+        carry = _mm512_maskz_permutexvar_epi32(kAll16, from, x);
+        return x;
+    }
+}
+
+// Sixteen bytes widened to 32-bit lanes and weighed.
+AREA_EDGES inline __m512i weighBytes(const uint8_t* p, __m512i w)
+{
+    return _mm512_mullo_epi32(_mm512_maskz_cvtepu8_epi32(kAll16, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                              w);
+}
+
+// The bytes of `in` of sixteen widened to 32-bit lanes, the others zero.
+AREA_EDGES inline __m512i someBytes(const uint8_t* p, __mmask16 in)
+{
+    return _mm512_maskz_cvtepu8_epi32(kAll16, _mm_maskz_loadu_epi8(in, p));
+}
+
+// The lanes of 16 from n on.
+inline __mmask16 lanesBelow(size_t n)
+{
+    return n >= 16 ? kAll16 : __mmask16((1u << n) - 1);
+}
+
+// The vector of running sums x (of every cn-th value, modulo 2^32) whose
+// column sums are c: the values of the marked columns (those with an
+// output's first edge) go to the edge lists, E the running sum before the
+// column, C its column sum.
+struct EdgeLists {
+    uint32_t* e;
+    uint32_t* c;
+};
+
+AREA_EDGES inline void listEdges(__m512i c, __m512i x, __mmask16 marked, EdgeLists& to)
+{
+    // Register compresses and whole stores: the compress to memory is slow on
+    // some of the CPUs. The lists have room for the stores' excess.
+    _mm512_storeu_si512(to.e, _mm512_maskz_compress_epi32(marked, _mm512_sub_epi32(x, c)));
+    _mm512_storeu_si512(to.c, _mm512_maskz_compress_epi32(marked, c));
+    const int k = __builtin_popcount(marked);
+    to.e += k;
+    to.c += k;
+}
+
+// The lists' last edge, the end of the row: E the row's totals, C nothing.
+// After `vectors` vectors, carry lane l holds the total of the channel that
+// lane l would have in the next one.
+template <int CN>
+AREA_EDGES void listRowEnd(__m512i carry, size_t vectors, EdgeLists& to)
+{
+    alignas(64) uint32_t lanes[16];
+    _mm512_store_si512(lanes, carry);
+    for (int l = 0; l < CN; ++l) {
+        const size_t channel = (16 * vectors + size_t(l)) % CN;
+        to.e[channel] = lanes[l];
+        to.c[channel] = 0;
+    }
+}
+
+// The edge lists from column sums.
+template <int CN>
+AREA_EDGES void listsFromColumns(const uint32_t* col, size_t n, const uint16_t* marks, EdgeLists to)
+{
+    const __m512i carryFrom = carryIndex<CN>();
+    __m512i carry = _mm512_setzero_si512();
+    size_t v = 0;
+    for (size_t i = 0; i < n; i += 16, ++v) {
+        const __m512i c = _mm512_maskz_loadu_epi32(lanesBelow(n - i), col + i);
+        listEdges(c, runningStep<CN>(c, carry, carryFrom), marks[v], to);
+    }
+    listRowEnd<CN>(carry, v, to);
+}
+
+// The edge lists straight from the source rows: 64 columns a step, the rows
+// between the first and the last added in 16-bit lanes and weighed once,
+// the column sums made into running sums in registers and never stored.
+template <int CN>
+AREA_EDGES void listsFromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
+                              uint32_t lastWeight, size_t n, const uint16_t* marks, EdgeLists to)
+{
+    const __m512i carryFrom = carryIndex<CN>();
+    // A single row is also its own last, weighing nothing there.
+    const __m512i wf = _mm512_set1_epi32(int(firstWeight)), wm = _mm512_set1_epi32(int(full)),
+                  wl = _mm512_set1_epi32(count > 1 ? int(lastWeight) : 0);
+    const uint8_t* first = rows[0];
+    const uint8_t* last = rows[count - 1];
+    const int middle = std::max(0, count - 2);
+    const uint8_t* const* between = rows + 1;
+    __m512i carry = _mm512_setzero_si512();
+    size_t i = 0, v = 0;
+    for (; i + 64 <= n; i += 64, v += 4) {
+        for (int r = 0; r < count; ++r)
+            _mm_prefetch(reinterpret_cast<const char*>(rows[r] + i + kPrefetchBytes), _MM_HINT_T0);
+        __m512i lo = _mm512_setzero_si512(), hi = _mm512_setzero_si512();
+        for (int r = 0; r < middle; ++r) {
+            const auto* p = reinterpret_cast<const __m256i*>(between[r] + i);
+            lo = _mm512_add_epi16(lo, _mm512_maskz_cvtepu8_epi16(~__mmask32(0), _mm256_loadu_si256(p)));
+            hi = _mm512_add_epi16(hi, _mm512_maskz_cvtepu8_epi16(~__mmask32(0), _mm256_loadu_si256(p + 1)));
+        }
+        const __m512i between32[4] = {
+            _mm512_maskz_cvtepu16_epi32(kAll16, _mm512_maskz_extracti64x4_epi64(kAll8, lo, 0)),
+            _mm512_maskz_cvtepu16_epi32(kAll16, _mm512_maskz_extracti64x4_epi64(kAll8, lo, 1)),
+            _mm512_maskz_cvtepu16_epi32(kAll16, _mm512_maskz_extracti64x4_epi64(kAll8, hi, 0)),
+            _mm512_maskz_cvtepu16_epi32(kAll16, _mm512_maskz_extracti64x4_epi64(kAll8, hi, 1))};
+#pragma GCC unroll 4
+        for (int q = 0; q < 4; ++q) {
+            __m512i c = _mm512_add_epi32(_mm512_mullo_epi32(between32[q], wm), weighBytes(first + i + 16 * q, wf));
+            c = _mm512_add_epi32(c, weighBytes(last + i + 16 * q, wl));
+            listEdges(c, runningStep<CN>(c, carry, carryFrom), marks[v + size_t(q)], to);
+        }
+    }
+    for (; i < n; i += 16, ++v) {
+        const __mmask16 in = lanesBelow(n - i);
+        __m512i m32 = _mm512_setzero_si512();
+        for (int r = 0; r < middle; ++r)
+            m32 = _mm512_add_epi32(m32, someBytes(between[r] + i, in));
+        __m512i c = _mm512_add_epi32(_mm512_mullo_epi32(m32, wm), _mm512_mullo_epi32(someBytes(first + i, in), wf));
+        c = _mm512_add_epi32(c, _mm512_mullo_epi32(someBytes(last + i, in), wl));
+        listEdges(c, runningStep<CN>(c, carry, carryFrom), marks[v], to);
+    }
+    listRowEnd<CN>(carry, v, to);
+}
+
+// The divisor of RoundedDivider in vector lanes.
+struct EdgeDivider {
+    __m512i half;
+    __m512d d, inverse;
+};
+
+AREA_EDGES inline EdgeDivider edgeDivider(const RoundedDivider& r)
+{
+    return {_mm512_set1_epi64(int64_t(r.half)), _mm512_set1_pd(double(r.d)), _mm512_set1_pd(r.inverse)};
+}
+
+// The rounded quotients of eight 64-bit sums below 2^53 - d / 2 by d, as
+// RoundedDivider finds them: the sum plus half converts to a double exactly,
+// the product with the reciprocal is within 2^-44 of the true quotient
+// (below 257: two roundings of relative error 2^-53 each), so its floor is
+// off by at most one, and the remainder x - q * d, an integer below 2 d,
+// comes out of the fused multiply-add exactly and says which way.
+AREA_EDGES inline __m512i divideEdges(__m512i s, const EdgeDivider& v)
+{
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d x = _mm512_maskz_cvtepi64_pd(kAll8, _mm512_add_epi64(s, v.half));
+    __m512d q =
+        _mm512_maskz_roundscale_pd(kAll8, _mm512_mul_pd(x, v.inverse), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512d rest = _mm512_fnmadd_pd(q, v.d, x);
+    q = _mm512_mask_sub_pd(q, _mm512_cmp_pd_mask(rest, _mm512_setzero_pd(), _CMP_LT_OQ), q, one);
+    q = _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(rest, v.d, _CMP_GE_OQ), q, one);
+    return _mm512_maskz_cvttpd_epi64(kAll8, q);
+}
+
+// An output's sum from the running sums E and column sums C at its two
+// edges, parts r0 and r1 of full = m: m (E1 - E0) + r1 C1 - r0 C0, in the
+// low halves of 64-bit lanes. E1 - E0 is exact modulo 2^32, the reducer
+// having checked that the columns between two edges sum below 2^32; the
+// products are exact in 64 bits, and the whole is the true sum (below
+// 2^53), so the wrap of the 64-bit arithmetic in between does not matter.
+AREA_EDGES inline __m512i edgeSum(__m512i e0, __m512i c0, __m512i r0, __m512i e1, __m512i c1, __m512i r1, __m512i m)
+{
+    const __m512i s = _mm512_add_epi64(_mm512_maskz_mul_epu32(kAll8, _mm512_sub_epi32(e1, e0), m),
+                                       _mm512_maskz_mul_epu32(kAll8, c1, r1));
+    return _mm512_sub_epi64(s, _mm512_maskz_mul_epu32(kAll8, c0, r0));
+}
+
+// The mask of the first n of 16 bytes starting at byte `from` of a store.
+inline __mmask16 firstBytes(int n, int from)
+{
+    return n <= from ? __mmask16(0) : lanesBelow(size_t(n - from));
+}
+
+AREA_EDGES inline __m512i odd(__m512i x)
+{
+    return _mm512_maskz_srli_epi64(kAll8, x, 32);
+}
+
+// One output row from the edge lists: output value v (pixel v / CN, source
+// channel v % CN) from list entries v and v + CN, sixteen a step, the even
+// and odd lanes through the 64-bit sums apart. A grey value is written to
+// three channels when DCN is 3, the fourth channel dropped when CN is 4.
+template <int CN, int DCN>
+AREA_EDGES void reduceLists(const uint32_t* e, const uint32_t* c, const uint32_t* part, int tw, uint32_t full,
+                            const EdgeDivider& divide, uint8_t* out)
+{
+    const __m512i m = _mm512_set1_epi64(int64_t(full));
+    const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    const __m128i drop = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const int values = tw * CN;
+    for (int v = 0; v < values; v += 16) {
+        const __m512i e0 = _mm512_loadu_si512(e + v), e1 = _mm512_loadu_si512(e + v + CN);
+        const __m512i c0 = _mm512_loadu_si512(c + v), c1 = _mm512_loadu_si512(c + v + CN);
+        const __m512i r0 = _mm512_loadu_si512(part + v), r1 = _mm512_loadu_si512(part + v + CN);
+        const __m512i even = divideEdges(edgeSum(e0, c0, r0, e1, c1, r1, m), divide);
+        const __m512i high = divideEdges(edgeSum(odd(e0), odd(c0), odd(r0), odd(e1), odd(c1), odd(r1), m), divide);
+        const __m128i bytes =
+            _mm512_maskz_cvtepi32_epi8(kAll16, _mm512_or_si512(even, _mm512_maskz_slli_epi64(kAll8, high, 32)));
+        const int n = std::min(16, values - v);
+        if constexpr (DCN == CN) {
+            _mm_mask_storeu_epi8(out + v, firstBytes(n, 0), bytes);
+        } else if constexpr (CN == 1) {
+            uint8_t* o = out + 3 * size_t(v);
+            _mm_mask_storeu_epi8(o, firstBytes(3 * n, 0), _mm_shuffle_epi8(bytes, spread0));
+            _mm_mask_storeu_epi8(o + 16, firstBytes(3 * n, 16), _mm_shuffle_epi8(bytes, spread1));
+            _mm_mask_storeu_epi8(o + 32, firstBytes(3 * n, 32), _mm_shuffle_epi8(bytes, spread2));
+        } else {
+            _mm_mask_storeu_epi8(out + size_t(v) / 4 * 3, firstBytes(n / 4 * 3, 0), _mm_shuffle_epi8(bytes, drop));
+        }
+    }
+}
+
+// Per thread, the lists of one output row.
+struct ListBuffers {
+    std::vector<uint32_t> e, c;
+    EdgeLists lists(size_t n)
+    {
+        if (e.size() < n) {
+            e.assign(n, 0);
+            c.assign(n, 0);
+        }
+        return {e.data(), c.data()};
+    }
+};
+
+ListBuffers& listBuffers()
+{
+    thread_local ListBuffers buffers;
+    return buffers;
+}
+
+template <int CN, int DCN>
+AREA_EDGES void reduceFromColumns(const uint32_t* col, size_t n, const uint16_t* marks, const uint32_t* part, int tw,
+                                  uint32_t full, const RoundedDivider& divider, size_t listLength, uint8_t* out)
+{
+    const EdgeLists to = listBuffers().lists(listLength);
+    listsFromColumns<CN>(col, n, marks, to);
+    reduceLists<CN, DCN>(to.e, to.c, part, tw, full, edgeDivider(divider), out);
+}
+
+template <int CN, int DCN>
+AREA_EDGES void reduceFromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t fullRow,
+                               uint32_t lastWeight, size_t n, const uint16_t* marks, const uint32_t* part, int tw,
+                               uint32_t full, const RoundedDivider& divider, size_t listLength, uint8_t* out)
+{
+    const EdgeLists to = listBuffers().lists(listLength);
+    listsFromRows<CN>(rows, count, firstWeight, fullRow, lastWeight, n, marks, to);
+    reduceLists<CN, DCN>(to.e, to.c, part, tw, full, edgeDivider(divider), out);
+}
+
 #else
 
 bool vector()
@@ -360,6 +660,130 @@ void reduceColumns(const uint32_t* col, const Axis& ax, const RoundedDivider& di
     case 4 * 8 + 4: reduceColumnsOf<4, 4>(col, ax, divide, lanes32, out); break;
     default: break;
     }
+}
+
+RowReducer::RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint64_t area)
+    : ax_(ax),
+      divide_(area),
+      cn_(cn),
+      dcn_(dcn),
+      tw_(int(ax.first.size())),
+      rowLen_(ax.first.empty() ? 0 : size_t(ax.last.back() + 1) * size_t(cn)),
+      columnMax_(columnMax)
+{
+#if defined(__x86_64__)
+    const bool layout = cn == dcn ? cn == 1 || cn == 2 || cn == 3 || cn == 4 : (cn == 1 || cn == 4) && dcn == 3;
+    if (!vectorEdges() || tw_ == 0 || !layout)
+        return;
+    // Output j's first edge j * n in units of 1 / m of a source column: in
+    // column a = j * n / m, r = j * n % m of it to the left. A reduction
+    // (n >= m) puts every output's first edge in a column of its own.
+    const int64_t n = ax.last.back() + 1, m = ax.full;
+    if (n < m)
+        return;
+    // The columns between two edges sum below 2^32 (the running sums are
+    // kept modulo 2^32), and the largest output sum plus half the area is
+    // below 2^53 (the division's doubles).
+    const int64_t span = (n + m - 1) / m;
+    const uint64_t big = uint64_t(1) << 53;
+    if (uint64_t(span) * columnMax > UINT32_MAX || columnMax > (big - area) / uint64_t(n))
+        return;
+    marks_.assign((rowLen_ + 15) / 16, 0);
+    listLength_ = size_t(tw_ + 1) * size_t(cn) + 32;
+    partLanes_.assign(listLength_, 0);
+    for (int64_t j = 0; j < tw_; ++j) {
+        const int64_t a = j * n / m, r = j * n - a * m;
+        for (int c = 0; c < cn; ++c) {
+            const size_t v = size_t(a) * size_t(cn) + size_t(c);
+            marks_[v / 16] = uint16_t(marks_[v / 16] | (1u << (v % 16)));
+            partLanes_[size_t(j) * size_t(cn) + size_t(c)] = uint32_t(r);
+        }
+    }
+    edges_ = true;
+#endif
+}
+
+void RowReducer::fromColumns(const uint32_t* col, uint8_t* out) const
+{
+#if defined(__x86_64__)
+    if (edges_) {
+        const uint16_t* marks = marks_.data();
+        const uint32_t* part = partLanes_.data();
+        const uint32_t full = ax_.full;
+        switch (cn_ * 8 + dcn_) {
+        case 1 * 8 + 1:
+            reduceFromColumns<1, 1>(col, rowLen_, marks, part, tw_, full, divide_, listLength_, out);
+            return;
+        case 1 * 8 + 3:
+            reduceFromColumns<1, 3>(col, rowLen_, marks, part, tw_, full, divide_, listLength_, out);
+            return;
+        case 2 * 8 + 2:
+            reduceFromColumns<2, 2>(col, rowLen_, marks, part, tw_, full, divide_, listLength_, out);
+            return;
+        case 3 * 8 + 3:
+            reduceFromColumns<3, 3>(col, rowLen_, marks, part, tw_, full, divide_, listLength_, out);
+            return;
+        case 4 * 8 + 3:
+            reduceFromColumns<4, 3>(col, rowLen_, marks, part, tw_, full, divide_, listLength_, out);
+            return;
+        case 4 * 8 + 4:
+            reduceFromColumns<4, 4>(col, rowLen_, marks, part, tw_, full, divide_, listLength_, out);
+            return;
+        default: break;
+        }
+    }
+#endif
+    reduceColumns(col, ax_, divide_, cn_, dcn_, columnMax_, out);
+}
+
+void RowReducer::fromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
+                          uint32_t lastWeight, uint8_t* out) const
+{
+#if defined(__x86_64__)
+    if (edges_) {
+        const uint16_t* marks = marks_.data();
+        const uint32_t* part = partLanes_.data();
+        const uint32_t fx = ax_.full;
+        switch (cn_ * 8 + dcn_) {
+        case 1 * 8 + 1:
+            reduceFromRows<1, 1>(rows, count, firstWeight, full, lastWeight, rowLen_, marks, part, tw_, fx, divide_,
+                                 listLength_, out);
+            return;
+        case 1 * 8 + 3:
+            reduceFromRows<1, 3>(rows, count, firstWeight, full, lastWeight, rowLen_, marks, part, tw_, fx, divide_,
+                                 listLength_, out);
+            return;
+        case 2 * 8 + 2:
+            reduceFromRows<2, 2>(rows, count, firstWeight, full, lastWeight, rowLen_, marks, part, tw_, fx, divide_,
+                                 listLength_, out);
+            return;
+        case 3 * 8 + 3:
+            reduceFromRows<3, 3>(rows, count, firstWeight, full, lastWeight, rowLen_, marks, part, tw_, fx, divide_,
+                                 listLength_, out);
+            return;
+        case 4 * 8 + 3:
+            reduceFromRows<4, 3>(rows, count, firstWeight, full, lastWeight, rowLen_, marks, part, tw_, fx, divide_,
+                                 listLength_, out);
+            return;
+        case 4 * 8 + 4:
+            reduceFromRows<4, 4>(rows, count, firstWeight, full, lastWeight, rowLen_, marks, part, tw_, fx, divide_,
+                                 listLength_, out);
+            return;
+        default: break;
+        }
+    }
+#endif
+    // Without the edge form: the plain column sums of the rows.
+    thread_local std::vector<uint32_t> col;
+    if (col.size() < rowLen_ + kColumnPadding)
+        col.resize(rowLen_ + kColumnPadding);
+    for (size_t i = 0; i < rowLen_; ++i) {
+        uint32_t x = firstWeight * rows[0][i];
+        for (int r = 1; r < count; ++r)
+            x += (r == count - 1 ? lastWeight : full) * rows[r][i];
+        col[i] = x;
+    }
+    reduceColumns(col.data(), ax_, divide_, cn_, dcn_, columnMax_, out);
 }
 
 void useVectorLoops(bool on)

@@ -1,10 +1,11 @@
 #pragma once
-// The pieces of the exact area reduction (the thumbnail): which source items
-// each output item covers and with what integer weights, the column sums of
-// the source rows under an output row, the reduction of those sums into the
-// output row, and an exact division by the area. Plain functions on buffers;
-// they run vector loops where the CPU has them (AVX-512BW or AVX2), plain
-// loops otherwise, with the same sums.
+// The pieces of the exact area reduction (the thumbnail, and the view fit to
+// the window): which source items each output item covers and with what
+// integer weights, the column sums of the source rows under an output row,
+// the reduction of those sums into the output row, and an exact division by
+// the area. Plain functions on buffers; they run vector loops where the CPU
+// has them (AVX-512BW or AVX2; RowReducer's edge form AVX-512 F, BW, VL and
+// DQ), plain loops otherwise, with the same sums.
 
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,47 @@ bool canReduce(int cn, int dcn);
 // 32-bit lanes).
 void reduceColumns(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn,
                    uint64_t columnMax, uint8_t* out);
+
+// Rows an output row may cover for RowReducer::fromRows.
+constexpr int kRunningRows = 10;
+
+// One output row as reduceColumns makes it, with what the vector loops need
+// of the geometry worked out once. Where the wide CPU has the instructions,
+// the source is reduced (not enlarged) and the sums allow, the edge form
+// runs: a pass over the column sums keeps their running sums (modulo 2^32)
+// in registers and lists them, with the column sums, at the column of every
+// output's first edge; an output's sum is then m times the difference of
+// the running sums at its two edges plus and minus the parts of the edge
+// columns, sixteen outputs a step, whatever the factor. ax must outlive the
+// reducer.
+class RowReducer {
+public:
+    RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint64_t area);
+    // col: the column sums of the source rows under the output row, with
+    // kColumnPadding values after them.
+    void fromColumns(const uint32_t* col, uint8_t* out) const;
+    // From count (1 .. kRunningRows) source rows straight, without column
+    // sums in memory: the first weighs firstWeight, the last (when count >
+    // 1) lastWeight, those between full.
+    void fromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full, uint32_t lastWeight,
+                  uint8_t* out) const;
+    // Whether the edge form runs (fromRows then saves a pass).
+    bool edgeForm() const { return edges_; }
+
+private:
+    const Axis& ax_;
+    RoundedDivider divide_;
+    int cn_, dcn_, tw_;
+    size_t rowLen_;
+    uint64_t columnMax_;
+    bool edges_ = false;
+    // Per 16 values of a row of column sums: those of the columns with an
+    // output's first edge.
+    std::vector<uint16_t> marks_;
+    // Per value of the lists: the part of its column left of its edge.
+    std::vector<uint32_t> partLanes_;
+    size_t listLength_ = 0;
+};
 
 // False runs the plain loops whatever the CPU has (tests compare the two).
 void useVectorLoops(bool on);

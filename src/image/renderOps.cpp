@@ -284,8 +284,11 @@ namespace {
 
 // Rows a 16-bit column sum holds: 257 * 255 = 65535.
 constexpr int kRowsPer16BitSum = 257;
-// Output rows per stripe of the parallel pass.
-constexpr size_t kThumbnailRowsPerStripe = 2;
+// Output rows per stripe of the parallel pass: at least two, and no more
+// stripes than this, so that a large output (the view's) goes in stripes
+// worth handing out and its stripes share fewer edge rows.
+constexpr size_t kReduceRowsPerStripe = 2;
+constexpr size_t kReduceStripes = 64;
 
 }  // namespace
 
@@ -305,10 +308,11 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
     CV_Assert(columnMax <= UINT32_MAX);
     const area::Axis ax = area::axis(sw, tw);
     const area::Axis ay = area::axis(sh, th);
-    const area::RoundedDivider divide(uint64_t(sw) * uint64_t(sh));
+    const area::RowReducer reduce(ax, cn, dcn, columnMax, uint64_t(sw) * uint64_t(sh));
     const size_t rowLen = size_t(sw) * size_t(cn);
 
-    stripes::forEach(size_t(th), kThumbnailRowsPerStripe, [&](size_t b, size_t e) {
+    const size_t rowsPerStripe = std::max(kReduceRowsPerStripe, size_t(th) / kReduceStripes);
+    stripes::forEach(size_t(th), rowsPerStripe, [&](size_t b, size_t e) {
         // Kept per worker between calls: fresh memory each time costs page
         // faults. Every output row writes the sums before reading them.
         thread_local std::vector<uint16_t> accBuffer;
@@ -320,11 +324,20 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
         uint16_t* acc = accBuffer.data();
         uint32_t* col = colBuffer.data();
         for (size_t ty = b; ty < e; ++ty) {
+            uint8_t* out = dst.ptr<uint8_t>(int(ty));
+            const int r0 = ay.first[ty], r1 = ay.last[ty];
+            if (reduce.edgeForm() && r1 - r0 < area::kRunningRows) {
+                // Few rows (the view's reductions): straight from the rows.
+                const uint8_t* rows[area::kRunningRows];
+                for (int y = r0; y <= r1; ++y)
+                    rows[y - r0] = src.ptr<uint8_t>(y);
+                reduce.fromRows(rows, r1 - r0 + 1, ay.firstWeight[ty], ay.full, ay.lastWeight[ty], out);
+                continue;
+            }
             // The column sums of the source rows under this output row, each
             // row weighted by the part of it the row covers: the wholly covered
             // rows (nearly all) are added up unweighted in 16 bits, four at a
             // time, and weighed once with the two edge rows.
-            const int r0 = ay.first[ty], r1 = ay.last[ty];
             const uint8_t* edge[2];
             uint32_t edgeWeight[2];
             int edges = 0;
@@ -357,7 +370,7 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
                 inAcc += batched;
             }
             area::weighSums32(col, inAcc ? acc : nullptr, ay.full, edge, edgeWeight, edges, rowLen, colSet);
-            area::reduceColumns(col, ax, divide, cn, dcn, columnMax, dst.ptr<uint8_t>(int(ty)));
+            reduce.fromColumns(col, out);
         }
     });
 }
