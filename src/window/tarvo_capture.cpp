@@ -479,6 +479,10 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
                 if (spec_.capture)
                     setStatus(TARVO::tr("Downloading..."));
                 pauseForDownload();
+                // A frame that came during the pause is rendered at once; the
+                // events wait for the event loop after it.
+                if (ix.frameStatus != FramePending)
+                    break;
             }
             QCoreApplication::processEvents();
         }
