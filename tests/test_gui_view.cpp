@@ -448,6 +448,11 @@ TEST_F(ViewTest, CursorReadoutOfThePreviewAndTheFocusStripIsThePixelUnderTheCurs
     EXPECT_EQ(window->statusCursorPos->text(), "(101,51)");
     EXPECT_EQ(window->statusPixelValue->text(), pixelText(level(101, 51)));
 
+    // A grey capture of the strip's size shown just before: the strip's own
+    // pixels are read out, not the capture's.
+    bufferFrame(synth::toLittleEndian(std::vector<uint16_t>(2000 * 200, 7 << 8)), 2000, 200, WorkCapture);
+    renderBuffered();
+
     // A strip of 2000 columns with the focus box at its right: the label shows
     // the window of columns 1200 to 1999 at its own size, in fit window too.
     emit mainMenu->actionZoomFitWindow->triggered();

@@ -210,9 +210,10 @@ public:
     void drawScreenViewBox(int width, int height, int centreX, int centreY);
     // View box from the current widget sizes, drawn, and the view scrolled to it.
     void screenViewBoxResize();
-    // The renderers' work images: the stretched grey frame (over
-    // stretchedBuffer when it holds the frame) and the VNG demosaic's colour
-    // image, kept between frames of one size.
+    // The renderers' work images: the stretched grey frame (over the shown
+    // grey picture of a plain grey capture, else over stretchedBuffer when
+    // it holds the frame) and the VNG demosaic's colour image, kept between
+    // frames of one size.
     cv::Mat greyView;
     cv::Mat colorView;
 

@@ -102,8 +102,10 @@ bool TARVO::ensurePicture(QImage& picture, int width, int height, QImage::Format
     // The view lets go of it until it is filled again; a picture still shared
     // otherwise (a caller holds a copy) is not written over: the next one gets
     // pixels of its own.
-    if (shownImage_.constBits() == picture.constBits())
+    if (shownImage_.constBits() == picture.constBits()) {
         shownImage_ = QImage();
+        updateImageLabelOpacity();
+    }
     if (picture.width() != width || picture.height() != height || picture.format() != format || !picture.isDetached())
         picture = QImage(width, height, format);
     return !picture.isNull();

@@ -277,7 +277,7 @@ const uint8_t* TARVO::stretchedPixels(uint32_t width, uint32_t height, size_t& s
     // into the shared buffer when it holds the frame, else into pixels of
     // their own.
     if (shownImage_.format() == QImage::Format_Grayscale8 && shownImage_.width() == int(width) &&
-        shownImage_.height() == int(height)) {
+        shownImage_.height() == int(height) && ui->label_ImgShow->pixmap(Qt::ReturnByValue).isNull()) {
         stride = size_t(shownImage_.bytesPerLine());
         return shownImage_.constBits();
     }
