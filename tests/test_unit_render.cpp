@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -564,6 +565,68 @@ TEST(CaptureRender, PictureThumbnailAndHistogramAsTheOldPath)
         EXPECT_TRUE(std::equal(counts, counts + 256, out.histogram));
         EXPECT_EQ(out.demosaiced.empty(), !render::isVngConversion(job.conversion)) << "only VNG keeps a colour image";
     }
+}
+
+// A plain grey capture against the stretch, histogram and areaReduce of the
+// whole grey one after the other: the grey in rows padded as the window's grey
+// picture has them (a pass row by row) and in whole rows (one run of
+// samples), frames from one pixel to one large enough to be written past the
+// caches, thumbnails from a few pixels (one output row over more rows than a
+// 16-bit sum holds) to the frame's own size, one worker and all.
+TEST(CaptureRender, GreyCaptureAsTheSeparateSteps)
+{
+    struct Case {
+        int w, h;
+        cv::Size thumbnail;
+        int bits, threads;  // threads 0: all
+    };
+    const cv::Size thumb(render::kThumbnailWidth, render::kThumbnailHeight);
+    const Case cases[] = {
+        {333, 251, thumb, 16, 0},     {333, 251, {17, 9}, 8, 0},  {333, 251, {333, 251}, 16, 1},
+        {333, 251, {40, 250}, 16, 0}, {5, 3, {3, 2}, 16, 0},      {1, 1, thumb, 16, 0},
+        {100, 50, thumb, 8, 0},       {640, 1200, {5, 3}, 16, 0}, {1501, 1003, thumb, 16, 0},
+        {1501, 1003, thumb, 8, 1},    {4100, 4097, thumb, 16, 0}, {4096, 4097, {1628, 1024}, 16, 0},
+    };
+    const auto lut = lutOf(30000, 1200);
+    for (const Case& c : cases)
+        for (const bool padded : {true, false}) {
+            const int step = padded ? (c.w + 3) / 4 * 4 + 4 : c.w;
+            const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h) + ", thumbnail " +
+                                     std::to_string(c.thumbnail.width) + " x " + std::to_string(c.thumbnail.height) +
+                                     ", " + std::to_string(c.bits) + " bits, threads " + std::to_string(c.threads) +
+                                     ", step " + std::to_string(step);
+            SCOPED_TRACE(what);
+            cv::setNumThreads(c.threads > 0 ? c.threads : -1);
+            const Frame frame = fixtureFrame(c.w, c.h, 0, c.bits);
+            render::CaptureJob job;
+            job.frame = frame.bytes.data();
+            job.width = uint32_t(c.w);
+            job.height = uint32_t(c.h);
+            job.lut = lut.data();
+            job.conversion = cv::COLOR_GRAY2BGR;
+            ASSERT_TRUE(render::pictureIsGrey(job));
+
+            std::vector<uint8_t> rows(size_t(step) * size_t(c.h) + 1, 91);
+            render::CaptureTargets out;
+            out.grey = cv::Mat(c.h, c.w, CV_8UC1, rows.data(), size_t(step));
+            out.thumbnail.create(c.thumbnail, CV_8UC3);
+            render::renderCapture(job, out);
+
+            const cv::Mat grey = stretchedByHand(frame, lut);
+            EXPECT_EQ(out.grey.data, rows.data());
+            EXPECT_TRUE(identical(out.grey, grey));
+            if (step > c.w) {
+                EXPECT_EQ(rows[size_t(step) - 1], 91) << "the padding is left alone";
+            }
+            EXPECT_EQ(rows.back(), 91);
+            uint32_t counts[256];
+            render::highByteHistogram(frame.bytes.data(), frame.samples.size(), counts);
+            EXPECT_TRUE(std::equal(counts, counts + 256, out.histogram));
+            cv::Mat thumbnail(c.thumbnail, CV_8UC3);
+            render::areaReduce(grey, thumbnail);
+            EXPECT_TRUE(identical(out.thumbnail, thumbnail));
+        }
+    cv::setNumThreads(-1);
 }
 
 TEST(CaptureRender, DrawingsOnThePictureKeepTheirColoursAndShowInTheThumbnail)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 
 namespace area {
 
@@ -794,5 +795,64 @@ void useVectorLoops(bool on)
 RoundedDivider::RoundedDivider(uint64_t divisor)
     : d(std::max<uint64_t>(divisor, 1)), half(d / 2), inverse(1.0 / double(d))
 { }
+
+RowSums::RowSums(int slot, size_t rowLen, uint32_t full, bool rowsStay)
+    : rowLen_(rowLen), full_(full), rowsStay_(rowsStay)
+{
+    // Kept per worker between calls: fresh memory each time costs page
+    // faults. Each output row writes the sums before reading them.
+    thread_local std::vector<uint16_t> accBuffer[kRowSumsSlots];
+    thread_local std::vector<uint32_t> colBuffer[kRowSumsSlots];
+    thread_local std::vector<uint8_t> edgeBuffer[kRowSumsSlots];
+    std::vector<uint16_t>& acc = accBuffer[slot];
+    std::vector<uint32_t>& col = colBuffer[slot];
+    std::vector<uint8_t>& edge = edgeBuffer[slot];
+    if (acc.size() < rowLen)
+        acc.resize(rowLen);
+    if (col.size() < rowLen + kColumnPadding)
+        col.resize(rowLen + kColumnPadding);
+    if (!rowsStay && edge.size() < rowLen)
+        edge.resize(rowLen);
+    acc_ = acc.data();
+    col_ = col.data();
+    firstEdge_ = edge.data();
+}
+
+void RowSums::add(const uint8_t* row, uint32_t weight, bool last)
+{
+    if (weight != full_) {
+        if (!last && !rowsStay_) {
+            std::memcpy(firstEdge_, row, rowLen_);
+            row = firstEdge_;
+        }
+        edge_[edges_] = row;
+        edgeWeight_[edges_++] = weight;
+        return;
+    }
+    if (inAcc_ + batched_ == kRowsPer16BitSum) {
+        if (batched_)
+            sumRows16(acc_, batch_, batched_, rowLen_, inAcc_ > 0);
+        weighSums32(col_, acc_, full_, nullptr, nullptr, 0, rowLen_, colSet_);
+        colSet_ = true;
+        inAcc_ = batched_ = 0;
+    }
+    batch_[batched_++] = row;
+    if (batched_ == 4) {
+        sumRows16(acc_, batch_, batched_, rowLen_, inAcc_ > 0);
+        inAcc_ += batched_;
+        batched_ = 0;
+    }
+}
+
+const uint32_t* RowSums::finish()
+{
+    if (batched_) {
+        sumRows16(acc_, batch_, batched_, rowLen_, inAcc_ > 0);
+        inAcc_ += batched_;
+        batched_ = 0;
+    }
+    weighSums32(col_, inAcc_ ? acc_ : nullptr, full_, edge_, edgeWeight_, edges_, rowLen_, colSet_);
+    return col_;
+}
 
 }  // namespace area

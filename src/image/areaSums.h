@@ -116,6 +116,46 @@ private:
     size_t listLength_ = 0;
 };
 
+// One output row's column sums, gathered from the source rows under it as
+// they come, in order: wholly covered rows add up in 16 bits four at a time
+// (a new 16-bit sum every kRowsPer16BitSum rows) and are weighed once with
+// the partly covered rows at the ends. Its buffers are the calling thread's
+// own, one set per slot (0 .. kRowSumsSlots - 1): two sums alive at once on a
+// thread take two slots.
+class RowSums {
+public:
+    // Rows a 16-bit sum holds: 257 * 255 = 65535.
+    static constexpr int kRowsPer16BitSum = 257;
+    static constexpr int kRowSumsSlots = 2;
+
+    // rowsStay: every row added stays as it is until finish(); otherwise a
+    // row must stay until the next three wholly covered rows are added (or
+    // finish() when it is the last), and the partly covered first row is
+    // copied aside.
+    RowSums(int slot, size_t rowLen, uint32_t full, bool rowsStay);
+    void start()
+    {
+        edges_ = batched_ = inAcc_ = 0;
+        colSet_ = false;
+    }
+    void add(const uint8_t* row, uint32_t weight, bool last);
+    // The column sums (rowLen values, kColumnPadding more after them).
+    const uint32_t* finish();
+
+private:
+    size_t rowLen_;
+    uint32_t full_;
+    bool rowsStay_;
+    uint16_t* acc_;
+    uint32_t* col_;
+    uint8_t* firstEdge_;
+    const uint8_t* edge_[2] = {};
+    uint32_t edgeWeight_[2] = {};
+    const uint8_t* batch_[4] = {};
+    int edges_ = 0, batched_ = 0, inAcc_ = 0;
+    bool colSet_ = false;
+};
+
 // False runs the plain loops whatever the CPU has (tests compare the two).
 void useVectorLoops(bool on);
 

@@ -11,6 +11,7 @@
 
 #include "image/areaSums.h"
 #include "image/parallelStripes.h"
+#include "image/rowStream.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -216,148 +218,6 @@ int bandRows(int width)
 
 constexpr size_t kGreyRing = 4;
 constexpr size_t kPictureRing = 8;
-// Outputs at least this large are written past the caches.
-constexpr size_t kStreamingBytes = size_t(16) << 20;
-
-#if defined(__x86_64__)
-__attribute__((target("avx512f"))) void streamRow512(uint8_t* dst, const uint8_t* src, size_t n)
-{
-    const size_t head = std::min(n, size_t((64 - (reinterpret_cast<uintptr_t>(dst) & 63)) & 63));
-    std::memcpy(dst, src, head);
-    size_t i = head;
-    for (; i + 256 <= n; i += 256) {
-        const __m512i v0 = _mm512_loadu_si512(src + i), v1 = _mm512_loadu_si512(src + i + 64);
-        const __m512i v2 = _mm512_loadu_si512(src + i + 128), v3 = _mm512_loadu_si512(src + i + 192);
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), v0);
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i + 64), v1);
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i + 128), v2);
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i + 192), v3);
-    }
-    for (; i + 64 <= n; i += 64)
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), _mm512_loadu_si512(src + i));
-    std::memcpy(dst + i, src + i, n - i);
-}
-
-void streamRow128(uint8_t* dst, const uint8_t* src, size_t n)
-{
-    const size_t head = std::min(n, size_t((16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15));
-    std::memcpy(dst, src, head);
-    size_t i = head;
-    for (; i + 16 <= n; i += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
-    std::memcpy(dst + i, src + i, n - i);
-}
-#endif
-
-// n bytes from a row in the cache to the frame's row, with stores that bypass
-// the caches when stream is set (then streamed() before others read them).
-void copyRow(uint8_t* dst, const uint8_t* src, size_t n, bool stream)
-{
-#if defined(__x86_64__)
-    if (stream) {
-        static const bool avx512 = __builtin_cpu_supports("avx512f");
-        if (avx512)
-            streamRow512(dst, src, n);
-        else
-            streamRow128(dst, src, n);
-        return;
-    }
-#endif
-    std::memcpy(dst, src, n);
-}
-
-// Orders the streaming stores before the stores that follow (the band's
-// hand-back to the caller's thread among them).
-void streamed()
-{
-#if defined(__x86_64__)
-    _mm_sfence();
-#endif
-}
-
-// One output row's column sums, gathered from the source rows under it as
-// they come (render::areaReduce's sums, in the order the band makes them):
-// wholly covered rows add up in 16 bits four at a time and are weighed once
-// with the two partly covered rows at the ends.
-class RowSums {
-public:
-    // Rows a 16-bit sum holds: 257 * 255 = 65535.
-    static constexpr int kRowsPer16BitSum = 257;
-
-    RowSums(size_t rowLen, uint32_t full) : rowLen_(rowLen), full_(full)
-    {
-        // Kept per worker between calls: fresh memory each time costs page
-        // faults. Each output row writes the sums before reading them.
-        thread_local std::vector<uint16_t> accBuffer;
-        thread_local std::vector<uint32_t> colBuffer;
-        thread_local std::vector<uint8_t> edgeBuffer;
-        if (accBuffer.size() < rowLen)
-            accBuffer.resize(rowLen);
-        if (colBuffer.size() < rowLen + area::kColumnPadding)
-            colBuffer.resize(rowLen + area::kColumnPadding);
-        if (edgeBuffer.size() < rowLen)
-            edgeBuffer.resize(rowLen);
-        acc_ = accBuffer.data();
-        col_ = colBuffer.data();
-        firstEdge_ = edgeBuffer.data();
-    }
-    void start()
-    {
-        edges_ = batched_ = inAcc_ = 0;
-        colSet_ = false;
-    }
-    // A row must stay as it is until the next three wholly covered rows are
-    // added, or finish() when it is the last; the partly covered first row
-    // is kept aside (so that it is weighed with the rest in one pass).
-    void add(const uint8_t* row, uint32_t weight, bool last)
-    {
-        if (weight != full_) {
-            if (!last) {
-                std::memcpy(firstEdge_, row, rowLen_);
-                row = firstEdge_;
-            }
-            edge_[edges_] = row;
-            edgeWeight_[edges_++] = weight;
-            return;
-        }
-        if (inAcc_ + batched_ == kRowsPer16BitSum) {
-            if (batched_)
-                area::sumRows16(acc_, batch_, batched_, rowLen_, inAcc_ > 0);
-            area::weighSums32(col_, acc_, full_, nullptr, nullptr, 0, rowLen_, colSet_);
-            colSet_ = true;
-            inAcc_ = batched_ = 0;
-        }
-        batch_[batched_++] = row;
-        if (batched_ == 4) {
-            area::sumRows16(acc_, batch_, batched_, rowLen_, inAcc_ > 0);
-            inAcc_ += batched_;
-            batched_ = 0;
-        }
-    }
-    const uint32_t* finish()
-    {
-        if (batched_) {
-            area::sumRows16(acc_, batch_, batched_, rowLen_, inAcc_ > 0);
-            inAcc_ += batched_;
-            batched_ = 0;
-        }
-        area::weighSums32(col_, inAcc_ ? acc_ : nullptr, full_, edge_, edgeWeight_, edges_, rowLen_, colSet_);
-        return col_;
-    }
-
-private:
-    size_t rowLen_;
-    uint32_t full_;
-    uint16_t* acc_;
-    uint32_t* col_;
-    uint8_t* firstEdge_;
-    const uint8_t* edge_[2] = {};
-    uint32_t edgeWeight_[2] = {};
-    const uint8_t* batch_[4] = {};
-    int edges_ = 0, batched_ = 0, inAcc_ = 0;
-    bool colSet_ = false;
-};
 
 }  // namespace
 
@@ -443,7 +303,9 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
         ax = area::axis(w, tw);
         ay = area::axis(h, th);
     }
-    const area::RoundedDivider divide(uint64_t(w) * uint64_t(h));
+    std::unique_ptr<area::RowReducer> reducer;
+    if (reduced)
+        reducer = std::make_unique<area::RowReducer>(ax, 4, 4, columnMax, uint64_t(w) * uint64_t(h));
     const size_t rowLen = size_t(w) * 4;
     // Each band stretches two or three of its neighbours' rows again, and
     // its rings stay in the cache however many rows it has: as many rows as
@@ -457,7 +319,7 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
     // core's cache, where the next picture rows and the thumbnail sums read
     // them, and copied out past the caches when the frame is larger than
     // they are: no cache line of the outputs is read from memory first.
-    const bool bypass = size_t(w) * size_t(h) * 5 >= kStreamingBytes;
+    const bool bypass = size_t(w) * size_t(h) * 5 >= rowStream::kStreamingBytes;
 
     std::mutex merge;
     stripes::forEach(items, chunk, [&](size_t b, size_t e) {
@@ -491,12 +353,12 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
                 stretch::stretchStripe(frame + 2 * size_t(nextGrey) * size_t(w), size_t(w), false, kernel, g, nullptr,
                                        own ? local : nullptr);
                 if (own)
-                    copyRow(grey.ptr<uint8_t>(nextGrey), g, size_t(w), bypass);
+                    rowStream::copyRow(grey.ptr<uint8_t>(nextGrey), g, size_t(w), bypass);
             }
             return greyRing.data() + size_t(r % kGreyRing) * size_t(w);
         };
 
-        RowSums sums(rowLen, ay.full);
+        area::RowSums sums(0, rowLen, ay.full, false);
         int ty = int(b);
         if (reduced)
             sums.start();
@@ -508,7 +370,7 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
                 (*draw)(row, y);
             }
             if (y < s1)
-                copyRow(picture.ptr<uint8_t>(y), reinterpret_cast<const uint8_t*>(out), rowLen, bypass);
+                rowStream::copyRow(picture.ptr<uint8_t>(y), reinterpret_cast<const uint8_t*>(out), rowLen, bypass);
             if (!reduced)
                 continue;
             const uint8_t* bytes = reinterpret_cast<const uint8_t*>(out);
@@ -517,7 +379,7 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
                 sums.add(bytes, y == r0 ? ay.firstWeight[ty] : y == r1 ? ay.lastWeight[ty] : ay.full, y == r1);
                 if (y != r1)
                     break;
-                area::reduceColumns(sums.finish(), ax, divide, 4, 4, columnMax, reduced->ptr<uint8_t>(ty));
+                reducer->fromColumns(sums.finish(), reduced->ptr<uint8_t>(ty));
                 if (++ty == int(e))
                     break;
                 sums.start();
@@ -525,7 +387,7 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
                     break;
             }
         }
-        streamed();
+        rowStream::streamed();
         std::lock_guard<std::mutex> lock(merge);
         for (int i = 0; i < 256; ++i)
             histogram256[i] += local[i];

@@ -89,6 +89,13 @@ void stretchBands(const uint8_t* frame, const stretch::Kernel& kernel, cv::Mat& 
             words[i] = 0xff000000u | uint32_t((*palette)[i][0]) << 16 | uint32_t((*palette)[i][1]) << 8 |
                        uint32_t((*palette)[i][2]);
     }
+    // Rows without padding run as one run of samples: no per-row start-up
+    // and leftovers, and whole aligned lines for the stores past the caches.
+    if (!palette && grey.isContinuous() && (!picture || picture->isContinuous())) {
+        stretch::stretchFrame(frame, size_t(w) * size_t(h), false, kernel, grey.data,
+                              picture ? picture->ptr<uint32_t>() : nullptr, histogram);
+        return;
+    }
     std::memset(histogram, 0, 256 * sizeof(uint32_t));
     std::mutex merge;
     stripes::forEach(size_t(h), size_t(bandRows(w)), [&](size_t b, size_t e) {
@@ -282,8 +289,6 @@ void renderHistogram(const uint32_t* histogram256, cv::Mat& dst)
 
 namespace {
 
-// Rows a 16-bit column sum holds: 257 * 255 = 65535.
-constexpr int kRowsPer16BitSum = 257;
 // Output rows per stripe of the parallel pass: at least two, and no more
 // stripes than this, so that a large output (the view's) goes in stripes
 // worth handing out and its stripes share fewer edge rows.
@@ -313,16 +318,9 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
 
     const size_t rowsPerStripe = std::max(kReduceRowsPerStripe, size_t(th) / kReduceStripes);
     stripes::forEach(size_t(th), rowsPerStripe, [&](size_t b, size_t e) {
-        // Kept per worker between calls: fresh memory each time costs page
-        // faults. Every output row writes the sums before reading them.
-        thread_local std::vector<uint16_t> accBuffer;
-        thread_local std::vector<uint32_t> colBuffer;
-        if (accBuffer.size() < rowLen)
-            accBuffer.resize(rowLen);
-        if (colBuffer.size() < rowLen + area::kColumnPadding)
-            colBuffer.resize(rowLen + area::kColumnPadding);
-        uint16_t* acc = accBuffer.data();
-        uint32_t* col = colBuffer.data();
+        // The column sums of the source rows under each output row, each row
+        // weighted by the part of it the row covers.
+        area::RowSums sums(0, rowLen, ay.full, true);
         for (size_t ty = b; ty < e; ++ty) {
             uint8_t* out = dst.ptr<uint8_t>(int(ty));
             const int r0 = ay.first[ty], r1 = ay.last[ty];
@@ -334,43 +332,14 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
                 reduce.fromRows(rows, r1 - r0 + 1, ay.firstWeight[ty], ay.full, ay.lastWeight[ty], out);
                 continue;
             }
-            // The column sums of the source rows under this output row, each
-            // row weighted by the part of it the row covers: the wholly covered
-            // rows (nearly all) are added up unweighted in 16 bits, four at a
-            // time, and weighed once with the two edge rows.
-            const uint8_t* edge[2];
-            uint32_t edgeWeight[2];
-            int edges = 0;
-            const uint8_t* batch[4];
-            int batched = 0, inAcc = 0;
-            bool colSet = false;
-            for (int y = r0; y <= r1; ++y) {
-                const uint32_t w = y == r0 ? ay.firstWeight[ty] : y == r1 ? ay.lastWeight[ty] : ay.full;
-                if (w != ay.full) {
-                    edge[edges] = src.ptr<uint8_t>(y);
-                    edgeWeight[edges++] = w;
-                    continue;
-                }
-                if (inAcc + batched == kRowsPer16BitSum) {
-                    if (batched)
-                        area::sumRows16(acc, batch, batched, rowLen, inAcc > 0);
-                    area::weighSums32(col, acc, ay.full, nullptr, nullptr, 0, rowLen, colSet);
-                    colSet = true;
-                    inAcc = batched = 0;
-                }
-                batch[batched++] = src.ptr<uint8_t>(y);
-                if (batched == 4) {
-                    area::sumRows16(acc, batch, batched, rowLen, inAcc > 0);
-                    inAcc += batched;
-                    batched = 0;
-                }
-            }
-            if (batched) {
-                area::sumRows16(acc, batch, batched, rowLen, inAcc > 0);
-                inAcc += batched;
-            }
-            area::weighSums32(col, inAcc ? acc : nullptr, ay.full, edge, edgeWeight, edges, rowLen, colSet);
-            reduce.fromColumns(col, out);
+            sums.start();
+            for (int y = r0; y <= r1; ++y)
+                sums.add(src.ptr<uint8_t>(y),
+                         y == r0   ? ay.firstWeight[ty]
+                         : y == r1 ? ay.lastWeight[ty]
+                                   : ay.full,
+                         y == r1);
+            reduce.fromColumns(sums.finish(), out);
         }
     });
 }
