@@ -407,6 +407,61 @@ TEST_F(RenderTest, CaptureAtFixedZoomSizesTheLabelAndFitModeLetsTheViewResize)
     EXPECT_TRUE(window->scrollArea_ImgShow->widgetResizable());
 }
 
+// A plain grey capture fit to a smaller window: the render reduces the grey
+// to the label in its own pass, and the paint shows those means frame after
+// frame; a resize of the window between frames is caught at the paint, and
+// the next frame renders at the new size.
+TEST_F(RenderTest, GreyCaptureFitToTheWindowShowsItsAreaMeansAcrossFramesAndResizes)
+{
+    const int w = 1400, h = 1000;
+    window->resize(1250, 800);
+    window->show();
+    QLabel* label = window->ui->label_ImgShow;
+    ASSERT_TRUE(ix.stretchedBuffer.allocate(size_t(w) * h));
+    synth::StarField f;
+    f.width = w;
+    f.height = h;
+    f.stars = 80;
+    f.sky = 6000;
+    f.noise = 300;
+    const auto le = synth::starField16LE(f);
+    bufferFrame(le, w, h, WorkCapture);
+    ix.ConvertColor = 0;
+    ix.IgnoreOverScanArea = 0;
+    mainMenu->actionNoiseAnalyse->setChecked(false);
+    ix.zoomMode = ZoomFit;
+    auto paintedMatches = [&](const char* when) {
+        QApplication::processEvents();
+        const QImage painted = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QSize at = label->contentsRect().size();
+        ASSERT_LT(at.width(), w) << when;
+        ASSERT_LT(at.height(), h) << when;
+        cv::Mat want(at.height(), at.width(), CV_8UC1);
+        render::areaReduce(stretched(le, w, h), want);
+        int bad = 0;
+        for (int y = 0; y < std::min(want.rows, painted.height()); ++y)
+            for (int x = 0; x < std::min(want.cols, painted.width()); ++x) {
+                const int v = want.at<uint8_t>(y, x);
+                bad += painted.pixel(x, y) != qRgb(v, v, v);
+            }
+        EXPECT_EQ(bad, 0) << when;
+    };
+    const uint16_t points[][2] = {{0, 65535}, {5000, 9000}, {6200, 7000}};
+    for (const auto& p : points) {
+        window->buildStretchLut(p[0], p[1]);
+        window->renderCaptureImageData(w, h, ix.displayBuffer.get());
+        paintedMatches("a frame");
+    }
+    const QSize before = label->size();
+    window->resize(1000, 700);
+    QApplication::processEvents();
+    ASSERT_NE(label->size(), before);
+    paintedMatches("the same frame after a resize");
+    window->buildStretchLut(3000, 20000);
+    window->renderCaptureImageData(w, h, ix.displayBuffer.get());
+    paintedMatches("the next frame at the new size");
+}
+
 TEST_F(RenderTest, FlatWindowAndEmptyFramesRenderWithoutFault)
 {
     // White equal to black: each step above the point is one level.

@@ -1,8 +1,8 @@
 // The exact area reduction against its defining sums, computed here in the
 // plainest form, over odd sizes, every channel layout it takes, reductions
 // (the thumbnail's and the view's) and enlargements, sources tall enough to
-// overflow a 16-bit column sum, and both the vector and the plain loops; and
-// the exact divider.
+// overflow a 16-bit column sum, and both the vector and the plain loops; two
+// reductions made in one pass; and the exact divider.
 
 #include <gtest/gtest.h>
 
@@ -161,6 +161,51 @@ TEST(AreaReduce, SumsTooLargeForVectorLanesAndViews)
     render::areaReduce(view.clone(), fromCopy);
     EXPECT_EQ(differing(fromView, fromCopy), 0);
     EXPECT_EQ(differing(fromView, reference(view, 249, 181, 3)), 0);
+}
+
+// Two reductions of one source in one read: the bytes of the two calls, for
+// the thumbnail with the view (either one the coarser, either one first),
+// two targets with the same rows, output rows that share their edge rows or
+// not, more whole rows under an output row than a 16-bit sum holds, rows
+// taken straight and from sums in one pass, on one worker and on all.
+TEST(AreaReduce, BothTargetsInOnePassAsTwoCalls)
+{
+    struct Case {
+        int w, h, cn;
+        cv::Size first, second;
+        int oc1, oc2, threads;  // threads 0: all
+    };
+    const Case cases[] = {
+        {6248, 4176, 1, {249, 181}, {1628, 1024}, 3, 1, 0},
+        {6248, 4176, 1, {1628, 1024}, {249, 181}, 1, 3, 0},
+        {2001, 1333, 1, {249, 181}, {1999, 1331}, 3, 1, 0},
+        {2001, 1333, 1, {249, 181}, {1000, 1333}, 3, 1, 1},
+        {1501, 1003, 4, {249, 181}, {517, 333}, 3, 4, 0},
+        {700, 950, 1, {233, 100}, {233, 95}, 1, 3, 0},
+        {498, 362, 1, {249, 181}, {249, 181}, 3, 1, 0},
+        {37, 2000, 3, {5, 3}, {30, 1999}, 3, 3, 0},
+        {61, 1300, 1, {2, 1}, {1, 1}, 3, 1, 0},
+        {5, 3, 1, {3, 2}, {1, 1}, 1, 1, 0},
+        {1, 1, 1, {1, 1}, {1, 1}, 3, 1, 0},
+    };
+    for (bool vector : {true, false}) {
+        Loops loops(vector);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.w << "x" << c.h << "x" << c.cn << " to " << c.first << "x" << c.oc1 << " and " << c.second
+                         << "x" << c.oc2 << ", threads " << c.threads << (vector ? ", vector" : ", plain"));
+            cv::setNumThreads(c.threads > 0 ? c.threads : -1);
+            const cv::Mat src = randomImage(c.w, c.h, CV_8UC(c.cn), unsigned(c.w * 7 + c.h));
+            cv::Mat want1(c.first, CV_8UC(c.oc1)), want2(c.second, CV_8UC(c.oc2));
+            render::areaReduce(src, want1);
+            render::areaReduce(src, want2);
+            cv::Mat got1(c.first, CV_8UC(c.oc1), cv::Scalar::all(3)), got2(c.second, CV_8UC(c.oc2), cv::Scalar::all(3));
+            render::areaReduceBoth(src, got1, got2);
+            EXPECT_EQ(differing(got1, want1), 0);
+            EXPECT_EQ(differing(got2, want2), 0);
+        }
+    }
+    cv::setNumThreads(-1);
 }
 
 TEST(AreaReduce, RoundedDividerIsExact)

@@ -118,7 +118,8 @@ TEST(BayerPicture, FollowsRowStepsOfViews)
 // The fused pass against its parts one after the other: the stretch with its
 // histogram, the conversion, areaReduce. Sizes where thumbnail rows share
 // source rows and where they do not, bands of one output row and of several,
-// frames barely larger than the thumbnail, on one worker and on all.
+// frames barely larger than the thumbnail, an output row over more rows than
+// a 16-bit sum holds, on one worker and on all.
 TEST(BayerPicture, FusedCapturePassGivesTheSeparatePassesBytes)
 {
     struct Case {
@@ -128,7 +129,7 @@ TEST(BayerPicture, FusedCapturePassGivesTheSeparatePassesBytes)
     const Case cases[] = {
         {3, 3, 0, 0, 0},           {4, 5, 3, 4, 0},         {97, 61, 0, 0, 0},         {97, 61, 25, 18, 0},
         {520, 362, 249, 181, 0},   {498, 362, 249, 181, 0}, {1501, 1003, 249, 181, 0}, {1501, 1003, 249, 181, 1},
-        {2001, 4176, 249, 181, 0}, {250, 182, 249, 181, 0},
+        {2001, 4176, 249, 181, 0}, {250, 182, 249, 181, 0}, {97, 800, 5, 2, 0},
     };
     std::vector<uint8_t> lut(stretch::kLutSize);
     stretch::buildLut(lut.data(), 40000, 900);

@@ -536,96 +536,143 @@ TEST(CaptureRender, PictureThumbnailAndHistogramAsTheOldPath)
         if (c.grid)
             job.annotate = [&](cv::Mat& image) { stats::drawNoiseAnalysis(image, raw.data(), w, h, overscan); };
 
-        // The picture in padded rows, as a QImage may have them.
-        cv::Mat padded(h, w + 3, CV_8UC4, cv::Scalar::all(7));
-        std::vector<uint8_t> callerGrey(size_t(w) * h);
-        render::CaptureTargets out;
-        out.picture = padded.colRange(0, w);
-        out.grey = cv::Mat(h, w, CV_8UC1, callerGrey.data());
-        render::renderCapture(job, out);
-        EXPECT_EQ(out.grey.data, callerGrey.data()) << "written in the caller's grey";
+        for (const int pad : {3, 0}) {
+            SCOPED_TRACE(pad ? "picture rows padded" : "picture rows whole");
+            // The picture in padded rows, as a QImage may have them, or not.
+            cv::Mat padded(h, w + pad, CV_8UC4, cv::Scalar::all(7));
+            std::vector<uint8_t> callerGrey(size_t(w) * h);
+            render::CaptureTargets out;
+            out.picture = padded.colRange(0, w);
+            out.grey = cv::Mat(h, w, CV_8UC1, callerGrey.data());
+            std::fill(out.histogram, out.histogram + 256, 77u);
+            render::renderCapture(job, out);
+            EXPECT_EQ(out.grey.data, callerGrey.data()) << "written in the caller's grey";
 
-        const OldCapture old = oldCaptureRender(job, stretchedByHand(frame, lut));
-        EXPECT_TRUE(identical(out.grey, old.grey));
-        const bool greyPicture = c.pattern == 0 && c.palette < 0 && !c.box && !c.grid;
-        EXPECT_EQ(render::pictureIsGrey(job), greyPicture);
-        if (greyPicture) {
-            // The grey is the picture: none in 32 bits, and the old picture
-            // was that grey in every colour.
-            EXPECT_TRUE(out.picture.empty());
-            EXPECT_TRUE(identical(toPicture(out.grey), old.picture));
-        } else {
-            EXPECT_EQ(out.picture.data, padded.data) << "and in the caller's picture";
-            EXPECT_TRUE(identical(out.picture, old.picture));
+            const OldCapture old = oldCaptureRender(job, stretchedByHand(frame, lut));
+            EXPECT_TRUE(identical(out.grey, old.grey));
+            const bool greyPicture = c.pattern == 0 && c.palette < 0 && !c.box && !c.grid;
+            EXPECT_EQ(render::pictureIsGrey(job), greyPicture);
+            if (greyPicture) {
+                // The grey is the picture: none in 32 bits, and the old picture
+                // was that grey in every colour.
+                EXPECT_TRUE(out.picture.empty());
+                EXPECT_TRUE(identical(toPicture(out.grey), old.picture));
+            } else {
+                EXPECT_EQ(out.picture.data, padded.data) << "and in the caller's picture";
+                EXPECT_TRUE(identical(out.picture, old.picture));
+            }
+            EXPECT_TRUE(identical(out.thumbnail, old.thumbnail));
+            if (pad) {
+                EXPECT_EQ(padded.at<cv::Vec4b>(h - 1, w + 2), cv::Vec4b(7, 7, 7, 7)) << "the padding is left alone";
+            }
+            uint32_t counts[256];
+            render::highByteHistogram(frame.bytes.data(), frame.samples.size(), counts);
+            EXPECT_TRUE(std::equal(counts, counts + 256, out.histogram));
+            EXPECT_EQ(out.demosaiced.empty(), !render::isVngConversion(job.conversion))
+                << "only VNG keeps a colour image";
         }
-        EXPECT_TRUE(identical(out.thumbnail, old.thumbnail));
-        EXPECT_EQ(padded.at<cv::Vec4b>(h - 1, w + 2), cv::Vec4b(7, 7, 7, 7)) << "the padding is left alone";
-        uint32_t counts[256];
-        render::highByteHistogram(frame.bytes.data(), frame.samples.size(), counts);
-        EXPECT_TRUE(std::equal(counts, counts + 256, out.histogram));
-        EXPECT_EQ(out.demosaiced.empty(), !render::isVngConversion(job.conversion)) << "only VNG keeps a colour image";
     }
 }
 
-// A plain grey capture against the stretch, histogram and areaReduce of the
-// whole grey one after the other: the grey in rows padded as the window's grey
-// picture has them (a pass row by row) and in whole rows (one run of
-// samples), frames from one pixel to one large enough to be written past the
-// caches, thumbnails from a few pixels (one output row over more rows than a
-// 16-bit sum holds) to the frame's own size, one worker and all.
-TEST(CaptureRender, GreyCaptureAsTheSeparateSteps)
+// A mono capture against the stretch, histogram and areaReduce of the whole
+// grey one after the other: the grey in rows padded past a multiple of 4
+// (a pass row by row) and in whole rows (one run of samples), as the plain
+// grey picture or with a 32-bit picture (something drawn on it, here
+// nothing), frames from one pixel to ones large enough to be written past
+// the caches, thumbnails from a few pixels (one output row over more rows
+// than a 16-bit sum holds) to the frame's own size, one worker and all.
+TEST(CaptureRender, MonoCaptureAsTheSeparateSteps)
 {
     struct Case {
         int w, h;
         cv::Size thumbnail;
         int bits, threads;  // threads 0: all
+        bool picture;
+        cv::Size view;  // 0 x 0: none asked for
     };
     const cv::Size thumb(render::kThumbnailWidth, render::kThumbnailHeight);
+    const cv::Size none(0, 0);
     const Case cases[] = {
-        {333, 251, thumb, 16, 0},     {333, 251, {17, 9}, 8, 0},  {333, 251, {333, 251}, 16, 1},
-        {333, 251, {40, 250}, 16, 0}, {5, 3, {3, 2}, 16, 0},      {1, 1, thumb, 16, 0},
-        {100, 50, thumb, 8, 0},       {640, 1200, {5, 3}, 16, 0}, {1501, 1003, thumb, 16, 0},
-        {1501, 1003, thumb, 8, 1},    {4100, 4097, thumb, 16, 0}, {4096, 4097, {1628, 1024}, 16, 0},
+        {333, 251, thumb, 16, 0, false, none},
+        {333, 251, {17, 9}, 8, 0, false, {331, 250}},
+        {333, 251, {333, 251}, 16, 1, true, {100, 80}},
+        {333, 251, {40, 250}, 16, 0, false, {300, 7}},
+        {5, 3, {3, 2}, 16, 0, true, none},
+        {1, 1, thumb, 16, 0, false, {1, 1}},
+        {100, 50, thumb, 8, 0, true, none},
+        {100, 50, thumb, 8, 0, false, {99, 60}},
+        {640, 1200, {5, 3}, 16, 0, false, none},
+        {1501, 1003, thumb, 16, 0, false, {1000, 667}},
+        {1501, 1003, thumb, 8, 1, true, none},
+        {4100, 4097, thumb, 16, 0, false, {1628, 1024}},
+        {2000, 1800, thumb, 16, 0, true, none},
     };
     const auto lut = lutOf(30000, 1200);
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        const Frame frame = fixtureFrame(c.w, c.h, 0, c.bits);
+        const cv::Mat grey = stretchedByHand(frame, lut);
+        uint32_t counts[256];
+        render::highByteHistogram(frame.bytes.data(), frame.samples.size(), counts);
+        cv::Mat thumbnail(c.thumbnail, CV_8UC3), view;
+        render::areaReduce(grey, thumbnail);
+        if (c.view.area() > 0) {
+            view.create(c.view, CV_8UC1);
+            render::areaReduce(grey, view);
+        }
         for (const bool padded : {true, false}) {
             const int step = padded ? (c.w + 3) / 4 * 4 + 4 : c.w;
-            const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h) + ", thumbnail " +
-                                     std::to_string(c.thumbnail.width) + " x " + std::to_string(c.thumbnail.height) +
-                                     ", " + std::to_string(c.bits) + " bits, threads " + std::to_string(c.threads) +
-                                     ", step " + std::to_string(step);
-            SCOPED_TRACE(what);
+            SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", thumbnail " +
+                         std::to_string(c.thumbnail.width) + " x " + std::to_string(c.thumbnail.height) + ", " +
+                         std::to_string(c.bits) + " bits, threads " + std::to_string(c.threads) +
+                         (c.picture ? ", 32-bit picture" : ", grey picture") + ", view " +
+                         std::to_string(c.view.width) + " x " + std::to_string(c.view.height) + ", step " +
+                         std::to_string(step));
             cv::setNumThreads(c.threads > 0 ? c.threads : -1);
-            const Frame frame = fixtureFrame(c.w, c.h, 0, c.bits);
             render::CaptureJob job;
             job.frame = frame.bytes.data();
             job.width = uint32_t(c.w);
             job.height = uint32_t(c.h);
             job.lut = lut.data();
             job.conversion = cv::COLOR_GRAY2BGR;
-            ASSERT_TRUE(render::pictureIsGrey(job));
+            if (c.picture)
+                job.annotate = [](cv::Mat&) {};
+            ASSERT_EQ(render::pictureIsGrey(job), !c.picture);
 
             std::vector<uint8_t> rows(size_t(step) * size_t(c.h) + 1, 91);
+            cv::Mat picture(c.h, c.w + (padded ? 3 : 0), CV_8UC4, cv::Scalar::all(7));
             render::CaptureTargets out;
             out.grey = cv::Mat(c.h, c.w, CV_8UC1, rows.data(), size_t(step));
+            if (c.picture)
+                out.picture = picture.colRange(0, c.w);
             out.thumbnail.create(c.thumbnail, CV_8UC3);
+            if (c.view.area() > 0)
+                out.viewReduced = cv::Mat(c.view, CV_8UC1, cv::Scalar(13));
+            std::fill(out.histogram, out.histogram + 256, 77u);
             render::renderCapture(job, out);
 
-            const cv::Mat grey = stretchedByHand(frame, lut);
             EXPECT_EQ(out.grey.data, rows.data());
             EXPECT_TRUE(identical(out.grey, grey));
-            if (step > c.w) {
-                EXPECT_EQ(rows[size_t(step) - 1], 91) << "the padding is left alone";
-            }
+            int paddingChanged = 0;
+            for (int y = 0; y < c.h; ++y)
+                for (int x = c.w; x < step; ++x)
+                    paddingChanged += rows[size_t(y) * size_t(step) + size_t(x)] != 91;
+            EXPECT_EQ(paddingChanged, 0) << "the padding is left alone";
             EXPECT_EQ(rows.back(), 91);
-            uint32_t counts[256];
-            render::highByteHistogram(frame.bytes.data(), frame.samples.size(), counts);
+            if (c.picture) {
+                EXPECT_EQ(out.picture.data, picture.data);
+                EXPECT_TRUE(identical(out.picture, toPicture(grey)));
+            }
             EXPECT_TRUE(std::equal(counts, counts + 256, out.histogram));
-            cv::Mat thumbnail(c.thumbnail, CV_8UC3);
-            render::areaReduce(grey, thumbnail);
             EXPECT_TRUE(identical(out.thumbnail, thumbnail));
+            if (c.view.area() == 0) {
+                EXPECT_TRUE(out.viewReduced.empty());
+            } else if (c.picture) {
+                EXPECT_EQ(cv::countNonZero(out.viewReduced != 13), 0) << "only a grey picture has its view made";
+            } else {
+                EXPECT_TRUE(identical(out.viewReduced, view));
+            }
         }
+    }
     cv::setNumThreads(-1);
 }
 

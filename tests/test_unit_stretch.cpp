@@ -435,7 +435,7 @@ TEST(StretchKernel, TablesOfPointPairsAreComputedAndMatchTheTableEverywhere)
         for (int white : {black - 1, black, black + 1})
             if (white >= 0 && white <= 65535)
                 pairs.push_back({black, white});
-        for (int span : {1, 255, 256, 257, 16384, 16385, 29235, 65535})
+        for (int span : {1, 255, 256, 257, 512, 4096, 16384, 16385, 29235, 32768, 65535})
             if (black + span <= 65535)
                 pairs.push_back({black, black + span});
     }
@@ -453,6 +453,17 @@ TEST(StretchKernel, TablesOfPointPairsAreComputedAndMatchTheTableEverywhere)
         const std::string what = "black " + std::to_string(black) + ", white " + std::to_string(white);
         EXPECT_TRUE(stretch::prepare(lut.data()).linear) << what;
         expectKernelMatchesTable(lut, what);
+    }
+    // The spans whose division is a shift run as one (the full range as the
+    // high byte), and so do the tables they share with a neighbouring span
+    // (255 and 256 give one table, as 257 and 256 one point up); the others
+    // divide.
+    const std::pair<int, int> shifts[] = {{256, 0},    {512, 1},   {4096, 4},  {32768, 7}, {65535, 8},
+                                          {255, 0},    {257, 0},   {16385, 6}, {1, -1},    {300, -1},
+                                          {29235, -1}, {4000, -1}, {65000, -1}};
+    for (auto [span, shift] : shifts) {
+        const auto lut = lutOf(uint16_t(span), 0);
+        EXPECT_EQ(stretch::prepare(lut.data()).shift, shift) << "span " << span;
     }
 }
 

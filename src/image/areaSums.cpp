@@ -796,17 +796,19 @@ RoundedDivider::RoundedDivider(uint64_t divisor)
     : d(std::max<uint64_t>(divisor, 1)), half(d / 2), inverse(1.0 / double(d))
 { }
 
-RowSums::RowSums(int slot, size_t rowLen, uint32_t full, bool rowsStay)
+RowSums::RowSums(Slot slot, size_t rowLen, uint32_t full, bool rowsStay)
     : rowLen_(rowLen), full_(full), rowsStay_(rowsStay)
 {
     // Kept per worker between calls: fresh memory each time costs page
     // faults. Each output row writes the sums before reading them.
-    thread_local std::vector<uint16_t> accBuffer[kRowSumsSlots];
-    thread_local std::vector<uint32_t> colBuffer[kRowSumsSlots];
-    thread_local std::vector<uint8_t> edgeBuffer[kRowSumsSlots];
-    std::vector<uint16_t>& acc = accBuffer[slot];
-    std::vector<uint32_t>& col = colBuffer[slot];
-    std::vector<uint8_t>& edge = edgeBuffer[slot];
+    constexpr size_t slots = size_t(Slot::Count);
+    thread_local std::vector<uint16_t> accBuffer[slots];
+    thread_local std::vector<uint32_t> colBuffer[slots];
+    thread_local std::vector<uint8_t> edgeBuffer[slots];
+    const size_t at = std::min(size_t(slot), slots - 1);
+    std::vector<uint16_t>& acc = accBuffer[at];
+    std::vector<uint32_t>& col = colBuffer[at];
+    std::vector<uint8_t>& edge = edgeBuffer[at];
     if (acc.size() < rowLen)
         acc.resize(rowLen);
     if (col.size() < rowLen + kColumnPadding)

@@ -120,19 +120,23 @@ private:
 // they come, in order: wholly covered rows add up in 16 bits four at a time
 // (a new 16-bit sum every kRowsPer16BitSum rows) and are weighed once with
 // the partly covered rows at the ends. Its buffers are the calling thread's
-// own, one set per slot (0 .. kRowSumsSlots - 1): two sums alive at once on a
-// thread take two slots.
+// own, one set per slot: sums alive at once on a thread take different
+// slots (the area reduction, its second target when it makes two, and the
+// colour pass, which may call it from inside a band, have one each).
 class RowSums {
 public:
     // Rows a 16-bit sum holds: 257 * 255 = 65535.
     static constexpr int kRowsPer16BitSum = 257;
-    static constexpr int kRowSumsSlots = 2;
+    enum class Slot { Reduction, SecondReduction, CapturePass, Count };
 
     // rowsStay: every row added stays as it is until finish(); otherwise a
     // row must stay until the next three wholly covered rows are added (or
     // finish() when it is the last), and the partly covered first row is
     // copied aside.
-    RowSums(int slot, size_t rowLen, uint32_t full, bool rowsStay);
+    RowSums(Slot slot, size_t rowLen, uint32_t full, bool rowsStay);
+    // Copies would share the thread's buffers.
+    RowSums(const RowSums&) = delete;
+    RowSums& operator=(const RowSums&) = delete;
     void start()
     {
         edges_ = batched_ = inAcc_ = 0;

@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -303,9 +303,9 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
         ax = area::axis(w, tw);
         ay = area::axis(h, th);
     }
-    std::unique_ptr<area::RowReducer> reducer;
+    std::optional<area::RowReducer> reducer;
     if (reduced)
-        reducer = std::make_unique<area::RowReducer>(ax, 4, 4, columnMax, uint64_t(w) * uint64_t(h));
+        reducer.emplace(ax, 4, 4, columnMax, uint64_t(w) * uint64_t(h));
     const size_t rowLen = size_t(w) * 4;
     // Each band stretches two or three of its neighbours' rows again, and
     // its rings stay in the cache however many rows it has: as many rows as
@@ -358,7 +358,7 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
             return greyRing.data() + size_t(r % kGreyRing) * size_t(w);
         };
 
-        area::RowSums sums(0, rowLen, ay.full, false);
+        area::RowSums sums(area::RowSums::Slot::CapturePass, rowLen, ay.full, false);
         int ty = int(b);
         if (reduced)
             sums.start();

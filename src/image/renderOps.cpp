@@ -12,10 +12,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -74,9 +70,11 @@ void paletteRows(const cv::Mat& src, cv::Mat& dst, const Palette& palette, int r
     }
 }
 
-// The frame stretched once, in bands: grey (and its histogram) and, when
-// asked, in the same band while it is in the cache, the picture: each grey
-// level as its 32-bit grey word, or the palette's word for it.
+// The frame stretched once: grey (and its histogram) and, when asked, the
+// picture: each grey level as its 32-bit grey word, or the palette's word for
+// it. Rows without padding and no palette run as one run of samples, the
+// words made with the grey; otherwise row by row in bands, the palette's
+// words from each band's grey while it is in the cache.
 void stretchBands(const uint8_t* frame, const stretch::Kernel& kernel, cv::Mat& grey, cv::Mat* picture,
                   const Palette* palette, uint32_t* histogram)
 {
@@ -320,7 +318,7 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
     stripes::forEach(size_t(th), rowsPerStripe, [&](size_t b, size_t e) {
         // The column sums of the source rows under each output row, each row
         // weighted by the part of it the row covers.
-        area::RowSums sums(0, rowLen, ay.full, true);
+        area::RowSums sums(area::RowSums::Slot::Reduction, rowLen, ay.full, true);
         for (size_t ty = b; ty < e; ++ty) {
             uint8_t* out = dst.ptr<uint8_t>(int(ty));
             const int r0 = ay.first[ty], r1 = ay.last[ty];
@@ -340,6 +338,116 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
                                    : ay.full,
                          y == r1);
             reduce.fromColumns(sums.finish(), out);
+        }
+    });
+}
+
+namespace {
+
+// A reduction target of areaReduceBoth and how the source falls into it.
+struct ReduceTarget {
+    ReduceTarget(const cv::Mat& src, cv::Mat& out, uint64_t columnMax)
+        : out(out),
+          ax(area::axis(src.cols, out.cols)),
+          ay(area::axis(src.rows, out.rows)),
+          reduce(ax, src.channels(), out.channels(), columnMax, uint64_t(src.cols) * uint64_t(src.rows))
+    { }
+    ReduceTarget(const ReduceTarget&) = delete;
+    ReduceTarget& operator=(const ReduceTarget&) = delete;
+    // Whether output row ty is made straight from its rows (as areaReduce
+    // chooses) rather than from column sums.
+    bool straight(size_t ty) const { return reduce.edgeForm() && ay.last[ty] - ay.first[ty] < area::kRunningRows; }
+    cv::Mat& out;
+    const area::Axis ax, ay;
+    const area::RowReducer reduce;  // after ax, which it reads
+};
+
+// The first output row of ay that starts at source row s or below it.
+size_t firstOutputFrom(const area::Axis& ay, int s)
+{
+    return size_t(std::lower_bound(ay.first.begin(), ay.first.end(), s) - ay.first.begin());
+}
+
+}  // namespace
+
+void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second)
+{
+    CV_Assert(!first.empty() && !second.empty());
+    if (src.empty()) {
+        areaReduce(src, first);
+        areaReduce(src, second);
+        return;
+    }
+    CV_Assert(src.depth() == CV_8U && first.depth() == CV_8U && second.depth() == CV_8U &&
+              area::canReduce(src.channels(), first.channels()) && area::canReduce(src.channels(), second.channels()));
+    const int sh = src.rows;
+    // A column sum adds at most 255 times the source height.
+    const uint64_t columnMax = uint64_t(sh) * 255;
+    CV_Assert(columnMax <= UINT32_MAX);
+    const ReduceTarget t0(src, first, columnMax), t1(src, second, columnMax);
+    const ReduceTarget* targets[2] = {&t0, &t1};
+    const size_t rowLen = size_t(src.cols) * size_t(src.channels());
+    // Bands of the output rows of the coarser target; each band makes the
+    // output rows of both that start in its source rows, reading on past
+    // them as far as the last of those reaches.
+    const ReduceTarget& coarse = second.rows < first.rows ? t1 : t0;
+    const area::Axis& cy = coarse.ay;
+    const size_t coarseRows = size_t(coarse.out.rows);
+    // About 64 source rows a band, as the capture passes take them.
+    const int perBand = std::clamp(sh / 64, 16, 64);
+    const size_t outputsPerBand = std::max<size_t>(1, size_t(perBand) * coarseRows / size_t(sh));
+    stripes::forEach(coarseRows, outputsPerBand, [&](size_t b, size_t e) {
+        const int s0 = b == 0 ? 0 : cy.first[b];
+        const int s1 = e == coarseRows ? sh : cy.first[e];
+        size_t tyAt[2], tyEnd[2];
+        int sEnd = s1;
+        for (int k = 0; k < 2; ++k) {
+            const ReduceTarget& t = *targets[k];
+            tyAt[k] = firstOutputFrom(t.ay, s0);
+            tyEnd[k] = s1 == sh ? size_t(t.out.rows) : firstOutputFrom(t.ay, s1);
+            if (tyEnd[k] > tyAt[k])
+                sEnd = std::max(sEnd, t.ay.last[tyEnd[k] - 1] + 1);
+        }
+        area::RowSums sums0(area::RowSums::Slot::Reduction, rowLen, t0.ay.full, true);
+        area::RowSums sums1(area::RowSums::Slot::SecondReduction, rowLen, t1.ay.full, true);
+        area::RowSums* sums[2] = {&sums0, &sums1};
+        sums0.start();
+        sums1.start();
+        // Row by row, each row to both targets while it is in the cache.
+        for (int y = s0; y < sEnd; ++y) {
+            const uint8_t* row = src.ptr<uint8_t>(y);
+            for (int k = 0; k < 2; ++k) {
+                const ReduceTarget& t = *targets[k];
+                size_t& ty = tyAt[k];
+                if (ty == tyEnd[k] || y < t.ay.first[ty])
+                    continue;
+                for (;;) {
+                    const int r0 = t.ay.first[ty], r1 = t.ay.last[ty];
+                    const bool straight = t.straight(ty);
+                    if (!straight)
+                        sums[k]->add(row,
+                                     y == r0   ? t.ay.firstWeight[ty]
+                                     : y == r1 ? t.ay.lastWeight[ty]
+                                               : t.ay.full,
+                                     y == r1);
+                    if (y != r1)
+                        break;
+                    uint8_t* out = t.out.ptr<uint8_t>(int(ty));
+                    if (straight) {
+                        const uint8_t* rows[area::kRunningRows];
+                        for (int r = r0; r <= r1; ++r)
+                            rows[r - r0] = src.ptr<uint8_t>(r);
+                        t.reduce.fromRows(rows, r1 - r0 + 1, t.ay.firstWeight[ty], t.ay.full, t.ay.lastWeight[ty], out);
+                    } else {
+                        t.reduce.fromColumns(sums[k]->finish(), out);
+                    }
+                    if (++ty == tyEnd[k])
+                        break;
+                    sums[k]->start();
+                    if (t.ay.first[ty] != y)
+                        break;
+                }
+            }
         }
     });
 }
@@ -583,9 +691,18 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
     if (job.drawEffectiveArea)
         drawEffectiveArea(out.picture, job.effectiveArea);
 
-    // A plain grey picture reduces from its one channel.
+    // A plain grey picture reduces from its one channel, and the view's
+    // reduction, when asked for, comes with the thumbnail.
     if (greyPicture) {
-        areaReduce(out.grey, out.thumbnail);
+        const auto fits = [&out](const cv::Mat& m) { return m.cols <= out.grey.cols && m.rows <= out.grey.rows; };
+        if (out.viewReduced.empty()) {
+            areaReduce(out.grey, out.thumbnail);
+        } else if (fits(out.thumbnail) && fits(out.viewReduced)) {
+            areaReduceBoth(out.grey, out.thumbnail, out.viewReduced);
+        } else {
+            areaReduce(out.grey, out.thumbnail);
+            areaReduce(out.grey, out.viewReduced);
+        }
     } else {
         cv::Mat reduced(out.thumbnail.size(), CV_8UC4);
         areaReduce(out.picture, reduced);

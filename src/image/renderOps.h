@@ -86,6 +86,10 @@ void renderHistogram(const uint32_t* histogram256, cv::Mat& dst);
 // three; a 4-channel source (a 32-bit picture) into a 3-channel dst keeps the
 // first three. An empty source gives a black dst. Parallel over output rows.
 void areaReduce(const cv::Mat& src, cv::Mat& dst);
+// areaReduce(src, first) and areaReduce(src, second) in one read of src: each
+// band of rows feeds both while it is in the core's cache. Neither may be
+// empty; the same bytes as the two calls.
+void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second);
 
 // --- screen-view box and scrolling -----------------------------------------------
 
@@ -184,6 +188,13 @@ struct CaptureTargets {
     cv::Mat demosaiced;
     // Keeps its size; created at kThumbnailWidth x kThumbnailHeight when empty.
     cv::Mat thumbnail;
+    // The view's picture when the view shows the grey reduced (fit to a
+    // smaller window): set it beforehand to an 8-bit image of 1 or 3
+    // channels to have areaReduce(grey, viewReduced) made with the
+    // thumbnail, in the same read of the grey. Only when pictureIsGrey(job)
+    // and there is a frame; else, or when it is empty, it is left alone. Its
+    // size and type are kept.
+    cv::Mat viewReduced;
     uint32_t histogram[256] = {};
 };
 

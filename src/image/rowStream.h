@@ -1,8 +1,9 @@
 #pragma once
 // Rows made in a small ring in the core's cache and copied out to a frame
 // larger than the caches: with stores that bypass them, no cache line of the
-// frame is read from memory before it is written over. Shared by the fused
-// capture passes.
+// frame is read from memory before it is written over. The colour capture
+// pass copies its rows with them; the stretch kernels stream alike at the
+// same size.
 
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "image/stretch.h"
 
 #include "image/parallelStripes.h"
+#include "image/rowStream.h"
 
 #include <algorithm>
 #include <atomic>
@@ -412,7 +413,7 @@ TARVO_AVX512 inline void countHighPlanes(__m512i hb, uint32_t first, uint32_t* h
 // bytes as the table. The arithmetic does not depend on the samples, so
 // uniform noise runs as fast as a star field. Planes: spread runs of high
 // bytes counted in batches (the CPU has the instructions of countBatch).
-template <bool Correct, bool Planes>
+template <bool Correct, bool Planes, bool Shift = false>
 TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, const Kernel& k, const Outputs& o)
 {
     size_t i = 0;
@@ -439,6 +440,9 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
         up = std::nextafter(up, 1e9f);
     const __m512 scale = _mm512_set1_ps(up);
     const __m512i lowByte = _mm512_set1_epi16(0x00FF);
+    const __m128i shiftBy = _mm_cvtsi32_si128(Shift ? k.shift : 0);
+    // The 64-bit groups of a packus of two vectors back in sample order.
+    const __m512i inOrder = _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0);
     const __m512i alpha = _mm512_set1_epi32(int(0xFF000000u));
     // Byte j of a 128-bit lane to the three colour bytes of word j of that lane.
     const __m512i spread = _mm512_set_epi8(15, 15, 15, 15, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12, 12, 11, 11, 11,
@@ -470,9 +474,17 @@ TARVO_AVX512 void runLinear512(const uint8_t* src, size_t n, bool eightBit, cons
             else
                 hb = _mm512_setzero_si512();
         }
-        const __m512i t0 = _mm512_min_epu16(_mm512_subs_epu16(x0, black), span16);
-        const __m512i t1 = _mm512_min_epu16(_mm512_subs_epu16(x1, black), span16);
-        const __m512i g = entries64<Correct>(t0, t1, scale, span);
+        __m512i g;
+        if (Shift) {
+            // The entries are the shifted samples, capped.
+            const __m512i s0 = _mm512_min_epu16(_mm512_srl_epi16(_mm512_subs_epu16(x0, black), shiftBy), lowByte);
+            const __m512i s1 = _mm512_min_epu16(_mm512_srl_epi16(_mm512_subs_epu16(x1, black), shiftBy), lowByte);
+            g = _mm512_maskz_permutexvar_epi64(0xFF, inOrder, _mm512_packus_epi16(s0, s1));
+        } else {
+            const __m512i t0 = _mm512_min_epu16(_mm512_subs_epu16(x0, black), span16);
+            const __m512i t1 = _mm512_min_epu16(_mm512_subs_epu16(x1, black), span16);
+            g = entries64<Correct>(t0, t1, scale, span);
+        }
         if (o.grey) {
             if (streamGrey)
                 _mm512_stream_si512(reinterpret_cast<__m512i*>(o.grey + i), g);
@@ -726,7 +738,7 @@ VectorForm formInUse()
 }
 
 constexpr size_t kStripeSamples = size_t(1) << 18;
-constexpr size_t kStreamingBytes = size_t(16) << 20;
+using rowStream::kStreamingBytes;
 
 }  // namespace
 
@@ -924,6 +936,32 @@ const uint8_t* firstAtLeast(const uint8_t* lut, size_t from, uint8_t level)
 
 }  // namespace
 
+namespace {
+
+// A linear table whose division is a shift: its span is 256 << shift, or
+// 65535 with shift 8 (floor(t * 256 / 65535) == t >> 8 but at t = 65535, 256
+// against 255, which the cap makes equal). Neighbouring spans can give the
+// same table (255 and 256 do), and prepare finds the smallest: a table that
+// matches a shift span too takes it. k.shift is set, and k.black and k.span
+// follow, when one does.
+void findShift(const uint8_t* lut, uint32_t firstLevel1, Kernel& k)
+{
+    for (int shift = 0; shift <= 8; ++shift) {
+        const uint32_t span = shift == 8 ? 65535 : uint32_t(256) << shift;
+        if (k.span + 2 < span || k.span > span + 2)
+            continue;
+        const int64_t black = int64_t(firstLevel1) - int64_t((span + 255) / 256);
+        if (span == k.span || (black >= 0 && matchesLinear(lut, uint32_t(black), span))) {
+            k.black = uint16_t(span == k.span ? k.black : black);
+            k.span = span;
+            k.shift = shift;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 Kernel prepare(const uint8_t* lut)
 {
     Kernel k;
@@ -968,6 +1006,7 @@ Kernel prepare(const uint8_t* lut)
             k.linear = true;
             k.black = uint16_t(black);
             k.span = span;
+            findShift(lut, f1, k);
             return k;
         }
     }
@@ -981,12 +1020,17 @@ void stretchStripe(const uint8_t* samples, size_t count, bool eightBit, const Ke
 #ifdef TARVO_STREAM_STORES
     if (kernel.linear) {
         const bool exact = kernel.span <= kExactFloatSpan;
+        const bool shift = kernel.shift >= 0;
         switch (formInUse()) {
         case VectorForm::Avx512Bits:
-            (exact ? runLinear512<false, true> : runLinear512<true, true>)(samples, count, eightBit, kernel, out);
+            (shift   ? runLinear512<false, true, true>
+             : exact ? runLinear512<false, true>
+                     : runLinear512<true, true>)(samples, count, eightBit, kernel, out);
             return;
         case VectorForm::Avx512:
-            (exact ? runLinear512<false, false> : runLinear512<true, false>)(samples, count, eightBit, kernel, out);
+            (shift   ? runLinear512<false, false, true>
+             : exact ? runLinear512<false, false>
+                     : runLinear512<true, false>)(samples, count, eightBit, kernel, out);
             return;
         case VectorForm::Avx2:
             (exact ? runLinearAvx2<false> : runLinearAvx2<true>)(samples, count, eightBit, kernel, out);

@@ -156,6 +156,10 @@ struct Kernel {
     bool linear = false;
     uint16_t black = 0;
     uint32_t span = 1;  // 1..65535
+    // 0..8 where the division is a shift (span 256 << shift, or 65535 with
+    // shift 8: the full range is the high byte): then
+    // lut[k] == min(255, max(0, k - black) >> shift) for every k; else -1.
+    int shift = -1;
 };
 Kernel prepare(const uint8_t* lut);
 

@@ -661,11 +661,15 @@ private:
     QImage shownPart_;
     // Whether the paint shows the picture reduced, into area (the label's contents).
     bool shownReducedOnPaint(QRect& area) const;
+    // The same for a picture of the given size in the label as it is now.
+    bool reducedOnPaint(const QSize& picture, QRect& area) const;
     // The shown picture reduced into shownReduced_ at size (a grey picture
     // in its one channel); false when the memory is not there.
     bool reduceShown(const QSize& size);
-    // The reduced picture made ahead, at the render, when the paint will want it.
-    void reduceShownNow();
+    // The reduced picture made ahead, at the render, when the paint will want
+    // it: from rendered (the grey's reduction the render made, when it has the
+    // size the paint wants), else by reduceShown.
+    void reduceShownNow(const cv::Mat& rendered = cv::Mat());
     cv::Mat reducedGrey_;
     // picture sized width x height in format, kept when it already is and
     // no one but the view shares its pixels; false when the memory is not there.

@@ -149,6 +149,11 @@ QImage TARVO::shownImage() const
 
 bool TARVO::shownReducedOnPaint(QRect& area) const
 {
+    return reducedOnPaint(shownImage_.size(), area);
+}
+
+bool TARVO::reducedOnPaint(const QSize& picture, QRect& area) const
+{
     // Drawn as the label draws a pixmap: over the whole label when its
     // contents scale, else at the top left. A picture shown smaller (fit to
     // the window, zoom below 1) is reduced by area means once per picture and
@@ -157,8 +162,8 @@ bool TARVO::shownReducedOnPaint(QRect& area) const
     // paint needs it.
     const QLabel* label = ui->label_ImgShow;
     area = label->contentsRect();
-    return label->hasScaledContents() && area.size() != shownImage_.size() && !area.isEmpty() &&
-           area.width() <= shownImage_.width() && area.height() <= shownImage_.height();
+    return label->hasScaledContents() && area.size() != picture && !area.isEmpty() && area.width() <= picture.width() &&
+           area.height() <= picture.height();
 }
 
 bool TARVO::paintShownImage(const QRect& exposed)
@@ -224,14 +229,26 @@ bool TARVO::reduceShown(const QSize& size)
     return true;
 }
 
-void TARVO::reduceShownNow()
+void TARVO::reduceShownNow(const cv::Mat& rendered)
 {
     // Made with the render rather than at the paint, while the frame's grey
     // is still in the caches; the paint takes it while the picture and the
-    // label's size stay.
+    // label's size stay. The render's own reduction of the grey serves while
+    // the label kept the size it was made for.
     QRect area;
-    if (shownReducedOnPaint(area))
+    if (!shownReducedOnPaint(area))
+        return;
+    if (rendered.empty() || rendered.type() != CV_8UC1 || rendered.cols != area.width() ||
+        rendered.rows != area.height()) {
         reduceShown(area.size());
+        return;
+    }
+    if (shownReduced_.size() != area.size())
+        shownReduced_ = QImage(area.size(), QImage::Format_RGB32);
+    if (shownReduced_.isNull())
+        return;
+    live::toRgb32(rendered, shownReduced_.bits(), size_t(shownReduced_.bytesPerLine()));
+    shownReducedKey_ = shownImage_.cacheKey();
 }
 
 void TARVO::liftImageLabelLimits()
@@ -275,6 +292,15 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
     }
     targets.demosaiced = colorView;
     targets.thumbnail = screenViewImage;
+    // Fit to a window smaller than the frame, the paint shows the grey
+    // reduced to the label: made in the render's pass, at the label's size
+    // now (which the fit keeps from frame to frame).
+    QRect viewArea;
+    if (drawn && greyPicture && ix.zoomMode == ZoomFit && scrollArea_ImgShow->widgetResizable() &&
+        reducedOnPaint(QSize(int(width), int(height)), viewArea)) {
+        reducedGrey_.create(viewArea.height(), viewArea.width(), CV_8UC1);
+        targets.viewReduced = reducedGrey_;
+    }
     // A frame there is no picture for renders as none: a blank view and thumbnail.
     if (!drawn)
         job.frame = nullptr;
@@ -304,7 +330,7 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         label->resize(zoomed.width, zoomed.height);
     }
     if (greyPicture)
-        reduceShownNow();
+        reduceShownNow(targets.viewReduced);
 }
 
 void TARVO::drawHistogram(uint32_t width, uint32_t height, const uint8_t* data)
