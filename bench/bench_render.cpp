@@ -408,6 +408,75 @@ BENCHMARK(BM_ColourRender)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The capture render of the 26-megapixel frame fit to a 1628 x 1024 view, as
+// the window runs it: the picture, the histogram, the thumbnail and the view's
+// exact reduction. Colour 0: the plain grey, reduced to the thumbnail and the
+// view in one read; 1: the binned colour pass, then the view reduced from its
+// 32-bit picture (what the paint does). idle 1: 200 ms of idle before each timed render
+// and before each floor copy, as a frame comes after an exposure; the cores
+// and caches come back cold from an idle wait, more so on a shared virtual
+// machine. Reported only.
+void BM_FitRender(benchmark::State& state)
+{
+    const ColourFrame& f = colourFrame();
+    const bool colour = state.range(0) != 0, idle = state.range(1) != 0;
+    render::CaptureJob job;
+    job.frame = f.bytes.data();
+    job.width = uint32_t(f.width);
+    job.height = uint32_t(f.height);
+    job.lut = f.lut.data();
+    job.conversion = colour ? cv::COLOR_BayerBG2BGR : cv::COLOR_GRAY2BGR;
+    render::CaptureTargets out;
+    cv::Mat view(1024, 1628, colour ? CV_8UC4 : CV_8UC1);
+    if (!colour)
+        out.viewReduced = view;
+    const auto render = [&] {
+        render::renderCapture(job, out);
+        if (colour)
+            render::areaReduce(out.picture, view);
+    };
+    render();  // the buffers exist from the first frame on
+    Threads threads(0);
+    if (!idle) {
+        timed(state, f.bytes.data(), f.bytes.size(), 0, render);
+        return;
+    }
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+    double floor = 1e9, total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pause();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        render();
+        benchmark::ClobberMemory();
+        const double t = seconds(t0, Clock::now());
+        state.SetIterationTime(t);
+        total += t;
+        state.PauseTiming();
+        pause();
+        floor = std::min(floor, floorCopy(f.bytes.data(), f.bytes.size()));
+        state.ResumeTiming();
+    }
+    const double mean = total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["x_floor"] = mean / floor;
+    state.counters["threads"] = threads.used;
+    state.counters["cores"] = double(std::thread::hardware_concurrency());
+}
+// Ten renders a repetition after the idle pauses: each costs 400 ms of waiting.
+BENCHMARK(BM_FitRender)
+    ->ArgsProduct({{0, 1}, {0}})
+    ->ArgNames({"colour", "idle"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitRender)
+    ->ArgsProduct({{0, 1}, {1}})
+    ->ArgNames({"colour", "idle"})
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
