@@ -71,15 +71,26 @@ double floorCopy(const void* src, size_t bytes)
 
 // Times each iteration of body on the wall clock, a floor copy of floorBytes
 // at floorSrc after each, and reports the counters; target 0 sets none.
+// idleMs > 0: that long idle, untimed, before each iteration and before each
+// floor copy (and no floor copies beforehand).
 template <typename F>
-void timed(benchmark::State& state, const void* floorSrc, size_t floorBytes, double target, F&& body)
+void timed(benchmark::State& state, const void* floorSrc, size_t floorBytes, double target, F&& body, int idleMs = 0)
 {
     const int threads = cv::getNumThreads();
+    const auto idle = [idleMs] {
+        if (idleMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
+    };
     double floor = 1e9;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < (idleMs > 0 ? 0 : 3); ++i)
         floor = std::min(floor, floorCopy(floorSrc, floorBytes));
     double total = 0;
     for (auto _ : state) {
+        if (idleMs > 0) {
+            state.PauseTiming();
+            idle();
+            state.ResumeTiming();
+        }
         const auto t0 = Clock::now();
         body();
         benchmark::ClobberMemory();
@@ -87,6 +98,7 @@ void timed(benchmark::State& state, const void* floorSrc, size_t floorBytes, dou
         state.SetIterationTime(t);
         total += t;
         state.PauseTiming();
+        idle();
         floor = std::min(floor, floorCopy(floorSrc, floorBytes));
         state.ResumeTiming();
     }
@@ -437,32 +449,7 @@ void BM_FitRender(benchmark::State& state)
     };
     render();  // the buffers exist from the first frame on
     Threads threads(0);
-    if (!idle) {
-        timed(state, f.bytes.data(), f.bytes.size(), 0, render);
-        return;
-    }
-    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
-    double floor = 1e9, total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        pause();
-        state.ResumeTiming();
-        const auto t0 = Clock::now();
-        render();
-        benchmark::ClobberMemory();
-        const double t = seconds(t0, Clock::now());
-        state.SetIterationTime(t);
-        total += t;
-        state.PauseTiming();
-        pause();
-        floor = std::min(floor, floorCopy(f.bytes.data(), f.bytes.size()));
-        state.ResumeTiming();
-    }
-    const double mean = total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["floor_ms"] = floor * 1e3;
-    state.counters["x_floor"] = mean / floor;
-    state.counters["threads"] = threads.used;
-    state.counters["cores"] = double(std::thread::hardware_concurrency());
+    timed(state, f.bytes.data(), f.bytes.size(), 0, render, idle ? 200 : 0);
 }
 // Ten renders a repetition after the idle pauses: each costs 400 ms of waiting.
 BENCHMARK(BM_FitRender)

@@ -48,6 +48,20 @@ struct RenderTest : ::testing::Test {
         setApplicationFolderForTests(QString());
     }
 
+    // A star field of the size the fit-to-window tests take (larger than the
+    // label, so the paint reduces it), of the given colour pattern (0 mono).
+    static std::vector<uint8_t> viewStarField(int w, int h, int pattern)
+    {
+        synth::StarField f;
+        f.width = w;
+        f.height = h;
+        f.stars = 80;
+        f.sky = 6000;
+        f.noise = 300;
+        f.bayerPattern = pattern;
+        return synth::starField16LE(f);
+    }
+
     // The frame as the download thread leaves it: in the display buffer with
     // its geometry, marked good, taken in `mode`. The raw buffer holds other
     // bytes, so a render from the wrong buffer shows.
@@ -314,14 +328,7 @@ TEST_F(RenderTest, CaptureShowsWhatTheThreeChannelRenderShowed)
     ASSERT_TRUE(ix.stretchedBuffer.allocate(size_t(w) * h));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        synth::StarField f;
-        f.width = w;
-        f.height = h;
-        f.stars = 80;
-        f.sky = 6000;
-        f.noise = 300;
-        f.bayerPattern = c.pattern;
-        const auto le = synth::starField16LE(f);
+        const auto le = viewStarField(w, h, c.pattern);
         bufferFrame(le, w, h, WorkCapture);
         std::memcpy(ix.rawBuffer.get(), le.data(), le.size());  // the noise grid's statistics
         ix.ConvertColor = c.pattern != 0;
@@ -418,13 +425,7 @@ TEST_F(RenderTest, GreyCaptureFitToTheWindowShowsItsAreaMeansAcrossFramesAndResi
     window->show();
     QLabel* label = window->ui->label_ImgShow;
     ASSERT_TRUE(ix.stretchedBuffer.allocate(size_t(w) * h));
-    synth::StarField f;
-    f.width = w;
-    f.height = h;
-    f.stars = 80;
-    f.sky = 6000;
-    f.noise = 300;
-    const auto le = synth::starField16LE(f);
+    const auto le = viewStarField(w, h, 0);
     bufferFrame(le, w, h, WorkCapture);
     ix.ConvertColor = 0;
     ix.IgnoreOverScanArea = 0;
