@@ -805,7 +805,7 @@ RowSums::RowSums(Slot slot, size_t rowLen, uint32_t full, bool rowsStay)
     thread_local std::vector<uint16_t> accBuffer[slots];
     thread_local std::vector<uint32_t> colBuffer[slots];
     thread_local std::vector<uint8_t> edgeBuffer[slots];
-    const size_t at = std::min(size_t(slot), slots - 1);
+    const size_t at = size_t(slot);
     std::vector<uint16_t>& acc = accBuffer[at];
     std::vector<uint32_t>& col = colBuffer[at];
     std::vector<uint8_t>& edge = edgeBuffer[at];

@@ -98,8 +98,10 @@ public:
     // 1) lastWeight, those between full.
     void fromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full, uint32_t lastWeight,
                   uint8_t* out) const;
-    // Whether the edge form runs (fromRows then saves a pass).
-    bool edgeForm() const { return edges_; }
+    // Whether an output row over count source rows is best made by fromRows
+    // rather than from column sums: the edge form runs (fromRows then saves a
+    // pass) and count is at most kRunningRows.
+    bool takesRows(int count) const { return edges_ && count <= kRunningRows; }
 
 private:
     const Axis& ax_;

@@ -322,7 +322,7 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
         for (size_t ty = b; ty < e; ++ty) {
             uint8_t* out = dst.ptr<uint8_t>(int(ty));
             const int r0 = ay.first[ty], r1 = ay.last[ty];
-            if (reduce.edgeForm() && r1 - r0 < area::kRunningRows) {
+            if (reduce.takesRows(r1 - r0 + 1)) {
                 // Few rows (the view's reductions): straight from the rows.
                 const uint8_t* rows[area::kRunningRows];
                 for (int y = r0; y <= r1; ++y)
@@ -354,9 +354,6 @@ struct ReduceTarget {
     { }
     ReduceTarget(const ReduceTarget&) = delete;
     ReduceTarget& operator=(const ReduceTarget&) = delete;
-    // Whether output row ty is made straight from its rows (as areaReduce
-    // chooses) rather than from column sums.
-    bool straight(size_t ty) const { return reduce.edgeForm() && ay.last[ty] - ay.first[ty] < area::kRunningRows; }
     cv::Mat& out;
     const area::Axis ax, ay;
     const area::RowReducer reduce;  // after ax, which it reads
@@ -423,7 +420,7 @@ void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second)
                     continue;
                 for (;;) {
                     const int r0 = t.ay.first[ty], r1 = t.ay.last[ty];
-                    const bool straight = t.straight(ty);
+                    const bool straight = t.reduce.takesRows(r1 - r0 + 1);
                     if (!straight)
                         sums[k]->add(row,
                                      y == r0   ? t.ay.firstWeight[ty]

@@ -664,12 +664,13 @@ private:
     // The same for a picture of the given size in the label as it is now.
     bool reducedOnPaint(const QSize& picture, QRect& area) const;
     // The shown picture reduced into shownReduced_ at size (a grey picture
-    // in its one channel); false when the memory is not there.
-    bool reduceShown(const QSize& size);
+    // in its one channel, into reducedGrey_ unless greyReduced says the
+    // render made it there, which serves when it has that size); false when
+    // the memory is not there.
+    bool reduceShown(const QSize& size, bool greyReduced = false);
     // The reduced picture made ahead, at the render, when the paint will want
-    // it: from rendered (the grey's reduction the render made, when it has the
-    // size the paint wants), else by reduceShown.
-    void reduceShownNow(const cv::Mat& rendered = cv::Mat());
+    // it; greyReduced as for reduceShown.
+    void reduceShownNow(bool greyReduced);
     cv::Mat reducedGrey_;
     // picture sized width x height in format, kept when it already is and
     // no one but the view shares its pixels; false when the memory is not there.

@@ -206,7 +206,7 @@ bool TARVO::paintShownImage(const QRect& exposed)
     return true;
 }
 
-bool TARVO::reduceShown(const QSize& size)
+bool TARVO::reduceShown(const QSize& size, bool greyReduced)
 {
     if (shownReduced_.size() != size)
         shownReduced_ = QImage(size, QImage::Format_RGB32);
@@ -216,10 +216,14 @@ bool TARVO::reduceShown(const QSize& size)
     const cv::Mat from(shownImage_.height(), shownImage_.width(), grey ? CV_8UC1 : CV_8UC4,
                        const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
     if (grey) {
-        // Each colour reduces to the grey's means: reduced in its one channel,
-        // then spread to the words the paint draws.
-        reducedGrey_.create(size.height(), size.width(), CV_8UC1);
-        render::areaReduce(from, reducedGrey_);
+        // Each colour reduces to the grey's means: reduced in its one channel
+        // (unless the render has), then spread to the words the paint draws.
+        const bool made = greyReduced && reducedGrey_.type() == CV_8UC1 && reducedGrey_.cols == size.width() &&
+                          reducedGrey_.rows == size.height();
+        if (!made) {
+            reducedGrey_.create(size.height(), size.width(), CV_8UC1);
+            render::areaReduce(from, reducedGrey_);
+        }
         live::toRgb32(reducedGrey_, shownReduced_.bits(), size_t(shownReduced_.bytesPerLine()));
     } else {
         cv::Mat to = pictureMat(shownReduced_);
@@ -229,26 +233,15 @@ bool TARVO::reduceShown(const QSize& size)
     return true;
 }
 
-void TARVO::reduceShownNow(const cv::Mat& rendered)
+void TARVO::reduceShownNow(bool greyReduced)
 {
     // Made with the render rather than at the paint, while the frame's grey
     // is still in the caches; the paint takes it while the picture and the
     // label's size stay. The render's own reduction of the grey serves while
     // the label kept the size it was made for.
     QRect area;
-    if (!shownReducedOnPaint(area))
-        return;
-    if (rendered.empty() || rendered.type() != CV_8UC1 || rendered.cols != area.width() ||
-        rendered.rows != area.height()) {
-        reduceShown(area.size());
-        return;
-    }
-    if (shownReduced_.size() != area.size())
-        shownReduced_ = QImage(area.size(), QImage::Format_RGB32);
-    if (shownReduced_.isNull())
-        return;
-    live::toRgb32(rendered, shownReduced_.bits(), size_t(shownReduced_.bytesPerLine()));
-    shownReducedKey_ = shownImage_.cacheKey();
+    if (shownReducedOnPaint(area))
+        reduceShown(area.size(), greyReduced);
 }
 
 void TARVO::liftImageLabelLimits()
@@ -330,7 +323,7 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         label->resize(zoomed.width, zoomed.height);
     }
     if (greyPicture)
-        reduceShownNow(targets.viewReduced);
+        reduceShownNow(!targets.viewReduced.empty());
 }
 
 void TARVO::drawHistogram(uint32_t width, uint32_t height, const uint8_t* data)
