@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "image/areaSums.h"
+#include "image/liveFrame.h"
 #include "image/renderOps.h"
 
 #include <opencv2/core.hpp>
@@ -165,7 +166,7 @@ TEST(AreaReduce, SumsTooLargeForVectorLanesAndViews)
 
 // Two reductions of one source in one read: the bytes of the two calls, for
 // the thumbnail with the view (either one the coarser, either one first),
-// two targets with the same rows, output rows that share their edge rows or
+// two targets with the same rows, a grey source into 32-bit grey words, output rows that share their edge rows or
 // not, more whole rows under an output row than a 16-bit sum holds, rows
 // taken straight and from sums in one pass, on one worker and on all.
 TEST(AreaReduce, BothTargetsInOnePassAsTwoCalls)
@@ -178,6 +179,9 @@ TEST(AreaReduce, BothTargetsInOnePassAsTwoCalls)
     const Case cases[] = {
         {6248, 4176, 1, {249, 181}, {1628, 1024}, 3, 1, 0},
         {6248, 4176, 1, {1628, 1024}, {249, 181}, 1, 3, 0},
+        {6248, 4176, 1, {249, 181}, {1628, 1024}, 3, 4, 0},
+        {2001, 1333, 1, {1000, 1333}, {249, 181}, 4, 3, 1},
+        {5, 3, 1, {3, 2}, {1, 1}, 4, 1, 0},
         {2001, 1333, 1, {249, 181}, {1999, 1331}, 3, 1, 0},
         {2001, 1333, 1, {249, 181}, {1000, 1333}, 3, 1, 1},
         {1501, 1003, 4, {249, 181}, {517, 333}, 3, 4, 0},
@@ -196,9 +200,18 @@ TEST(AreaReduce, BothTargetsInOnePassAsTwoCalls)
                          << "x" << c.oc2 << ", threads " << c.threads << (vector ? ", vector" : ", plain"));
             cv::setNumThreads(c.threads > 0 ? c.threads : -1);
             const cv::Mat src = randomImage(c.w, c.h, CV_8UC(c.cn), unsigned(c.w * 7 + c.h));
-            cv::Mat want1(c.first, CV_8UC(c.oc1)), want2(c.second, CV_8UC(c.oc2));
-            render::areaReduce(src, want1);
-            render::areaReduce(src, want2);
+            // A grey source into four channels: its grey means as 32-bit words.
+            const auto reduced = [&src](cv::Size size, int oc) {
+                const bool spread = src.channels() == 1 && oc == 4;
+                cv::Mat out(size, CV_8UC(spread ? 1 : oc));
+                render::areaReduce(src, out);
+                if (!spread)
+                    return out;
+                cv::Mat words(size, CV_8UC4);
+                live::toRgb32(out, words.data, words.step);
+                return words;
+            };
+            const cv::Mat want1 = reduced(c.first, c.oc1), want2 = reduced(c.second, c.oc2);
             cv::Mat got1(c.first, CV_8UC(c.oc1), cv::Scalar::all(3)), got2(c.second, CV_8UC(c.oc2), cv::Scalar::all(3));
             render::areaReduceBoth(src, got1, got2);
             EXPECT_EQ(differing(got1, want1), 0);

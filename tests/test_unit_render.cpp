@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -217,6 +218,53 @@ TEST(Histogram, BarImage)
     EXPECT_GT(redAt(bars, render::kHistogramWidth - 1, 1), 200);
     EXPECT_LT(redAt(bars, column(50), 20), 30) << "a 64-pixel bar stays below the top";
     EXPECT_GT(redAt(bars, column(50), 120), 200);
+}
+
+// The bar image as first written: every bar a cv::line on the three-channel
+// image, which is then resized as a whole.
+cv::Mat barsThroughLines(const uint32_t* h)
+{
+    uint32_t m = 0;
+    for (int i = 0; i < 255; ++i)
+        m = std::max(m, h[i]);
+    if (m == 0)
+        m = 1;
+    cv::Mat bars(100, 256, CV_8UC3, cv::Scalar::all(0));
+    for (int i = 0; i < 256; ++i) {
+        const int64_t len = int64_t(h[i]) * 256 / m;
+        const int top = int(std::max<int64_t>(-1, 100 - len));
+        cv::line(bars, cv::Point(i, 100), cv::Point(i, top), cv::Scalar(255, 0, 0), 1, cv::LINE_8);
+    }
+    cv::Mat out;
+    cv::resize(bars, out, cv::Size(render::kHistogramWidth, render::kHistogramHeight), 0, 0, cv::INTER_CUBIC);
+    return out;
+}
+
+TEST(Histogram, BarImageAsDrawnWithLines)
+{
+    std::mt19937 rng(11);
+    std::array<uint32_t, 256> h {};
+    // Sparse and dense counts, one tall bin among small ones, all empty, all
+    // at the maximum, a huge bin 255, and bars of every height 0..100.
+    const std::function<uint32_t(int)> shapes[] = {
+        [&](int) { return uint32_t(rng() % 100000); },
+        [&](int) { return rng() % 7 == 0 ? uint32_t(rng() % 1000000) : 0u; },
+        [&](int i) { return i == 37 ? 5000000u : uint32_t(rng() % 3000); },
+        [](int) { return 0u; },
+        [](int) { return 12345u; },
+        [&](int i) { return i == 255 ? 4000000000u : uint32_t(rng() % 50); },
+        [](int i) { return i == 0 ? 25600u : uint32_t(i % 101) * 100u; },
+    };
+    for (size_t s = 0; s < std::size(shapes); ++s) {
+        for (int i = 0; i < 256; ++i)
+            h[size_t(i)] = shapes[s](i);
+        cv::Mat bars;
+        render::renderHistogram(h.data(), bars);
+        const cv::Mat want = barsThroughLines(h.data());
+        ASSERT_EQ(bars.size(), want.size()) << s;
+        ASSERT_EQ(bars.type(), want.type()) << s;
+        EXPECT_EQ(cv::norm(bars, want, cv::NORM_INF), 0) << "shape " << s;
+    }
 }
 
 TEST(Thumbnail, ExactAreaReduction)
@@ -588,7 +636,8 @@ TEST(CaptureRender, MonoCaptureAsTheSeparateSteps)
         cv::Size thumbnail;
         int bits, threads;  // threads 0: all
         bool picture;
-        cv::Size view;  // 0 x 0: none asked for
+        cv::Size view;         // 0 x 0: none asked for
+        int viewChannels = 1;  // 4: the view as 32-bit grey words
     };
     const cv::Size thumb(render::kThumbnailWidth, render::kThumbnailHeight);
     const cv::Size none(0, 0);
@@ -601,10 +650,13 @@ TEST(CaptureRender, MonoCaptureAsTheSeparateSteps)
         {1, 1, thumb, 16, 0, false, {1, 1}},
         {100, 50, thumb, 8, 0, true, none},
         {100, 50, thumb, 8, 0, false, {99, 60}},
+        {100, 50, thumb, 8, 0, false, {99, 40}, 4},
         {640, 1200, {5, 3}, 16, 0, false, none},
         {1501, 1003, thumb, 16, 0, false, {1000, 667}},
+        {1501, 1003, thumb, 16, 1, false, {1000, 667}, 4},
         {1501, 1003, thumb, 8, 1, true, none},
         {4100, 4097, thumb, 16, 0, false, {1628, 1024}},
+        {4100, 4097, thumb, 16, 0, false, {1628, 1024}, 4},
         {2000, 1800, thumb, 16, 0, true, none},
     };
     const auto lut = lutOf(30000, 1200);
@@ -618,6 +670,11 @@ TEST(CaptureRender, MonoCaptureAsTheSeparateSteps)
         if (c.view.area() > 0) {
             view.create(c.view, CV_8UC1);
             render::areaReduce(grey, view);
+            if (c.viewChannels == 4) {
+                cv::Mat words(c.view, CV_8UC4);
+                live::toRgb32(view, words.data, words.step);
+                view = words;
+            }
         }
         for (const bool padded : {true, false}) {
             const int step = padded ? (c.w + 3) / 4 * 4 + 4 : c.w;
@@ -625,8 +682,8 @@ TEST(CaptureRender, MonoCaptureAsTheSeparateSteps)
                          std::to_string(c.thumbnail.width) + " x " + std::to_string(c.thumbnail.height) + ", " +
                          std::to_string(c.bits) + " bits, threads " + std::to_string(c.threads) +
                          (c.picture ? ", 32-bit picture" : ", grey picture") + ", view " +
-                         std::to_string(c.view.width) + " x " + std::to_string(c.view.height) + ", step " +
-                         std::to_string(step));
+                         std::to_string(c.view.width) + " x " + std::to_string(c.view.height) + " x " +
+                         std::to_string(c.viewChannels) + ", step " + std::to_string(step));
             cv::setNumThreads(c.threads > 0 ? c.threads : -1);
             render::CaptureJob job;
             job.frame = frame.bytes.data();
@@ -646,7 +703,7 @@ TEST(CaptureRender, MonoCaptureAsTheSeparateSteps)
                 out.picture = picture.colRange(0, c.w);
             out.thumbnail.create(c.thumbnail, CV_8UC3);
             if (c.view.area() > 0)
-                out.viewReduced = cv::Mat(c.view, CV_8UC1, cv::Scalar(13));
+                out.viewReduced = cv::Mat(c.view, CV_MAKETYPE(CV_8U, c.viewChannels), cv::Scalar::all(13));
             std::fill(out.histogram, out.histogram + 256, 77u);
             render::renderCapture(job, out);
 
@@ -667,7 +724,8 @@ TEST(CaptureRender, MonoCaptureAsTheSeparateSteps)
             if (c.view.area() == 0) {
                 EXPECT_TRUE(out.viewReduced.empty());
             } else if (c.picture) {
-                EXPECT_EQ(cv::countNonZero(out.viewReduced != 13), 0) << "only a grey picture has its view made";
+                EXPECT_EQ(cv::countNonZero(out.viewReduced.reshape(1) != 13), 0)
+                    << "only a grey picture has its view made";
             } else {
                 EXPECT_TRUE(identical(out.viewReduced, view));
             }

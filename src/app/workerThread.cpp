@@ -1,10 +1,38 @@
 #include "app/workerThread.h"
 
+#include <chrono>
+
 WorkerThread::WorkerThread(QObject* parent) : QThread(parent)
 {
     // Emitted on the thread itself after run(), before Qt marks it ended.
     connect(
-        this, &QThread::finished, this, [this] { ended(); }, Qt::DirectConnection);
+        this, &QThread::finished, this,
+        [this] {
+            release();
+            ended();
+        },
+        Qt::DirectConnection);
+}
+
+void WorkerThread::release()
+{
+    {
+        const std::lock_guard<std::mutex> hold(handLock_);
+        handedOver_ = true;
+    }
+    handed_.notify_all();
+}
+
+void WorkerThread::handOver()
+{
+    release();
+    emit handedOver();
+}
+
+bool WorkerThread::waitHandOver(unsigned long timeMs)
+{
+    std::unique_lock<std::mutex> hold(handLock_);
+    return handed_.wait_for(hold, std::chrono::milliseconds(timeMs), [this] { return handedOver_; });
 }
 
 void WorkerThread::ended() const

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <climits>
+#include <condition_variable>
 #include <mutex>
 
 class WorkerThread : public QThread {
@@ -21,8 +22,26 @@ public:
     bool wait(unsigned long timeMs = ULONG_MAX);
     bool isRunning() const;
     bool isFinished() const;
+    // Waits at most timeMs for the thread to hand its result over (or to
+    // end without doing so); true once it has. A waiter may go on with the
+    // result while the thread is still winding down. For threads that run
+    // once: a hand-over stays made.
+    bool waitHandOver(unsigned long timeMs);
+
+signals:
+    // Emitted on the thread by handOver(), once its result is stored.
+    void handedOver();
+
+protected:
+    // Called by run() as soon as its result is stored: what the thread wrote
+    // before is then the waiter's, without waiting for Qt to end the thread.
+    void handOver();
 
 private:
     void ended() const;
+    void release();
     mutable std::mutex endLock_;  // passed by the thread as it finishes, then by whoever saw it end
+    std::mutex handLock_;
+    std::condition_variable handed_;
+    bool handedOver_ = false;  // under handLock_
 };

@@ -7,4 +7,5 @@ DownloadCapThread::DownloadCapThread(QObject* parent) : WorkerThread(parent) { }
 void DownloadCapThread::run()
 {
     runFrameDownload(DownloadKind::Capture);
+    handOver();
 }

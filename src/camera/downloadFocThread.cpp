@@ -7,4 +7,5 @@ DownloadFocThread::DownloadFocThread(QObject* parent) : WorkerThread(parent) { }
 void DownloadFocThread::run()
 {
     runFrameDownload(DownloadKind::Focus);
+    handOver();
 }

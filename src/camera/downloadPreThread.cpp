@@ -7,4 +7,5 @@ DownloadPreThread::DownloadPreThread(QObject* parent) : WorkerThread(parent) { }
 void DownloadPreThread::run()
 {
     runFrameDownload(DownloadKind::Preview);
+    handOver();
 }

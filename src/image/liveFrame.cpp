@@ -119,18 +119,6 @@ void storedTripleRow(const uint8_t* s, uint32_t* o, size_t w)
     storedTripleRowPlain(s, o, w);
 }
 
-void greyRow(const uint8_t* s, uint32_t* o, size_t w)
-{
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        greyRowAvx2(s, o, w);
-        return;
-    }
-#endif
-    greyRowPlain(s, o, w);
-}
-
 void tripleRow(const uint8_t* s, uint32_t* o, size_t w)
 {
 #if defined(__x86_64__)
@@ -150,6 +138,18 @@ size_t rowsPerStripe(const Format& f)
 }
 
 }  // namespace
+
+void greyRow(const uint8_t* s, uint32_t* o, size_t w)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        greyRowAvx2(s, o, w);
+        return;
+    }
+#endif
+    greyRowPlain(s, o, w);
+}
 
 uint64_t Format::pack() const
 {

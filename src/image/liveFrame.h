@@ -66,6 +66,9 @@ double stretch(const uint8_t* frame, const Format& f, const uint8_t* lut, cv::Ma
 // for an unusable format.
 double stretchToRgb32(const uint8_t* frame, const Format& f, const uint8_t* lut, uint8_t* dst, size_t strideBytes);
 
+// One row of w grey levels into 32-bit grey words as above.
+void greyRow(const uint8_t* s, uint32_t* o, size_t w);
+
 // An 8-bit image of 1 or 3 channels into 32-bit words as above (three
 // channels taken as red, green, blue in stored order), in parallel rows.
 void toRgb32(const cv::Mat& image, uint8_t* dst, size_t strideBytes);

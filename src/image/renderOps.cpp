@@ -271,16 +271,33 @@ void renderHistogram(const uint32_t* histogram256, cv::Mat& dst)
         m = std::max(m, histogram256[i]);
     if (m == 0)
         m = 1;
-    cv::Mat bars(100, 256, CV_8UC3, cv::Scalar::all(0));
+    // Blue bars on black, 256 x 100, resized bicubically. Only the blue
+    // channel carries anything, and the resize treats the channels alike, so
+    // the bars are drawn and resized in that channel alone (a third of the
+    // work) and the other two are zero.
+    cv::Mat bars(100, 256, CV_8UC1, cv::Scalar(0));
     for (int i = 0; i < 256; ++i) {
         // The bar is scaled to 256 pixels at the maximum and clipped by the
-        // 100-pixel image; stop at one row above it so that a huge count
-        // cannot overflow the coordinate.
+        // 100-pixel image; the scale is taken in 64 bits so that a huge count
+        // cannot overflow it. Rows top..99 of column i, as a one-pixel line
+        // from (i, 100) up to (i, top) covers them.
         const int64_t len = int64_t(histogram256[i]) * 256 / m;
-        const int top = int(std::max<int64_t>(-1, 100 - len));
-        cv::line(bars, cv::Point(i, 100), cv::Point(i, top), cv::Scalar(255, 0, 0), 1, cv::LINE_8);
+        const int top = int(std::clamp<int64_t>(100 - len, 0, 100));
+        for (int y = top; y < 100; ++y)
+            bars.ptr<uint8_t>(y)[i] = 255;
     }
-    cv::resize(bars, dst, cv::Size(kHistogramWidth, kHistogramHeight), 0, 0, cv::INTER_CUBIC);
+    cv::Mat blue;
+    cv::resize(bars, blue, cv::Size(kHistogramWidth, kHistogramHeight), 0, 0, cv::INTER_CUBIC);
+    dst.create(kHistogramHeight, kHistogramWidth, CV_8UC3);
+    for (int y = 0; y < kHistogramHeight; ++y) {
+        const uint8_t* b = blue.ptr<uint8_t>(y);
+        uint8_t* d = dst.ptr<uint8_t>(y);
+        for (int x = 0; x < kHistogramWidth; ++x) {
+            d[3 * x] = b[x];
+            d[3 * x + 1] = 0;
+            d[3 * x + 2] = 0;
+        }
+    }
 }
 
 // --- thumbnail --------------------------------------------------------------
@@ -345,16 +362,24 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
 namespace {
 
 // A reduction target of areaReduceBoth and how the source falls into it.
+// A grey source's reduction spread to 32-bit grey words.
+bool spreads(const cv::Mat& src, const cv::Mat& out)
+{
+    return src.channels() == 1 && out.channels() == 4;
+}
+
 struct ReduceTarget {
     ReduceTarget(const cv::Mat& src, cv::Mat& out, uint64_t columnMax)
         : out(out),
+          spread(spreads(src, out)),
           ax(area::axis(src.cols, out.cols)),
           ay(area::axis(src.rows, out.rows)),
-          reduce(ax, src.channels(), out.channels(), columnMax, uint64_t(src.cols) * uint64_t(src.rows))
+          reduce(ax, src.channels(), spread ? 1 : out.channels(), columnMax, uint64_t(src.cols) * uint64_t(src.rows))
     { }
     ReduceTarget(const ReduceTarget&) = delete;
     ReduceTarget& operator=(const ReduceTarget&) = delete;
     cv::Mat& out;
+    const bool spread;  // reduced in one channel, then spread to the words
     const area::Axis ax, ay;
     const area::RowReducer reduce;  // after ax, which it reads
 };
@@ -375,8 +400,11 @@ void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second)
         areaReduce(src, second);
         return;
     }
-    CV_Assert(src.depth() == CV_8U && first.depth() == CV_8U && second.depth() == CV_8U &&
-              area::canReduce(src.channels(), first.channels()) && area::canReduce(src.channels(), second.channels()));
+    const auto reducible = [&src](const cv::Mat& out) {
+        return area::canReduce(src.channels(), out.channels()) || spreads(src, out);
+    };
+    CV_Assert(src.depth() == CV_8U && first.depth() == CV_8U && second.depth() == CV_8U && reducible(first) &&
+              reducible(second));
     const int sh = src.rows;
     // A column sum adds at most 255 times the source height.
     const uint64_t columnMax = uint64_t(sh) * 255;
@@ -429,7 +457,11 @@ void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second)
                                      y == r1);
                     if (y != r1)
                         break;
-                    uint8_t* out = t.out.ptr<uint8_t>(int(ty));
+                    // A spread target's grey row is made here, then spread.
+                    thread_local std::vector<uint8_t> greyRow;
+                    if (t.spread && greyRow.size() < size_t(t.out.cols))
+                        greyRow.resize(size_t(t.out.cols));
+                    uint8_t* out = t.spread ? greyRow.data() : t.out.ptr<uint8_t>(int(ty));
                     if (straight) {
                         const uint8_t* rows[area::kRunningRows];
                         for (int r = r0; r <= r1; ++r)
@@ -438,6 +470,8 @@ void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second)
                     } else {
                         t.reduce.fromColumns(sums[k]->finish(), out);
                     }
+                    if (t.spread)
+                        live::greyRow(out, t.out.ptr<uint32_t>(int(ty)), size_t(t.out.cols));
                     if (++ty == tyEnd[k])
                         break;
                     sums[k]->start();
@@ -696,6 +730,11 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
             areaReduce(out.grey, out.thumbnail);
         } else if (fits(out.thumbnail) && fits(out.viewReduced)) {
             areaReduceBoth(out.grey, out.thumbnail, out.viewReduced);
+        } else if (spreads(out.grey, out.viewReduced)) {
+            areaReduce(out.grey, out.thumbnail);
+            cv::Mat view(out.viewReduced.size(), CV_8UC1);
+            areaReduce(out.grey, view);
+            live::toRgb32(view, out.viewReduced.data, out.viewReduced.step);
         } else {
             areaReduce(out.grey, out.thumbnail);
             areaReduce(out.grey, out.viewReduced);

@@ -88,7 +88,9 @@ void renderHistogram(const uint32_t* histogram256, cv::Mat& dst);
 void areaReduce(const cv::Mat& src, cv::Mat& dst);
 // areaReduce(src, first) and areaReduce(src, second) in one read of src: each
 // band of rows feeds both while it is in the core's cache. Neither may be
-// empty; the same bytes as the two calls.
+// empty; the same bytes as the two calls. A 1-channel source also reduces
+// into a 4-channel target: the grey's means as 32-bit grey words (the bytes
+// live::toRgb32 makes of the 1-channel reduction).
 void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second);
 
 // --- screen-view box and scrolling -----------------------------------------------
@@ -189,9 +191,10 @@ struct CaptureTargets {
     // Keeps its size; created at kThumbnailWidth x kThumbnailHeight when empty.
     cv::Mat thumbnail;
     // The view's picture when the view shows the grey reduced (fit to a
-    // smaller window): set it beforehand to an 8-bit image of 1 or 3
+    // smaller window): set it beforehand to an 8-bit image of 1, 3 or 4
     // channels to have areaReduce(grey, viewReduced) made with the
-    // thumbnail, in the same read of the grey. Only when pictureIsGrey(job)
+    // thumbnail, in the same read of the grey (4: as 32-bit grey words, see
+    // areaReduceBoth). Only when pictureIsGrey(job)
     // and there is a frame; else, or when it is empty, it is left alone. Its
     // size and type are kept.
     cv::Mat viewReduced;

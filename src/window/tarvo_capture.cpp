@@ -61,6 +61,8 @@ const ShotSpec kShots[] = {
 
 // How long a cancelled read is given to return before its thread counts as stuck.
 constexpr int kCancelGraceMs = 3000;
+// How long a download thread that has handed its frame over may take to end.
+constexpr unsigned long kHandOverEndMs = 1000;
 
 }  // namespace
 
@@ -348,11 +350,11 @@ void SingleFrameRun::startDownloadThread()
 
 void SingleFrameRun::pauseForDownload()
 {
-    // The turn's millisecond, cut short when the download thread ends: it
-    // stores the frame status just before, so the frame is rendered at once
-    // rather than up to a millisecond late.
+    // The turn's millisecond, cut short when the download thread hands the
+    // frame over (its status stored), so the frame is rendered at once rather
+    // than up to a millisecond late, or after the thread's own ending.
     WorkerThread* t = threadSlot().data();
-    if (t && !t->wait(1))
+    if (t && !t->waitHandOver(1))
         return;
     if (ix.frameStatus == FramePending)
         QThread::msleep(1);
@@ -556,6 +558,10 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
         render();
         w_->placeholderShown = false;
     }
+    // A thread that has handed its frame over only winds down (by now, after
+    // the render, it mostly has): the next exposure must not find it running.
+    if (WorkerThread* t = threadSlot().data(); t && !stuck && t->waitHandOver(0))
+        t->wait(kHandOverEndMs);
     return stuck ? Cycle::Stop : Cycle::Next;
 }
 

@@ -208,26 +208,24 @@ bool TARVO::paintShownImage(const QRect& exposed)
 
 bool TARVO::reduceShown(const QSize& size, bool greyReduced)
 {
-    if (shownReduced_.size() != size)
-        shownReduced_ = QImage(size, QImage::Format_RGB32);
-    if (shownReduced_.isNull())
-        return false;
-    const bool grey = shownImage_.format() == QImage::Format_Grayscale8;
-    const cv::Mat from(shownImage_.height(), shownImage_.width(), grey ? CV_8UC1 : CV_8UC4,
-                       const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
-    if (grey) {
-        // Each colour reduces to the grey's means: reduced in its one channel
-        // (unless the render has), then spread to the words the paint draws.
-        const bool made = greyReduced && reducedGrey_.type() == CV_8UC1 && reducedGrey_.cols == size.width() &&
-                          reducedGrey_.rows == size.height();
-        if (!made) {
+    if (!greyReduced || shownReduced_.size() != size) {
+        if (shownReduced_.size() != size)
+            shownReduced_ = QImage(size, QImage::Format_RGB32);
+        if (shownReduced_.isNull())
+            return false;
+        const bool grey = shownImage_.format() == QImage::Format_Grayscale8;
+        const cv::Mat from(shownImage_.height(), shownImage_.width(), grey ? CV_8UC1 : CV_8UC4,
+                           const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
+        if (grey) {
+            // Each colour reduces to the grey's means: reduced in its one
+            // channel, then spread to the words the paint draws.
             reducedGrey_.create(size.height(), size.width(), CV_8UC1);
             render::areaReduce(from, reducedGrey_);
+            live::toRgb32(reducedGrey_, shownReduced_.bits(), size_t(shownReduced_.bytesPerLine()));
+        } else {
+            cv::Mat to = pictureMat(shownReduced_);
+            render::areaReduce(from, to);
         }
-        live::toRgb32(reducedGrey_, shownReduced_.bits(), size_t(shownReduced_.bytesPerLine()));
-    } else {
-        cv::Mat to = pictureMat(shownReduced_);
-        render::areaReduce(from, to);
     }
     shownReducedKey_ = shownImage_.cacheKey();
     return true;
@@ -287,12 +285,16 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
     targets.thumbnail = screenViewImage;
     // Fit to a window smaller than the frame, the paint shows the grey
     // reduced to the label: made in the render's pass, at the label's size
-    // now (which the fit keeps from frame to frame).
+    // now (which the fit keeps from frame to frame), straight into the words
+    // the paint draws. Until the picture is shown they belong to no picture.
     QRect viewArea;
     if (drawn && greyPicture && ix.zoomMode == ZoomFit && scrollArea_ImgShow->widgetResizable() &&
         reducedOnPaint(QSize(int(width), int(height)), viewArea)) {
-        reducedGrey_.create(viewArea.height(), viewArea.width(), CV_8UC1);
-        targets.viewReduced = reducedGrey_;
+        if (shownReduced_.size() != viewArea.size())
+            shownReduced_ = QImage(viewArea.size(), QImage::Format_RGB32);
+        shownReducedKey_ = 0;
+        if (!shownReduced_.isNull())
+            targets.viewReduced = pictureMat(shownReduced_);
     }
     // A frame there is no picture for renders as none: a blank view and thumbnail.
     if (!drawn)
