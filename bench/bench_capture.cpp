@@ -12,8 +12,8 @@
 //   resumed    the handler resets the time bar after the fixed pause it makes
 //              once the camera has taken the start
 //   handover   the download thread has stored the frame and set its status
-//              (its handedOver() signal, taken on that thread, or the handler's
-//              signal below when that comes first)
+//              (its handedOver() signal, taken on that thread just before it
+//              wakes the handler)
 //   painted    the event loop that painted the label has returned
 //
 // BM_FrameToScreen times handover -> painted: everything the GUI thread does
@@ -24,14 +24,8 @@
 //
 // Counters:
 //   floor_ms   best all-thread memcpy of the 16-bit frame (stripes of 1 MiB on
-//              the OpenCV workers), one after every capture; in
-//              BM_FrameToScreen each copy follows an idle wait as long as the
-//              capture's pause, as the frame follows it (cores idle that long
-//              come back slower on some machines, and the frame meets them so)
-//   hot_floor_ms  BM_FrameToScreen: the same copy made at once after the
-//              paint, while the cores are busy
+//              the OpenCV workers), one after every capture
 //   x_floor    BM_FrameToScreen: mean time over floor_ms
-//   x_hot_floor  BM_FrameToScreen: mean time over hot_floor_ms
 //   target     BM_FrameToScreen at 26 MP: 3 (mono), 5 (colour)
 //   total_ms, pause_ms, rest_ms, rest_x_floor  BM_ClickToPaint: means per capture
 //   apply_ms, camera_ms, screen_ms  BM_ClickToPaint: click -> start,
@@ -55,7 +49,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <opencv2/core.hpp>
@@ -147,28 +140,14 @@ double memcpyFloorMs(size_t bytes, int tries = 1)
     return best;
 }
 
-// The floor as a frame meets the machine: after the capture's pause, in which
-// the GUI thread sleeps and the workers idle, one copy as above.
-double idleFloorMs(size_t bytes, double pauseMs)
-{
-    QThread::msleep(static_cast<unsigned long>(pauseMs + 0.5));
-    return memcpyFloorMs(bytes);
-}
-
 // Timestamps of the running capture.
 struct Marks {
     Clock::time_point click, start, resumed, rendering, painted;
     std::atomic<int64_t> handoverNs {0};  // written on the download thread
     bool started = false, didResume = false, didRender = false, hooked = false, missed = false, paintSeen = false;
     qint64 shownBefore = 0;  // cache key of the picture shown before the click
-    // The thread stores the status, then wakes the handler and signals: on a
-    // busy machine it can be descheduled in between while the handler already
-    // renders. The earlier of its signal and the handler's is the hand-over.
-    Clock::time_point handover() const
-    {
-        const Clock::time_point signalled(Clock::duration(handoverNs.load()));
-        return didRender ? std::min(signalled, rendering) : signalled;
-    }
+    // The thread signals the hand-over before it wakes the handler.
+    Clock::time_point handover() const { return Clock::time_point(Clock::duration(handoverNs.load())); }
 };
 Marks* marks = nullptr;
 
@@ -406,8 +385,7 @@ void BM_FrameToScreen(benchmark::State& state)
     if (!prepare(state, c, state.range(2) == 0))
         return;
     const size_t bytes = frameBytes(c.size);
-    double hotFloor = memcpyFloorMs(bytes, 3);
-    double floor = 1e9;
+    double floor = memcpyFloorMs(bytes, 3);
     double total = 0, poll = 0;
     int missed = 0;
     for (auto _ : state) {
@@ -421,14 +399,11 @@ void BM_FrameToScreen(benchmark::State& state)
         total += t;
         poll += ms(m.handover(), m.rendering);
         missed += m.missed;
-        hotFloor = std::min(hotFloor, memcpyFloorMs(bytes));
-        floor = std::min(floor, idleFloorMs(bytes, ms(m.start, m.resumed)));
+        floor = std::min(floor, memcpyFloorMs(bytes));
     }
     const double mean = total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     commonCounters(state, floor);
     state.counters["x_floor"] = mean / floor;
-    state.counters["hot_floor_ms"] = hotFloor;
-    state.counters["x_hot_floor"] = mean / hotFloor;
     state.counters["poll_ms"] = poll / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["missed"] = missed;
     if (c.size == 1)

@@ -2,8 +2,8 @@
 # Sets up, builds and runs the tests under the sanitizers, each configuration
 # in its own build folder:
 #   ASan+UBSan: the unit, sim and gui labels;
-#   TSan: the sim and gui labels, with OpenCV's thread pool at one thread
-#   (TSan cannot see the pool's own synchronisation).
+#   TSan: the sim, gui and threads labels, with OpenCV's thread pool at one
+#   thread (TSan cannot see the pool's own synchronisation).
 # Each test program runs once as a whole there, not once per test case.
 # Usage: bash scripts/sanitize.sh [address|thread]   (both when none is given)
 set -euo pipefail
@@ -43,7 +43,7 @@ kinds=("${@:-address thread}")
 for kind in ${kinds[*]}; do
   case "$kind" in
     address) run address "${TARVO_ASAN_BUILD_DIR:-$here/build-asan}" -L 'unit|sim|gui' ;;
-    thread) OPENCV_FOR_THREADS_NUM=1 run thread "${TARVO_TSAN_BUILD_DIR:-$here/build-tsan}" -L 'sim|gui' ;;
+    thread) OPENCV_FOR_THREADS_NUM=1 run thread "${TARVO_TSAN_BUILD_DIR:-$here/build-tsan}" -L 'sim|gui|threads' ;;
     *) echo "unknown sanitizer: $kind" >&2; exit 2 ;;
   esac
 done

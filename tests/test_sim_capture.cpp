@@ -311,6 +311,9 @@ TEST_P(SimCaptureCalls, FirstExposureSendsEverythingAndAnUnchangedOneOnlyExposes
     } else {
         run(m);
         EXPECT_EQ(calls(from), first);
+        // The frame's thread has ended with its cycle: the next start, at
+        // once, is not refused.
+        EXPECT_FALSE(window_->downloadThreadAlive());
         from = mark();
         run(m);
         EXPECT_EQ(calls(from), again);

@@ -219,6 +219,12 @@ TEST(AreaReduce, BothTargetsInOnePassAsTwoCalls)
         }
     }
     cv::setNumThreads(-1);
+
+    // No source: both black, a 4-channel target as grey 0 in words.
+    cv::Mat thumb(181, 249, CV_8UC3, cv::Scalar::all(9)), words(10, 20, CV_8UC4, cv::Scalar::all(9));
+    render::areaReduceBoth(cv::Mat(), thumb, words);
+    EXPECT_EQ(differing(thumb, cv::Mat(thumb.size(), CV_8UC3, cv::Scalar::all(0))), 0);
+    EXPECT_EQ(differing(words, cv::Mat(words.size(), CV_8UC4, cv::Scalar(0, 0, 0, 255))), 0);
 }
 
 TEST(AreaReduce, RoundedDividerIsExact)

@@ -23,16 +23,30 @@ void WorkerThread::release()
     handed_.notify_all();
 }
 
+void WorkerThread::start(Priority priority)
+{
+    {
+        const std::lock_guard<std::mutex> hold(handLock_);
+        handedOver_ = false;
+    }
+    QThread::start(priority);
+}
+
 void WorkerThread::handOver()
 {
-    release();
     emit handedOver();
+    release();
 }
 
 bool WorkerThread::waitHandOver(unsigned long timeMs)
 {
     std::unique_lock<std::mutex> hold(handLock_);
-    return handed_.wait_for(hold, std::chrono::milliseconds(timeMs), [this] { return handedOver_; });
+    const auto handed = [this] { return handedOver_; };
+    if (timeMs == ULONG_MAX) {
+        handed_.wait(hold, handed);
+        return true;
+    }
+    return handed_.wait_for(hold, std::chrono::milliseconds(timeMs), handed);
 }
 
 void WorkerThread::ended() const

@@ -18,18 +18,21 @@ class WorkerThread : public QThread {
 public:
     explicit WorkerThread(QObject* parent = nullptr);
 
+    // QThread's, after forgetting the last run's hand-over.
+    void start(Priority priority = InheritPriority);
     // QThread's, followed by the hand-over from a thread that has ended.
     bool wait(unsigned long timeMs = ULONG_MAX);
     bool isRunning() const;
     bool isFinished() const;
-    // Waits at most timeMs for the thread to hand its result over (or to
-    // end without doing so); true once it has. A waiter may go on with the
-    // result while the thread is still winding down. For threads that run
-    // once: a hand-over stays made.
+    // Waits at most timeMs (ULONG_MAX: for as long as it takes) for this
+    // run to hand its result over, or to end without doing so; true once it
+    // has. A waiter may go on with the result while the thread is still
+    // winding down.
     bool waitHandOver(unsigned long timeMs);
 
 signals:
-    // Emitted on the thread by handOver(), once its result is stored.
+    // Emitted on the thread by handOver(), once its result is stored and
+    // before any waiter goes on.
     void handedOver();
 
 protected:

@@ -361,13 +361,13 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
 
 namespace {
 
-// A reduction target of areaReduceBoth and how the source falls into it.
 // A grey source's reduction spread to 32-bit grey words.
 bool spreads(const cv::Mat& src, const cv::Mat& out)
 {
     return src.channels() == 1 && out.channels() == 4;
 }
 
+// A reduction target of areaReduceBoth and how the source falls into it.
 struct ReduceTarget {
     ReduceTarget(const cv::Mat& src, cv::Mat& out, uint64_t columnMax)
         : out(out),
@@ -396,8 +396,13 @@ void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second)
 {
     CV_Assert(!first.empty() && !second.empty());
     if (src.empty()) {
-        areaReduce(src, first);
-        areaReduce(src, second);
+        // Black: grey 0, spread to words where a target takes them.
+        for (cv::Mat* out : {&first, &second}) {
+            if (spreads(src, *out))
+                out->setTo(cv::Scalar(0, 0, 0, 255));
+            else
+                areaReduce(src, *out);
+        }
         return;
     }
     const auto reducible = [&src](const cv::Mat& out) {

@@ -560,8 +560,9 @@ SingleFrameRun::Cycle SingleFrameRun::cycle()
     }
     // A thread that has handed its frame over only winds down (by now, after
     // the render, it mostly has): the next exposure must not find it running.
-    if (WorkerThread* t = threadSlot().data(); t && !stuck && t->waitHandOver(0))
-        t->wait(kHandOverEndMs);
+    if (WorkerThread* t = threadSlot().data(); t && !stuck && t->waitHandOver(0) && !t->wait(kHandOverEndMs))
+        writeLog("TARVOWARNING | %s | %s | the download thread has not ended %lu ms after its frame", __FILE__,
+                 spec_.fn, kHandOverEndMs);
     return stuck ? Cycle::Stop : Cycle::Next;
 }
 
