@@ -225,6 +225,16 @@ TEST(AreaReduce, BothTargetsInOnePassAsTwoCalls)
     render::areaReduceBoth(cv::Mat(), thumb, words);
     EXPECT_EQ(differing(thumb, cv::Mat(thumb.size(), CV_8UC3, cv::Scalar::all(0))), 0);
     EXPECT_EQ(differing(words, cv::Mat(words.size(), CV_8UC4, cv::Scalar(0, 0, 0, 255))), 0);
+
+    // The single reduction spreads a grey into words alike.
+    const cv::Mat grey = randomImage(2001, 1333, CV_8UC1, 5);
+    for (const cv::Size size : {cv::Size(1000, 1333), cv::Size(249, 181)}) {
+        cv::Mat means(size, CV_8UC1), want(size, CV_8UC4), got(size, CV_8UC4, cv::Scalar::all(3));
+        render::areaReduce(grey, means);
+        live::toRgb32(means, want.data, want.step);
+        render::areaReduce(grey, got);
+        EXPECT_EQ(differing(got, want), 0) << size;
+    }
 }
 
 TEST(AreaReduce, RoundedDividerIsExact)

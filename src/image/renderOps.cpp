@@ -288,16 +288,8 @@ void renderHistogram(const uint32_t* histogram256, cv::Mat& dst)
     }
     cv::Mat blue;
     cv::resize(bars, blue, cv::Size(kHistogramWidth, kHistogramHeight), 0, 0, cv::INTER_CUBIC);
-    dst.create(kHistogramHeight, kHistogramWidth, CV_8UC3);
-    for (int y = 0; y < kHistogramHeight; ++y) {
-        const uint8_t* b = blue.ptr<uint8_t>(y);
-        uint8_t* d = dst.ptr<uint8_t>(y);
-        for (int x = 0; x < kHistogramWidth; ++x) {
-            d[3 * x] = b[x];
-            d[3 * x + 1] = 0;
-            d[3 * x + 2] = 0;
-        }
-    }
+    const cv::Mat none(blue.size(), CV_8UC1, cv::Scalar(0));
+    cv::merge(std::vector<cv::Mat> {blue, none, none}, dst);
 }
 
 // --- thumbnail --------------------------------------------------------------
@@ -310,16 +302,43 @@ namespace {
 constexpr size_t kReduceRowsPerStripe = 2;
 constexpr size_t kReduceStripes = 64;
 
+// A grey source's reduction spread to 32-bit grey words.
+bool spreads(const cv::Mat& src, const cv::Mat& out)
+{
+    return src.channels() == 1 && out.channels() == 4;
+}
+
+// Where output row ty is made: the target's own row, or for a spread target
+// a grey row of the thread's, which spreadRow then writes out as words.
+uint8_t* rowToMake(cv::Mat& out, bool spread, size_t ty)
+{
+    if (!spread)
+        return out.ptr<uint8_t>(int(ty));
+    thread_local std::vector<uint8_t> greyRow;
+    if (greyRow.size() < size_t(out.cols))
+        greyRow.resize(size_t(out.cols));
+    return greyRow.data();
+}
+
+void spreadRow(cv::Mat& out, bool spread, size_t ty, const uint8_t* made)
+{
+    if (spread)
+        live::greyRow(made, out.ptr<uint32_t>(int(ty)), size_t(out.cols));
+}
+
 }  // namespace
 
 void areaReduce(const cv::Mat& src, cv::Mat& dst)
 {
     ensureThumbnail(dst);
     CV_Assert(src.empty() || src.depth() == CV_8U);
-    const int cn = src.channels(), dcn = dst.channels();
+    const int cn = src.channels();
+    const bool spread = spreads(src, dst);
+    const int dcn = spread ? 1 : dst.channels();
     CV_Assert(dst.depth() == CV_8U && area::canReduce(cn, dcn));
     if (src.empty()) {
-        dst.setTo(cv::Scalar::all(0));
+        // Black: grey 0, as words where they are spread.
+        dst.setTo(spread ? cv::Scalar(0, 0, 0, 255) : cv::Scalar::all(0));
         return;
     }
     const int sw = src.cols, sh = src.rows, tw = dst.cols, th = dst.rows;
@@ -337,7 +356,7 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
         // weighted by the part of it the row covers.
         area::RowSums sums(area::RowSums::Slot::Reduction, rowLen, ay.full, true);
         for (size_t ty = b; ty < e; ++ty) {
-            uint8_t* out = dst.ptr<uint8_t>(int(ty));
+            uint8_t* out = rowToMake(dst, spread, ty);
             const int r0 = ay.first[ty], r1 = ay.last[ty];
             if (reduce.takesRows(r1 - r0 + 1)) {
                 // Few rows (the view's reductions): straight from the rows.
@@ -345,27 +364,22 @@ void areaReduce(const cv::Mat& src, cv::Mat& dst)
                 for (int y = r0; y <= r1; ++y)
                     rows[y - r0] = src.ptr<uint8_t>(y);
                 reduce.fromRows(rows, r1 - r0 + 1, ay.firstWeight[ty], ay.full, ay.lastWeight[ty], out);
-                continue;
+            } else {
+                sums.start();
+                for (int y = r0; y <= r1; ++y)
+                    sums.add(src.ptr<uint8_t>(y),
+                             y == r0   ? ay.firstWeight[ty]
+                             : y == r1 ? ay.lastWeight[ty]
+                                       : ay.full,
+                             y == r1);
+                reduce.fromColumns(sums.finish(), out);
             }
-            sums.start();
-            for (int y = r0; y <= r1; ++y)
-                sums.add(src.ptr<uint8_t>(y),
-                         y == r0   ? ay.firstWeight[ty]
-                         : y == r1 ? ay.lastWeight[ty]
-                                   : ay.full,
-                         y == r1);
-            reduce.fromColumns(sums.finish(), out);
+            spreadRow(dst, spread, ty, out);
         }
     });
 }
 
 namespace {
-
-// A grey source's reduction spread to 32-bit grey words.
-bool spreads(const cv::Mat& src, const cv::Mat& out)
-{
-    return src.channels() == 1 && out.channels() == 4;
-}
 
 // A reduction target of areaReduceBoth and how the source falls into it.
 struct ReduceTarget {
@@ -396,13 +410,8 @@ void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second)
 {
     CV_Assert(!first.empty() && !second.empty());
     if (src.empty()) {
-        // Black: grey 0, spread to words where a target takes them.
-        for (cv::Mat* out : {&first, &second}) {
-            if (spreads(src, *out))
-                out->setTo(cv::Scalar(0, 0, 0, 255));
-            else
-                areaReduce(src, *out);
-        }
+        areaReduce(src, first);
+        areaReduce(src, second);
         return;
     }
     const auto reducible = [&src](const cv::Mat& out) {
@@ -462,11 +471,7 @@ void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second)
                                      y == r1);
                     if (y != r1)
                         break;
-                    // A spread target's grey row is made here, then spread.
-                    thread_local std::vector<uint8_t> greyRow;
-                    if (t.spread && greyRow.size() < size_t(t.out.cols))
-                        greyRow.resize(size_t(t.out.cols));
-                    uint8_t* out = t.spread ? greyRow.data() : t.out.ptr<uint8_t>(int(ty));
+                    uint8_t* out = rowToMake(t.out, t.spread, ty);
                     if (straight) {
                         const uint8_t* rows[area::kRunningRows];
                         for (int r = r0; r <= r1; ++r)
@@ -475,8 +480,7 @@ void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second)
                     } else {
                         t.reduce.fromColumns(sums[k]->finish(), out);
                     }
-                    if (t.spread)
-                        live::greyRow(out, t.out.ptr<uint32_t>(int(ty)), size_t(t.out.cols));
+                    spreadRow(t.out, t.spread, ty, out);
                     if (++ty == tyEnd[k])
                         break;
                     sums[k]->start();
@@ -735,11 +739,6 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
             areaReduce(out.grey, out.thumbnail);
         } else if (fits(out.thumbnail) && fits(out.viewReduced)) {
             areaReduceBoth(out.grey, out.thumbnail, out.viewReduced);
-        } else if (spreads(out.grey, out.viewReduced)) {
-            areaReduce(out.grey, out.thumbnail);
-            cv::Mat view(out.viewReduced.size(), CV_8UC1);
-            areaReduce(out.grey, view);
-            live::toRgb32(view, out.viewReduced.data, out.viewReduced.step);
         } else {
             areaReduce(out.grey, out.thumbnail);
             areaReduce(out.grey, out.viewReduced);

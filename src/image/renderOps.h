@@ -83,14 +83,15 @@ void renderHistogram(const uint32_t* histogram256, cv::Mat& dst);
 // weighted by the part covered, rounded to nearest, in integer arithmetic. So a
 // faint star still lifts its thumbnail pixel instead of being skipped between
 // samples. A 1-channel source into a 3-channel dst repeats the grey in all
-// three; a 4-channel source (a 32-bit picture) into a 3-channel dst keeps the
-// first three. An empty source gives a black dst. Parallel over output rows.
+// three; a 1-channel source into a 4-channel dst gives the grey's means as
+// 32-bit grey words (the bytes live::toRgb32 makes of the 1-channel
+// reduction); a 4-channel source (a 32-bit picture) into a 3-channel dst
+// keeps the first three. An empty source gives a black dst. Parallel over
+// output rows.
 void areaReduce(const cv::Mat& src, cv::Mat& dst);
 // areaReduce(src, first) and areaReduce(src, second) in one read of src: each
 // band of rows feeds both while it is in the core's cache. Neither may be
-// empty; the same bytes as the two calls. A 1-channel source also reduces
-// into a 4-channel target: the grey's means as 32-bit grey words (the bytes
-// live::toRgb32 makes of the 1-channel reduction).
+// empty; the same bytes as the two calls.
 void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second);
 
 // --- screen-view box and scrolling -----------------------------------------------
@@ -194,9 +195,8 @@ struct CaptureTargets {
     // smaller window): set it beforehand to an 8-bit image of 1, 3 or 4
     // channels to have areaReduce(grey, viewReduced) made with the
     // thumbnail, in the same read of the grey (4: as 32-bit grey words, see
-    // areaReduceBoth). Only when pictureIsGrey(job)
-    // and there is a frame; else, or when it is empty, it is left alone. Its
-    // size and type are kept.
+    // areaReduce). Only when pictureIsGrey(job) and there is a frame; else,
+    // or when it is empty, it is left alone. Its size and type are kept.
     cv::Mat viewReduced;
     uint32_t histogram[256] = {};
 };

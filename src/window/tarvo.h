@@ -664,14 +664,13 @@ private:
     // The same for a picture of the given size in the label as it is now.
     bool reducedOnPaint(const QSize& picture, QRect& area) const;
     // The shown picture reduced into shownReduced_ at size (a grey picture
-    // in its one channel, into reducedGrey_, then spread), unless greyReduced
-    // says the render has made shownReduced_ from the grey, which serves when
-    // it has that size; false when the memory is not there.
+    // in its one channel), unless greyReduced says the render has made
+    // shownReduced_ from the grey, which serves when it has that size; false
+    // when the memory is not there.
     bool reduceShown(const QSize& size, bool greyReduced = false);
     // The reduced picture made ahead, at the render, when the paint will want
     // it; greyReduced as for reduceShown.
     void reduceShownNow(bool greyReduced);
-    cv::Mat reducedGrey_;
     // picture sized width x height in format, kept when it already is and
     // no one but the view shares its pixels; false when the memory is not there.
     bool ensurePicture(QImage& picture, int width, int height, QImage::Format format = QImage::Format_RGB32);

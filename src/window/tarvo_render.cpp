@@ -213,19 +213,13 @@ bool TARVO::reduceShown(const QSize& size, bool greyReduced)
             shownReduced_ = QImage(size, QImage::Format_RGB32);
         if (shownReduced_.isNull())
             return false;
+        // A grey picture reduces in its one channel, to its means as the
+        // words the paint draws.
         const bool grey = shownImage_.format() == QImage::Format_Grayscale8;
         const cv::Mat from(shownImage_.height(), shownImage_.width(), grey ? CV_8UC1 : CV_8UC4,
                            const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
-        if (grey) {
-            // Each colour reduces to the grey's means: reduced in its one
-            // channel, then spread to the words the paint draws.
-            reducedGrey_.create(size.height(), size.width(), CV_8UC1);
-            render::areaReduce(from, reducedGrey_);
-            live::toRgb32(reducedGrey_, shownReduced_.bits(), size_t(shownReduced_.bytesPerLine()));
-        } else {
-            cv::Mat to = pictureMat(shownReduced_);
-            render::areaReduce(from, to);
-        }
+        cv::Mat to = pictureMat(shownReduced_);
+        render::areaReduce(from, to);
     }
     shownReducedKey_ = shownImage_.cacheKey();
     return true;
