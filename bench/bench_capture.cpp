@@ -170,7 +170,7 @@ public:
     TARVO* window = nullptr;
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (marks && e->type() == QEvent::Paint && window->shownImage().cacheKey() != marks->shownBefore)
+        if (marks && e->type() == QEvent::Paint && window->shownImageKey() != marks->shownBefore)
             marks->paintSeen = true;
         return false;
     }
@@ -240,7 +240,7 @@ public:
         ix.ExpTime.value = kExposureUs;
         // The bar is reset after the pause only where it changes.
         p->proBar_captureTime->setValue(100);
-        m.shownBefore = window_->shownImage().cacheKey();
+        m.shownBefore = window_->shownImageKey();
         marks = &m;
         QElapsedTimer clock;
         clock.start();

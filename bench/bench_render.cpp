@@ -423,8 +423,9 @@ BENCHMARK(BM_ColourRender)
 // The capture render of the 26-megapixel frame fit to a 1628 x 1024 view, as
 // the window runs it: the picture, the histogram, the thumbnail and the view's
 // exact reduction. Colour 0: the plain grey, reduced to the thumbnail and the
-// view in one read; 1: the binned colour pass, then the view reduced from its
-// 32-bit picture (what the paint does). idle 1: 200 ms of idle before each timed render
+// view in one read; 1: the binned colour pass, reduced to both from its rows,
+// its picture left for the paint to make where it needs it (fit: nowhere).
+// idle 1: 200 ms of idle before each timed render
 // and before each floor copy, as a frame comes after an exposure; the cores
 // and caches come back cold from an idle wait, more so on a shared virtual
 // machine. Reported only.
@@ -440,13 +441,9 @@ void BM_FitRender(benchmark::State& state)
     job.conversion = colour ? cv::COLOR_BayerBG2BGR : cv::COLOR_GRAY2BGR;
     render::CaptureTargets out;
     cv::Mat view(1024, 1628, colour ? CV_8UC4 : CV_8UC1);
-    if (!colour)
-        out.viewReduced = view;
-    const auto render = [&] {
-        render::renderCapture(job, out);
-        if (colour)
-            render::areaReduce(out.picture, view);
-    };
+    out.viewReduced = view;
+    out.deferPicture = colour;
+    const auto render = [&] { render::renderCapture(job, out); };
     render();  // the buffers exist from the first frame on
     Threads threads(0);
     timed(state, f.bytes.data(), f.bytes.size(), 0, render, idle ? 200 : 0);

@@ -358,9 +358,8 @@ TEST_F(RenderTest, CaptureShowsWhatTheThreeChannelRenderShowed)
         // Shown in 32 bits only where something coloured is.
         const bool plainGrey = c.pattern == 0 && !c.box && !c.grid;
         EXPECT_EQ(window->shownImage().format(), plainGrey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-        if (!plainGrey) {
-            EXPECT_EQ(window->greyView.data, ix.stretchedBuffer.get());
-        }
+        size_t stride = 0;
+        EXPECT_EQ(window->stretchedPixels(w, h, stride), window->greyView.data) << "where the readout reads";
 
         // The label's paint: the picture at 1X, its area means when it is fit to a smaller label.
         QApplication::processEvents();
@@ -414,53 +413,123 @@ TEST_F(RenderTest, CaptureAtFixedZoomSizesTheLabelAndFitModeLetsTheViewResize)
     EXPECT_TRUE(window->scrollArea_ImgShow->widgetResizable());
 }
 
-// A plain grey capture fit to a smaller window: the render reduces the grey
-// to the label in its own pass, and the paint shows those means frame after
+// A capture fit to a smaller window, plain grey and binned colour: the render
+// reduces the picture to the label in its own pass (the colour picture's
+// pixels are not even made), and the paint shows those means frame after
 // frame; a resize of the window between frames is caught at the paint, and
 // the next frame renders at the new size.
-TEST_F(RenderTest, GreyCaptureFitToTheWindowShowsItsAreaMeansAcrossFramesAndResizes)
+TEST_F(RenderTest, CaptureFitToTheWindowShowsItsAreaMeansAcrossFramesAndResizes)
 {
     const int w = 1400, h = 1000;
     window->resize(1250, 800);
     window->show();
     QLabel* label = window->ui->label_ImgShow;
     ASSERT_TRUE(ix.stretchedBuffer.allocate(size_t(w) * h));
-    const auto le = viewStarField(w, h, 0);
-    bufferFrame(le, w, h, WorkCapture);
-    ix.ConvertColor = 0;
-    ix.IgnoreOverScanArea = 0;
-    mainMenu->actionNoiseAnalyse->setChecked(false);
-    ix.zoomMode = ZoomFit;
-    auto paintedMatches = [&](const char* when) {
+    for (const int pattern : {0, 3}) {
+        SCOPED_TRACE(pattern ? "colour" : "grey");
+        window->resize(1250, 800);
         QApplication::processEvents();
-        const QImage painted = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QSize at = label->contentsRect().size();
-        ASSERT_LT(at.width(), w) << when;
-        ASSERT_LT(at.height(), h) << when;
-        cv::Mat want(at.height(), at.width(), CV_8UC1);
-        render::areaReduce(stretched(le, w, h), want);
-        int bad = 0;
-        for (int y = 0; y < std::min(want.rows, painted.height()); ++y)
-            for (int x = 0; x < std::min(want.cols, painted.width()); ++x) {
-                const int v = want.at<uint8_t>(y, x);
-                bad += painted.pixel(x, y) != qRgb(v, v, v);
+        const auto le = viewStarField(w, h, pattern);
+        bufferFrame(le, w, h, WorkCapture);
+        ix.ConvertColor = pattern != 0;
+        ix.bayerPattern = pattern;
+        ix.frameRecord.binx = ix.frameRecord.biny = 2;
+        ix.IgnoreOverScanArea = 0;
+        mainMenu->actionNoiseAnalyse->setChecked(false);
+        ix.zoomMode = ZoomFit;
+        auto paintedMatches = [&](const char* when) {
+            QApplication::processEvents();
+            const QImage painted = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QSize at = label->contentsRect().size();
+            ASSERT_LT(at.width(), w) << when;
+            ASSERT_LT(at.height(), h) << when;
+            cv::Mat colour, picture(h, w, CV_8UC4), want(at.height(), at.width(), CV_8UC4);
+            render::convertForDisplay(stretched(le, w, h), colour,
+                                      render::captureConversion(pattern != 0, pattern, 2, 2));
+            live::toRgb32(colour, picture.data, picture.step);
+            render::areaReduce(picture, want);
+            int bad = 0;
+            for (int y = 0; y < std::min(want.rows, painted.height()); ++y)
+                for (int x = 0; x < std::min(want.cols, painted.width()); ++x) {
+                    const cv::Vec4b m = want.at<cv::Vec4b>(y, x);
+                    bad += painted.pixel(x, y) != qRgb(m[2], m[1], m[0]);
+                }
+            EXPECT_EQ(bad, 0) << when;
+        };
+        const uint16_t points[][2] = {{0, 65535}, {5000, 9000}, {6200, 7000}};
+        for (const auto& p : points) {
+            window->buildStretchLut(p[0], p[1]);
+            window->renderCaptureImageData(w, h, ix.displayBuffer.get());
+            paintedMatches("a frame");
+        }
+        const QSize before = label->size();
+        window->resize(1000, 700);
+        QApplication::processEvents();
+        ASSERT_NE(label->size(), before);
+        paintedMatches("the same frame after a resize");
+        window->buildStretchLut(3000, 20000);
+        window->renderCaptureImageData(w, h, ix.displayBuffer.get());
+        paintedMatches("the next frame at the new size");
+    }
+}
+
+// A binned colour capture at 1X, larger than the view: the paint makes the
+// rows of the picture it shows as it shows them, first at the top, then
+// scrolled to the bottom right; the whole picture, when asked for, is the
+// render's, and the readout reads the frame's grey.
+TEST_F(RenderTest, ColourCaptureAtOneToOnePaintsThePartItShows)
+{
+    const int w = 1400, h = 1100;
+    window->resize(1250, 800);
+    window->show();
+    const auto le = viewStarField(w, h, 2);
+    bufferFrame(le, w, h, WorkCapture);
+    ix.ConvertColor = 1;
+    ix.bayerPattern = 2;
+    ix.frameRecord.binx = ix.frameRecord.biny = 2;
+    ix.IgnoreOverScanArea = 1;
+    ix.effectiveArea = Area {12, 8, 1300, 1000};
+    mainMenu->actionNoiseAnalyse->setChecked(false);
+    ix.zoomMode = ZoomFixed;
+    window->singleZoom = 1.0;
+    window->buildStretchLut(5000, 9000);
+    window->renderCaptureImageData(w, h, ix.displayBuffer.get());
+
+    const cv::Mat grey = stretched(le, w, h);
+    cv::Mat colour;
+    render::convertForDisplay(grey, colour, render::captureConversion(true, 2, 2, 2));
+    render::drawEffectiveArea(colour, ix.effectiveArea);
+    QWidget* viewport = window->scrollArea_ImgShow->viewport();
+    QLabel* label = window->ui->label_ImgShow;
+    auto viewportMatches = [&](const char* when) {
+        QApplication::processEvents();
+        const QImage painted = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = label->mapTo(viewport, QPoint(0, 0));
+        int bad = 0, seen = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x) {
+                const int fx = x - at.x(), fy = y - at.y();
+                if (fx < 0 || fy < 0 || fx >= w || fy >= h)
+                    continue;
+                const cv::Vec3b m = colour.at<cv::Vec3b>(fy, fx);
+                bad += painted.pixel(x, y) != qRgb(m[0], m[1], m[2]);
+                ++seen;
             }
+        EXPECT_GT(seen, 100000) << when;
         EXPECT_EQ(bad, 0) << when;
     };
-    const uint16_t points[][2] = {{0, 65535}, {5000, 9000}, {6200, 7000}};
-    for (const auto& p : points) {
-        window->buildStretchLut(p[0], p[1]);
-        window->renderCaptureImageData(w, h, ix.displayBuffer.get());
-        paintedMatches("a frame");
-    }
-    const QSize before = label->size();
-    window->resize(1000, 700);
-    QApplication::processEvents();
-    ASSERT_NE(label->size(), before);
-    paintedMatches("the same frame after a resize");
-    window->buildStretchLut(3000, 20000);
-    window->renderCaptureImageData(w, h, ix.displayBuffer.get());
-    paintedMatches("the next frame at the new size");
+    viewportMatches("at the top left");
+    window->scrollArea_ImgShow->horizontalScrollBar()->setValue(
+        window->scrollArea_ImgShow->horizontalScrollBar()->maximum());
+    window->scrollArea_ImgShow->verticalScrollBar()->setValue(
+        window->scrollArea_ImgShow->verticalScrollBar()->maximum());
+    viewportMatches("scrolled to the bottom right");
+    EXPECT_TRUE(sameBytes(shown(), colour));
+    size_t stride = 0;
+    const uint8_t* read = window->stretchedPixels(w, h, stride);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(cv::norm(cv::Mat(h, w, CV_8UC1, const_cast<uint8_t*>(read), stride), grey, cv::NORM_INF), 0);
+    ix.IgnoreOverScanArea = 0;
 }
 
 TEST_F(RenderTest, FlatWindowAndEmptyFramesRenderWithoutFault)

@@ -142,7 +142,9 @@ TEST_F(SimRender, SliderReleaseRedrawsACameraFrameWithoutCallingTheCamera)
     for (int y = 0; y < expected.rows && same; ++y)
         same = std::memcmp(img.constScanLine(y), expected.ptr<uint8_t>(y), size_t(w) * 3) == 0;
     EXPECT_TRUE(same);
-    EXPECT_EQ(window->greyView.data, ix.stretchedBuffer.get()) << "the stretched frame stays where the readout looks";
+    size_t stride = 0;
+    EXPECT_EQ(window->stretchedPixels(w, h, stride), window->greyView.data)
+        << "the stretched frame stays where the readout looks";
     saveShot("sim_render_colour.png");
 
     mgrMenu->ui->hSlider_wPos->setValue(window->captureWPos + 4096);

@@ -116,20 +116,40 @@ TEST(BayerPicture, FollowsRowStepsOfViews)
 }
 
 // The fused pass against its parts one after the other: the stretch with its
-// histogram, the conversion, areaReduce. Sizes where thumbnail rows share
-// source rows and where they do not, bands of one output row and of several,
-// frames barely larger than the thumbnail, an output row over more rows than
-// a 16-bit sum holds, on one worker and on all.
+// histogram, the conversion, areaReduce into the thumbnail and the view.
+// Sizes where output rows share source rows and where they do not, bands of
+// one output row and of several, frames barely larger than the thumbnail, an
+// output row over more rows than a 16-bit sum holds, a view coarser than the
+// thumbnail and one of the frame's own size, views of 3 and 4 channels, the
+// picture made and left unmade, on one worker and on all.
 TEST(BayerPicture, FusedCapturePassGivesTheSeparatePassesBytes)
 {
     struct Case {
         int w, h, tw, th;
         int threads;
+        int vw = 0, vh = 0, vcn = 4;  // the view; 0 x 0: none
     };
     const Case cases[] = {
-        {3, 3, 0, 0, 0},           {4, 5, 3, 4, 0},         {97, 61, 0, 0, 0},         {97, 61, 25, 18, 0},
-        {520, 362, 249, 181, 0},   {498, 362, 249, 181, 0}, {1501, 1003, 249, 181, 0}, {1501, 1003, 249, 181, 1},
-        {2001, 4176, 249, 181, 0}, {250, 182, 249, 181, 0}, {97, 800, 5, 2, 0},
+        {3, 3, 0, 0, 0},
+        {4, 5, 3, 4, 0},
+        {4, 5, 3, 4, 0, 4, 5},
+        {97, 61, 0, 0, 0},
+        {97, 61, 25, 18, 0},
+        {97, 61, 25, 18, 0, 60, 7, 3},
+        {520, 362, 249, 181, 0},
+        {520, 362, 249, 181, 0, 300, 200},
+        {498, 362, 249, 181, 0},
+        {1501, 1003, 249, 181, 0},
+        {1501, 1003, 249, 181, 1},
+        {1501, 1003, 249, 181, 0, 590, 394},
+        {1501, 1003, 249, 181, 1, 590, 394, 3},
+        {1501, 1003, 249, 181, 0, 100, 30},
+        {2001, 4176, 249, 181, 0},
+        {2001, 4176, 249, 181, 0, 786, 1640},
+        {250, 182, 249, 181, 0},
+        {250, 182, 249, 181, 0, 250, 182},
+        {97, 800, 5, 2, 0},
+        {97, 800, 5, 2, 0, 40, 300},
     };
     std::vector<uint8_t> lut(stretch::kLutSize);
     stretch::buildLut(lut.data(), 40000, 900);
@@ -143,28 +163,48 @@ TEST(BayerPicture, FusedCapturePassGivesTheSeparatePassesBytes)
         for (int code : kCodes) {
             bayer::Phase phase;
             ASSERT_TRUE(bayer::rgbaPhase(code, phase));
-            cv::Mat expectedGrey(c.h, c.w, CV_8UC1), expectedPicture, expectedReduced;
+            cv::Mat expectedGrey(c.h, c.w, CV_8UC1), expectedPicture, expectedReduced, expectedView;
             uint32_t expectedHistogram[256];
             render::stretchCounted(frame.data(), lut.data(), expectedGrey, expectedHistogram);
             cv::cvtColor(expectedGrey, expectedPicture, code);
-
-            cv::Mat grey(c.h, c.w, CV_8UC1), picture(c.h, c.w, CV_8UC4), reduced;
-            uint32_t histogram[256];
             if (c.tw > 0) {
                 expectedReduced.create(c.th, c.tw, CV_8UC4);
                 render::areaReduce(expectedPicture, expectedReduced);
-                reduced.create(c.th, c.tw, CV_8UC4);
             }
-            bayer::stretchToPicture(frame.data(), kernel, phase, grey, picture, histogram,
-                                    c.tw > 0 ? &reduced : nullptr);
-            const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h) + ", thumbnail " +
-                                     std::to_string(c.tw) + " x " + std::to_string(c.th) + ", code " +
-                                     std::to_string(code);
-            EXPECT_EQ(firstDifference(grey, expectedGrey), "") << what;
-            EXPECT_EQ(firstDifference(picture, expectedPicture), "") << what;
-            EXPECT_TRUE(std::equal(histogram, histogram + 256, expectedHistogram)) << what;
-            if (c.tw > 0) {
-                EXPECT_EQ(firstDifference(reduced, expectedReduced), "") << what;
+            if (c.vw > 0) {
+                expectedView.create(c.vh, c.vw, CV_MAKETYPE(CV_8U, c.vcn));
+                render::areaReduce(expectedPicture, expectedView);
+            }
+            for (const bool made : {true, false}) {
+                if (!made && c.vw == 0)
+                    continue;
+                cv::Mat grey(c.h, c.w, CV_8UC1), picture, reduced, view;
+                if (made)
+                    picture.create(c.h, c.w, CV_8UC4);
+                uint32_t histogram[256];
+                if (c.tw > 0)
+                    reduced.create(c.th, c.tw, CV_8UC4);
+                if (c.vw > 0)
+                    view.create(c.vh, c.vw, CV_MAKETYPE(CV_8U, c.vcn));
+                bayer::stretchToPicture(frame.data(), kernel, phase, grey, picture, histogram,
+                                        c.tw > 0 ? &reduced : nullptr, c.vw > 0 ? &view : nullptr);
+                const std::string what =
+                    std::to_string(c.w) + " x " + std::to_string(c.h) + ", thumbnail " + std::to_string(c.tw) + " x " +
+                    std::to_string(c.th) + ", view " + std::to_string(c.vw) + " x " + std::to_string(c.vh) + " x " +
+                    std::to_string(c.vcn) + ", code " + std::to_string(code) + (made ? "" : ", no picture");
+                EXPECT_EQ(firstDifference(grey, expectedGrey), "") << what;
+                if (made) {
+                    EXPECT_EQ(firstDifference(picture, expectedPicture), "") << what;
+                } else {
+                    EXPECT_TRUE(picture.empty()) << what;
+                }
+                EXPECT_TRUE(std::equal(histogram, histogram + 256, expectedHistogram)) << what;
+                if (c.tw > 0) {
+                    EXPECT_EQ(firstDifference(reduced, expectedReduced), "") << what;
+                }
+                if (c.vw > 0) {
+                    EXPECT_EQ(firstDifference(view, expectedView), "") << what;
+                }
             }
         }
     }

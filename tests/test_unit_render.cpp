@@ -724,8 +724,7 @@ TEST(CaptureRender, MonoCaptureAsTheSeparateSteps)
             if (c.view.area() == 0) {
                 EXPECT_TRUE(out.viewReduced.empty());
             } else if (c.picture) {
-                EXPECT_EQ(cv::countNonZero(out.viewReduced.reshape(1) != 13), 0)
-                    << "only a grey picture has its view made";
+                EXPECT_TRUE(out.viewReduced.empty()) << "only a grey picture has its view made here";
             } else {
                 EXPECT_TRUE(identical(out.viewReduced, view));
             }

@@ -129,7 +129,7 @@ class RowSums {
 public:
     // Rows a 16-bit sum holds: 257 * 255 = 65535.
     static constexpr int kRowsPer16BitSum = 257;
-    enum class Slot { Reduction, SecondReduction, CapturePass, Count };
+    enum class Slot { Reduction, SecondReduction, CapturePass, SecondCapturePass, Count };
 
     // rowsStay: every row added stays as it is until finish(); otherwise a
     // row must stay until the next three wholly covered rows are added (or

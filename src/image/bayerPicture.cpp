@@ -273,77 +273,119 @@ void picture(const uint8_t* grey, size_t greyStep, int width, int height, const 
         return;
     }
     stripes::forEach(size_t(height), size_t(bandRows(width)), [&](size_t b, size_t e) {
-        for (int y = int(b); y < int(e); ++y)
-            frameRow(
-                y, width, height, phase, [&](int r) { return grey + size_t(r) * greyStep; },
-                reinterpret_cast<uint32_t*>(picture + size_t(y) * pictureStep));
+        pictureRows(grey, greyStep, width, height, phase, int(b), int(e), picture, pictureStep);
     });
 }
 
+void pictureRows(const uint8_t* grey, size_t greyStep, int width, int height, const Phase& phase, int y0, int y1,
+                 uint8_t* picture, size_t pictureStep)
+{
+    CV_Assert(width >= 3 && height >= 3);
+    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+        frameRow(
+            y, width, height, phase, [&](int r) { return grey + size_t(r) * greyStep; },
+            reinterpret_cast<uint32_t*>(picture + size_t(y) * pictureStep));
+}
+
 void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const Phase& phase, cv::Mat& grey,
-                      cv::Mat& picture, uint32_t* histogram256, cv::Mat* reduced, const RowDrawing* draw)
+                      cv::Mat& picture, uint32_t* histogram256, cv::Mat* reduced, cv::Mat* second,
+                      const RowDrawing* draw)
 {
     const int w = grey.cols, h = grey.rows;
-    CV_Assert(grey.type() == CV_8UC1 && picture.type() == CV_8UC4 && picture.size() == grey.size());
+    const bool toPicture = !picture.empty();
+    CV_Assert(grey.type() == CV_8UC1 && (!toPicture || (picture.type() == CV_8UC4 && picture.size() == grey.size())));
     CV_Assert(w >= 3 && h >= 3);
-    CV_Assert(!reduced ||
-              (reduced->type() == CV_8UC4 && reduced->rows <= h && reduced->cols <= w && !reduced->empty()));
+    const auto reducible = [w, h](const cv::Mat* m) {
+        return !m || (m->depth() == CV_8U && area::canReduce(4, m->channels()) && m->rows <= h && m->cols <= w &&
+                      !m->empty());
+    };
+    CV_Assert(reducible(reduced) && reducible(second) && (reduced || !second));
     std::memset(histogram256, 0, 256 * sizeof(uint32_t));
 
-    // With the thumbnail, a band is a run of its output rows and owns the
-    // source rows from its first output row's first on: the row two output
-    // rows share belongs to the later band, and the earlier one demosaics it
-    // again for itself. The sums fit 32 bits as in areaReduce.
-    const int th = reduced ? reduced->rows : 0, tw = reduced ? reduced->cols : 0;
-    area::Axis ax, ay;
-    uint64_t columnMax = 0;
-    if (reduced) {
-        columnMax = uint64_t(h) * 255;
-        CV_Assert(columnMax <= UINT32_MAX);
-        ax = area::axis(w, tw);
-        ay = area::axis(h, th);
-    }
-    std::optional<area::RowReducer> reducer;
+    // A target of the reduction, and how the frame falls into it. The sums
+    // fit 32 bits as in areaReduce.
+    struct Target {
+        Target(cv::Mat& out, int w, int h, uint64_t columnMax)
+            : out(out),
+              ax(area::axis(w, out.cols)),
+              ay(area::axis(h, out.rows)),
+              reduce(ax, 4, out.channels(), columnMax, uint64_t(w) * uint64_t(h))
+        { }
+        cv::Mat& out;
+        const area::Axis ax, ay;
+        const area::RowReducer reduce;  // after ax, which it reads
+    };
+    const uint64_t columnMax = uint64_t(h) * 255;
+    CV_Assert(!reduced || columnMax <= UINT32_MAX);
+    std::optional<Target> targets[2];
     if (reduced)
-        reducer.emplace(ax, 4, 4, columnMax, uint64_t(w) * uint64_t(h));
+        targets[0].emplace(*reduced, w, h, columnMax);
+    if (second)
+        targets[1].emplace(*second, w, h, columnMax);
+    const int count = second ? 2 : reduced ? 1 : 0;
+
+    // With reductions, a band is a run of output rows of the coarser target
+    // and owns the source rows from its first output row's first on; it makes
+    // the output rows of every target that start in its rows, reading on
+    // past them as far as the last of those reaches. A row two output rows
+    // share belongs to the later band, and the earlier one demosaics it again
+    // for itself.
+    const Target* coarse = count == 0                                   ? nullptr
+                           : count == 2 && second->rows < reduced->rows ? &*targets[1]
+                                                                        : &*targets[0];
+    const size_t coarseRows = coarse ? size_t(coarse->out.rows) : 0;
     const size_t rowLen = size_t(w) * 4;
     // Each band stretches two or three of its neighbours' rows again, and
     // its rings stay in the cache however many rows it has: as many rows as
     // keep about 64 bands to share out, from 16 (the overlap an eighth at
     // most) to 64. Not from the thread count, so the bands stay the same.
     const int perBand = std::clamp(h / 64, 16, 64);
-    const size_t outputsPerBand = reduced ? size_t(std::max(1, perBand * th / h)) : 0;
-    const size_t items = reduced ? size_t(th) : size_t(h);
-    const size_t chunk = reduced ? outputsPerBand : size_t(perBand);
+    const size_t items = coarse ? coarseRows : size_t(h);
+    const size_t chunk = coarse ? std::max<size_t>(1, size_t(perBand) * coarseRows / size_t(h)) : size_t(perBand);
     // Grey and picture rows are made in small rings of rows that stay in the
-    // core's cache, where the next picture rows and the thumbnail sums read
-    // them, and copied out past the caches when the frame is larger than
-    // they are: no cache line of the outputs is read from memory first.
-    const bool bypass = size_t(w) * size_t(h) * 5 >= rowStream::kStreamingBytes;
+    // core's cache, where the next picture rows and the reductions' sums
+    // read them, and copied out past the caches when the frame is larger
+    // than they are: no cache line of the outputs is read from memory first.
+    const bool bypass = size_t(w) * size_t(h) * (toPicture ? 5 : 1) >= rowStream::kStreamingBytes;
+    const auto firstOutputFrom = [](const area::Axis& ay, int s) {
+        return int(std::lower_bound(ay.first.begin(), ay.first.end(), s) - ay.first.begin());
+    };
 
     std::mutex merge;
     stripes::forEach(items, chunk, [&](size_t b, size_t e) {
-        // Source rows [s0, s1) are this band's; sEnd > s1 when the next band's
-        // first row is also under this band's last output row.
+        // Source rows [s0, s1) are this band's; sEnd > s1 when output rows
+        // that start in them reach into the next band's.
         int s0, s1, sEnd;
-        if (reduced) {
-            s0 = b == 0 ? 0 : ay.first[b];
-            s1 = int(e) == th ? h : ay.first[e];
-            sEnd = std::max(s1, ay.last[e - 1] + 1);
+        int tyAt[2] = {}, tyEnd[2] = {};
+        if (coarse) {
+            s0 = b == 0 ? 0 : coarse->ay.first[b];
+            s1 = e == coarseRows ? h : coarse->ay.first[e];
+            sEnd = s1;
+            for (int k = 0; k < count; ++k) {
+                const Target& t = *targets[k];
+                tyAt[k] = firstOutputFrom(t.ay, s0);
+                tyEnd[k] = s1 == h ? t.out.rows : firstOutputFrom(t.ay, s1);
+                if (tyEnd[k] > tyAt[k])
+                    sEnd = std::max(sEnd, t.ay.last[size_t(tyEnd[k] - 1)] + 1);
+            }
         } else {
             s0 = int(b);
             s1 = sEnd = int(e);
         }
         // The first mosaic row the band reads.
         const int lo = std::clamp(s0, 1, h - 2) - 1;
-        // A picture row reads three grey rows; the thumbnail sums hold up to
-        // four picture rows until they add them.
+        // A picture row reads three grey rows; the reductions' sums hold up
+        // to four picture rows until they add them, and an output row made
+        // straight from its rows reads them all from the ring.
         thread_local std::vector<uint8_t> greyRing;
         thread_local std::vector<uint32_t> pictureRing;
         if (greyRing.size() < kGreyRing * size_t(w))
             greyRing.resize(kGreyRing * size_t(w));
         if (pictureRing.size() < kPictureRing * size_t(w))
             pictureRing.resize(kPictureRing * size_t(w));
+        const auto ringRow = [&](int y) {
+            return pictureRing.data() + size_t((y - s0) % int(kPictureRing)) * size_t(w);
+        };
         uint32_t local[256] = {};
         int nextGrey = lo;
         auto greyAt = [&](int r) -> const uint8_t* {
@@ -358,33 +400,55 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
             return greyRing.data() + size_t(r % kGreyRing) * size_t(w);
         };
 
-        area::RowSums sums(area::RowSums::Slot::CapturePass, rowLen, ay.full, false);
-        int ty = int(b);
-        if (reduced)
-            sums.start();
+        area::RowSums sums0(area::RowSums::Slot::CapturePass, rowLen, coarse ? targets[0]->ay.full : 0, false);
+        area::RowSums sums1(area::RowSums::Slot::SecondCapturePass, rowLen, count == 2 ? targets[1]->ay.full : 0,
+                            false);
+        area::RowSums* sums[2] = {&sums0, &sums1};
+        for (int k = 0; k < count; ++k)
+            sums[k]->start();
         for (int y = s0; y < sEnd; ++y) {
-            uint32_t* out = pictureRing.data() + size_t((y - s0) % kPictureRing) * size_t(w);
+            uint32_t* out = ringRow(y);
             frameRow(y, w, h, phase, greyAt, out);
             if (draw) {
                 cv::Mat row(1, w, CV_8UC4, out);
                 (*draw)(row, y);
             }
-            if (y < s1)
+            if (toPicture && y < s1)
                 rowStream::copyRow(picture.ptr<uint8_t>(y), reinterpret_cast<const uint8_t*>(out), rowLen, bypass);
-            if (!reduced)
-                continue;
             const uint8_t* bytes = reinterpret_cast<const uint8_t*>(out);
-            for (;;) {
-                const int r0 = ay.first[ty], r1 = ay.last[ty];
-                sums.add(bytes, y == r0 ? ay.firstWeight[ty] : y == r1 ? ay.lastWeight[ty] : ay.full, y == r1);
-                if (y != r1)
-                    break;
-                reducer->fromColumns(sums.finish(), reduced->ptr<uint8_t>(ty));
-                if (++ty == int(e))
-                    break;
-                sums.start();
-                if (ay.first[ty] != y)
-                    break;
+            for (int k = 0; k < count; ++k) {
+                const Target& t = *targets[k];
+                int& ty = tyAt[k];
+                if (ty == tyEnd[k] || y < t.ay.first[size_t(ty)])
+                    continue;
+                for (;;) {
+                    const int r0 = t.ay.first[size_t(ty)], r1 = t.ay.last[size_t(ty)];
+                    // Straight from the rows while they are all in the ring.
+                    const bool straight = r1 - r0 < int(kPictureRing) && t.reduce.takesRows(r1 - r0 + 1);
+                    if (!straight)
+                        sums[k]->add(bytes,
+                                     y == r0   ? t.ay.firstWeight[size_t(ty)]
+                                     : y == r1 ? t.ay.lastWeight[size_t(ty)]
+                                               : t.ay.full,
+                                     y == r1);
+                    if (y != r1)
+                        break;
+                    uint8_t* to = t.out.ptr<uint8_t>(ty);
+                    if (straight) {
+                        const uint8_t* rows[area::kRunningRows];
+                        for (int r = r0; r <= r1; ++r)
+                            rows[r - r0] = reinterpret_cast<const uint8_t*>(ringRow(r));
+                        t.reduce.fromRows(rows, r1 - r0 + 1, t.ay.firstWeight[size_t(ty)], t.ay.full,
+                                          t.ay.lastWeight[size_t(ty)], to);
+                    } else {
+                        t.reduce.fromColumns(sums[k]->finish(), to);
+                    }
+                    if (++ty == tyEnd[k])
+                        break;
+                    sums[k]->start();
+                    if (t.ay.first[size_t(ty)] != y)
+                        break;
+                }
             }
         }
         rowStream::streamed();

@@ -51,18 +51,26 @@ void pictureRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, 
 void picture(const uint8_t* grey, size_t greyStep, int width, int height, const Phase& phase, uint8_t* picture,
              size_t pictureStep);
 
+// Rows [y0, y1) of that picture (width and height at least 3) on the calling
+// thread; rows outside the frame are skipped.
+void pictureRows(const uint8_t* grey, size_t greyStep, int width, int height, const Phase& phase, int y0, int y1,
+                 uint8_t* picture, size_t pictureStep);
+
 // Drawn on picture row y (row: its 1 x width CV_8UC4 image) before anything
 // reads it; called from the workers, for each row once or more.
 using RowDrawing = std::function<void(cv::Mat& row, int y)>;
 
 // The capture render's pass over a 16-bit colour mosaic (frame: grey.cols x
-// grey.rows little-endian samples, grey CV_8UC1, picture CV_8UC4 of the same
-// size, at least 3 x 3): grey and histogram256 (cleared first) as
-// stretchStripe gives them, the picture as picture() gives it with draw (when
-// given) drawn on each row, and, when reduced is given (CV_8UC4, no larger
-// than the frame), render::areaReduce of that picture into it, summed from
-// each band's rows while they are hot.
+// grey.rows little-endian samples, grey CV_8UC1, at least 3 x 3): grey and
+// histogram256 (cleared first) as stretchStripe gives them, the picture as
+// picture() gives it with draw (when given) drawn on each row, and, when
+// reduced is given (and second besides it), render::areaReduce of that
+// picture into it (and into second), summed from each band's rows while they
+// are hot. The picture is CV_8UC4 of the frame's size, or empty to leave it
+// unmade (the reductions still see draw's marks); reduced and second are
+// 8-bit of 3 or 4 channels, no larger than the frame.
 void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const Phase& phase, cv::Mat& grey,
-                      cv::Mat& picture, uint32_t* histogram256, cv::Mat* reduced, const RowDrawing* draw = nullptr);
+                      cv::Mat& picture, uint32_t* histogram256, cv::Mat* reduced, cv::Mat* second = nullptr,
+                      const RowDrawing* draw = nullptr);
 
 }  // namespace bayer

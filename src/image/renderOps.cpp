@@ -653,9 +653,11 @@ int pictureConversion(int code)
 // The binned colour frame (direct: its pictureConversion) into grey, the
 // histogram and the picture in one parallel pass. When nothing but the
 // effective-area box is drawn on the picture, the box is drawn row by row in
-// the pass and the thumbnail summed from the bands as they are demosaiced,
-// instead of from a second read of the whole picture: then all is done and
-// true comes back; else the caller draws and reduces the picture.
+// the pass and the thumbnail and the view (when asked for) summed from the
+// bands as they are demosaiced, instead of from a second read of the whole
+// picture, and the picture's pixels are left unmade when the caller defers
+// them: then all is done and true comes back; else the caller draws and
+// reduces the picture.
 bool renderBinnedColour(const CaptureJob& job, const stretch::Kernel& kernel, int direct, CaptureTargets& out)
 {
     out.demosaiced.release();
@@ -676,13 +678,36 @@ bool renderBinnedColour(const CaptureJob& job, const stretch::Kernel& kernel, in
     // Kept per thread: a fresh one would be fresh pages each frame.
     thread_local cv::Mat reduced;
     reduced.create(t, CV_8UC4);
-    bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.picture, out.histogram, &reduced,
-                            job.drawEffectiveArea ? &box : nullptr);
+    cv::Mat& v = out.viewReduced;
+    const bool view =
+        !v.empty() && v.depth() == CV_8U && (v.channels() == 3 || v.channels() == 4) && v.cols <= w && v.rows <= h;
+    cv::Mat none;
+    bayer::stretchToPicture(job.frame, kernel, phase, out.grey, out.deferPicture ? none : out.picture, out.histogram,
+                            &reduced, view ? &v : nullptr, job.drawEffectiveArea ? &box : nullptr);
+    if (!view)
+        v.release();
+    if (out.deferPicture)
+        out.deferred = {out.grey, phase, job.drawEffectiveArea, job.effectiveArea};
     cv::cvtColor(reduced, out.thumbnail, cv::COLOR_RGBA2BGR);
     return true;
 }
 
 }  // namespace
+
+void makePictureRows(const PictureSource& source, cv::Mat& picture, int y0, int y1)
+{
+    const cv::Mat& grey = source.grey;
+    CV_Assert(grey.type() == CV_8UC1 && picture.type() == CV_8UC4 && picture.size() == grey.size());
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, grey.rows);
+    bayer::pictureRows(grey.data, grey.step, grey.cols, grey.rows, source.phase, y0, y1, picture.data, picture.step);
+    if (!source.drawEffectiveArea)
+        return;
+    for (int y = y0; y < y1; ++y) {
+        cv::Mat row = picture.row(y);
+        drawEffectiveAreaRow(row, y, source.effectiveArea);
+    }
+}
 
 bool pictureIsGrey(const CaptureJob& job)
 {
@@ -692,6 +717,7 @@ bool pictureIsGrey(const CaptureJob& job)
 void renderCapture(const CaptureJob& job, CaptureTargets& out)
 {
     ensureThumbnail(out.thumbnail);
+    out.deferred = PictureSource();
     if (!job.frame || !job.lut || job.width == 0 || job.height == 0) {
         std::memset(out.histogram, 0, sizeof out.histogram);
         out.grey.release();
@@ -725,6 +751,9 @@ void renderCapture(const CaptureJob& job, CaptureTargets& out)
             live::toRgb32(out.demosaiced, out.picture.data, out.picture.step);
         }
     }
+    // Only the binned colour pass makes a colour picture's view.
+    if (!greyPicture)
+        out.viewReduced.release();
 
     if (job.annotate)
         job.annotate(out.picture);

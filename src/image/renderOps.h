@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "app/ixState.h"  // Area
+#include "image/bayerPicture.h"
 
 namespace render {
 
@@ -174,6 +175,21 @@ struct CaptureJob {
 // picture; the caller shows the grey (an 8-bit grey image paints the same).
 bool pictureIsGrey(const CaptureJob& job);
 
+// What the rows of a picture the capture render left unmade are made from
+// (see CaptureTargets::deferPicture): the frame's stretched mosaic, its
+// phase and the effective-area box. Empty grey: nothing was left.
+struct PictureSource {
+    cv::Mat grey;
+    bayer::Phase phase;
+    bool drawEffectiveArea = false;
+    Area effectiveArea;
+};
+
+// Rows [y0, y1) of the picture the source's render left unmade, as the
+// render would have made them, on the calling thread; picture is the
+// CV_8UC4 picture of the grey's size.
+void makePictureRows(const PictureSource& source, cv::Mat& picture, int y0, int y1);
+
 struct CaptureTargets {
     // Stretched grey image (the 8-bit mosaic of a colour frame), CV_8UC1 width
     // x height. Point it at the caller's buffer beforehand to have the pixels
@@ -191,13 +207,22 @@ struct CaptureTargets {
     cv::Mat demosaiced;
     // Keeps its size; created at kThumbnailWidth x kThumbnailHeight when empty.
     cv::Mat thumbnail;
-    // The view's picture when the view shows the grey reduced (fit to a
+    // The view's picture when the view shows the picture reduced (fit to a
     // smaller window): set it beforehand to an 8-bit image of 1, 3 or 4
-    // channels to have areaReduce(grey, viewReduced) made with the
-    // thumbnail, in the same read of the grey (4: as 32-bit grey words, see
-    // areaReduce). Only when pictureIsGrey(job) and there is a frame; else,
-    // or when it is empty, it is left alone. Its size and type are kept.
+    // channels to have areaReduce(picture, viewReduced) made with the
+    // thumbnail, in the same read. When pictureIsGrey(job) the grey is
+    // reduced (4 channels: as 32-bit grey words, see areaReduce); else only
+    // when the picture comes from the binned colour pass and viewReduced has
+    // 3 or 4 channels, else it is released. Only when there is a frame and
+    // the view is no larger than it (else a colour view is released); its
+    // size and type are kept.
     cv::Mat viewReduced;
+    // Set beforehand to leave the picture's pixels unmade when it comes from
+    // the binned colour pass: the picture is created all the same, the
+    // thumbnail and viewReduced are made as ever, and `deferred` tells how
+    // makePictureRows makes the rows when they are wanted.
+    bool deferPicture = false;
+    PictureSource deferred;
     uint32_t histogram[256] = {};
 };
 

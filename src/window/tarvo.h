@@ -35,6 +35,7 @@
 #include "app/ixState.h"
 #include "app/workerThread.h"
 #include "image/focusMeasure.h"
+#include "image/pendingPicture.h"
 #include "image/viewGeometry.h"
 #include "camera/cameraChooser.h"
 
@@ -292,6 +293,11 @@ public:
     // focus strip when the label holds a pixmap, else the last picture handed
     // to showImage.
     QImage shownImage() const;
+    // A key that changes with what shownImage() gives, without making it.
+    qint64 shownImageKey() const;
+    // The stretched grey image of the last rendered width x height frame, and
+    // the bytes from one of its rows to the next: what the cursor readout reads.
+    const uint8_t* stretchedPixels(uint32_t width, uint32_t height, size_t& stride) const;
     // Shows a pixmap of the label's own (placeholder, focus strip, video
     // frame) instead of the picture; the label then paints as any label.
     void showLabelPixmap(const QPixmap& pixmap);
@@ -605,9 +611,6 @@ private:
     const uint8_t* bufferedDisplayFrame() const;
     // The label's size and the picture it shows, for mapping mouse positions.
     view::LabelPicture shownPicture() const;
-    // The stretched grey image of the last rendered width x height frame, and
-    // the bytes from one of its rows to the next.
-    const uint8_t* stretchedPixels(uint32_t width, uint32_t height, size_t& stride) const;
     bool snapshotPending_ = false;
     void finishSnapshot();
     // Save-as routes (tarvo_files.cpp).
@@ -650,6 +653,14 @@ private:
     // touches no fresh memory.
     QImage shownImage_;
     QImage capturePicture_, previewPicture_, livePicture_;
+    // A colour capture's 8-bit mosaic, its own (the readout reads it), and
+    // the rows of its picture still to make from it: only those the view
+    // shows are made with the frame (for the shown capture picture only;
+    // made through const accessors as the paint and the tests want them).
+    cv::Mat captureGrey_;
+    mutable render::PendingPicture pendingPicture_;
+    // Makes the shown picture's rows [y0, y1) that are still unmade.
+    void makeShownRows(int y0, int y1) const;
     // The shown picture reduced to the label's size, and the picture's cache
     // key it was made from.
     QImage shownReduced_;
@@ -664,13 +675,13 @@ private:
     // The same for a picture of the given size in the label as it is now.
     bool reducedOnPaint(const QSize& picture, QRect& area) const;
     // The shown picture reduced into shownReduced_ at size (a grey picture
-    // in its one channel), unless greyReduced says the render has made
-    // shownReduced_ from the grey, which serves when it has that size; false
-    // when the memory is not there.
-    bool reduceShown(const QSize& size, bool greyReduced = false);
+    // in its one channel), unless madeInRender says the render has made
+    // shownReduced_ with the picture, which serves when it has that size;
+    // false when the memory is not there.
+    bool reduceShown(const QSize& size, bool madeInRender = false);
     // The reduced picture made ahead, at the render, when the paint will want
-    // it; greyReduced as for reduceShown.
-    void reduceShownNow(bool greyReduced);
+    // it; madeInRender as for reduceShown.
+    void reduceShownNow(bool madeInRender);
     // picture sized width x height in format, kept when it already is and
     // no one but the view shares its pixels; false when the memory is not there.
     bool ensurePicture(QImage& picture, int width, int height, QImage::Format format = QImage::Format_RGB32);

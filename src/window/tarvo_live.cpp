@@ -53,9 +53,10 @@ void TARVO::displayLiveImage()
             mean = live::stretchToRgb32(ix.displayBuffer.get(), f, ix.stretchLut, picture.bits(),
                                         size_t(picture.bytesPerLine()));
         } else {
-            // A grey capture's work image is its picture: the live frames
+            // A grey capture's work image is its picture, a colour
+            // capture's the mosaic its picture is made from: the live frames
             // get pixels of their own.
-            if (greyView.data == capturePicture_.constBits())
+            if (greyView.data == capturePicture_.constBits() || greyView.data == captureGrey_.data)
                 greyView.release();
             mean = live::stretch(ix.displayBuffer.get(), f, ix.stretchLut, greyView);
             render::convertForDisplay(greyView, colorView, code);

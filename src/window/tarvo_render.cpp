@@ -17,6 +17,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -104,6 +105,7 @@ bool TARVO::ensurePicture(QImage& picture, int width, int height, QImage::Format
     // pixels of its own.
     if (shownImage_.constBits() == picture.constBits()) {
         shownImage_ = QImage();
+        pendingPicture_.clear();
         updateImageLabelOpacity();
     }
     if (picture.width() != width || picture.height() != height || picture.format() != format || !picture.isDetached())
@@ -115,6 +117,7 @@ void TARVO::showImage(const QImage& image)
 {
     QLabel* label = ui->label_ImgShow;
     shownImage_ = image;
+    pendingPicture_.clear();
     // The label's own pixmap (placeholder, focus strip) would be painted over it.
     if (!label->pixmap(Qt::ReturnByValue).isNull())
         label->clear();
@@ -144,7 +147,28 @@ void TARVO::updateImageLabelOpacity()
 QImage TARVO::shownImage() const
 {
     const QPixmap own = ui->label_ImgShow->pixmap(Qt::ReturnByValue);
-    return own.isNull() ? shownImage_ : own.toImage();
+    if (!own.isNull())
+        return own.toImage();
+    makeShownRows(0, shownImage_.height());
+    return shownImage_;
+}
+
+qint64 TARVO::shownImageKey() const
+{
+    const QPixmap own = ui->label_ImgShow->pixmap(Qt::ReturnByValue);
+    return own.isNull() ? shownImage_.cacheKey() : own.cacheKey();
+}
+
+void TARVO::makeShownRows(int y0, int y1) const
+{
+    if (!pendingPicture_.pending())
+        return;
+    // Written in place: the view and the render's own image share these
+    // pixels, and no copy of them leaves the window before every row is made
+    // (shownImage makes them all first).
+    cv::Mat picture(shownImage_.height(), shownImage_.width(), CV_8UC4, const_cast<uchar*>(shownImage_.constBits()),
+                    size_t(shownImage_.bytesPerLine()));
+    pendingPicture_.makeRows(picture, y0, y1);
 }
 
 bool TARVO::shownReducedOnPaint(QRect& area) const
@@ -192,8 +216,18 @@ bool TARVO::paintShownImage(const QRect& exposed)
                           size_t(shownPart_.bytesPerLine()));
             painter.drawImage(part.topLeft(), shownPart_);
         } else if (unscaled) {
+            const QRect part = exposed & QRect(area.topLeft(), shownImage_.size());
+            makeShownRows(part.top() - area.top(), part.bottom() + 1 - area.top());
             painter.drawImage(area.topLeft(), shownImage_);
         } else {
+            // The picture's rows under the exposed label rows, and one more
+            // each side for the scaling's rounding.
+            const QRect part = exposed & area;
+            if (!part.isEmpty()) {
+                const double perRow = double(shownImage_.height()) / double(area.height());
+                makeShownRows(int(std::floor((part.top() - area.top()) * perRow)) - 1,
+                              int(std::ceil((part.bottom() + 1 - area.top()) * perRow)) + 1);
+            }
             painter.drawImage(area, shownImage_);
         }
         return true;
@@ -206,9 +240,9 @@ bool TARVO::paintShownImage(const QRect& exposed)
     return true;
 }
 
-bool TARVO::reduceShown(const QSize& size, bool greyReduced)
+bool TARVO::reduceShown(const QSize& size, bool madeInRender)
 {
-    if (!greyReduced || shownReduced_.size() != size) {
+    if (!madeInRender || shownReduced_.size() != size) {
         if (shownReduced_.size() != size)
             shownReduced_ = QImage(size, QImage::Format_RGB32);
         if (shownReduced_.isNull())
@@ -219,13 +253,14 @@ bool TARVO::reduceShown(const QSize& size, bool greyReduced)
         const cv::Mat from(shownImage_.height(), shownImage_.width(), grey ? CV_8UC1 : CV_8UC4,
                            const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
         cv::Mat to = pictureMat(shownReduced_);
+        makeShownRows(0, shownImage_.height());
         render::areaReduce(from, to);
     }
     shownReducedKey_ = shownImage_.cacheKey();
     return true;
 }
 
-void TARVO::reduceShownNow(bool greyReduced)
+void TARVO::reduceShownNow(bool madeInRender)
 {
     // Made with the render rather than at the paint, while the frame's grey
     // is still in the caches; the paint takes it while the picture and the
@@ -233,7 +268,7 @@ void TARVO::reduceShownNow(bool greyReduced)
     // the label kept the size it was made for.
     QRect area;
     if (shownReducedOnPaint(area))
-        reduceShown(area.size(), greyReduced);
+        reduceShown(area.size(), madeInRender);
 }
 
 void TARVO::liftImageLabelLimits()
@@ -272,17 +307,21 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         targets.grey =
             cv::Mat(int(height), int(width), CV_8UC1, capturePicture_.bits(), size_t(capturePicture_.bytesPerLine()));
     } else if (drawn) {
-        targets.grey = workImage(ix.stretchedBuffer, width, height, CV_8UC1, ownGrey_);
+        // The mosaic stays with the picture, whose rows are made from it as
+        // the view shows them when the render leaves them.
+        captureGrey_.create(int(height), int(width), CV_8UC1);
+        targets.grey = captureGrey_;
         targets.picture = pictureMat(capturePicture_);
+        targets.deferPicture = true;
     }
     targets.demosaiced = colorView;
     targets.thumbnail = screenViewImage;
-    // Fit to a window smaller than the frame, the paint shows the grey
+    // Fit to a window smaller than the frame, the paint shows the picture
     // reduced to the label: made in the render's pass, at the label's size
     // now (which the fit keeps from frame to frame), straight into the words
     // the paint draws. Until the picture is shown they belong to no picture.
     QRect viewArea;
-    if (drawn && greyPicture && ix.zoomMode == ZoomFit && scrollArea_ImgShow->widgetResizable() &&
+    if (drawn && ix.zoomMode == ZoomFit && scrollArea_ImgShow->widgetResizable() &&
         reducedOnPaint(QSize(int(width), int(height)), viewArea)) {
         if (shownReduced_.size() != viewArea.size())
             shownReduced_ = QImage(viewArea.size(), QImage::Format_RGB32);
@@ -309,6 +348,7 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         return;
     }
     showImage(capturePicture_);
+    pendingPicture_.reset(targets.deferred);
     QLabel* label = ui->label_ImgShow;
     if (ix.zoomMode == ZoomFit) {
         scrollArea_ImgShow->setWidgetResizable(true);
@@ -318,8 +358,7 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         const cv::Size zoomed = render::zoomedLabelSize(ix.imageX, ix.imageY, singleZoom);
         label->resize(zoomed.width, zoomed.height);
     }
-    if (greyPicture)
-        reduceShownNow(!targets.viewReduced.empty());
+    reduceShownNow(!targets.viewReduced.empty());
 }
 
 void TARVO::drawHistogram(uint32_t width, uint32_t height, const uint8_t* data)

@@ -273,13 +273,19 @@ void TARVO::toggleFullScreen()
 
 const uint8_t* TARVO::stretchedPixels(uint32_t width, uint32_t height, size_t& stride) const
 {
-    // A plain grey capture is shown as its grey; the other renders stretch
-    // into the shared buffer when it holds the frame, else into pixels of
-    // their own.
-    if (shownImage_.format() == QImage::Format_Grayscale8 && shownImage_.width() == int(width) &&
-        shownImage_.height() == int(height) && ui->label_ImgShow->pixmap(Qt::ReturnByValue).isNull()) {
+    // A plain grey capture is shown as its grey, a colour capture's mosaic
+    // is the window's own; the other renders stretch into the shared buffer
+    // when it holds the frame, else into pixels of their own.
+    const bool shown = shownImage_.width() == int(width) && shownImage_.height() == int(height) &&
+                       ui->label_ImgShow->pixmap(Qt::ReturnByValue).isNull();
+    if (shown && shownImage_.format() == QImage::Format_Grayscale8) {
         stride = size_t(shownImage_.bytesPerLine());
         return shownImage_.constBits();
+    }
+    if (shown && shownImage_.constBits() == capturePicture_.constBits() && captureGrey_.cols == int(width) &&
+        captureGrey_.rows == int(height)) {
+        stride = captureGrey_.step;
+        return captureGrey_.data;
     }
     stride = width;
     const size_t need = size_t(width) * height;
