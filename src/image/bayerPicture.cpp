@@ -375,8 +375,7 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
         // The first mosaic row the band reads.
         const int lo = std::clamp(s0, 1, h - 2) - 1;
         // A picture row reads three grey rows; the reductions' sums hold up
-        // to four picture rows until they add them, and an output row made
-        // straight from its rows reads them all from the ring.
+        // to four picture rows until they add them.
         thread_local std::vector<uint8_t> greyRing;
         thread_local std::vector<uint32_t> pictureRing;
         if (greyRing.size() < kGreyRing * size_t(w))
@@ -422,27 +421,17 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
                 if (ty == tyEnd[k] || y < t.ay.first[size_t(ty)])
                     continue;
                 for (;;) {
+                    // Summed by columns: for four channels that beats the
+                    // reduction straight from the rows.
                     const int r0 = t.ay.first[size_t(ty)], r1 = t.ay.last[size_t(ty)];
-                    // Straight from the rows while they are all in the ring.
-                    const bool straight = r1 - r0 < int(kPictureRing) && t.reduce.takesRows(r1 - r0 + 1);
-                    if (!straight)
-                        sums[k]->add(bytes,
-                                     y == r0   ? t.ay.firstWeight[size_t(ty)]
-                                     : y == r1 ? t.ay.lastWeight[size_t(ty)]
-                                               : t.ay.full,
-                                     y == r1);
+                    sums[k]->add(bytes,
+                                 y == r0   ? t.ay.firstWeight[size_t(ty)]
+                                 : y == r1 ? t.ay.lastWeight[size_t(ty)]
+                                           : t.ay.full,
+                                 y == r1);
                     if (y != r1)
                         break;
-                    uint8_t* to = t.out.ptr<uint8_t>(ty);
-                    if (straight) {
-                        const uint8_t* rows[area::kRunningRows];
-                        for (int r = r0; r <= r1; ++r)
-                            rows[r - r0] = reinterpret_cast<const uint8_t*>(ringRow(r));
-                        t.reduce.fromRows(rows, r1 - r0 + 1, t.ay.firstWeight[size_t(ty)], t.ay.full,
-                                          t.ay.lastWeight[size_t(ty)], to);
-                    } else {
-                        t.reduce.fromColumns(sums[k]->finish(), to);
-                    }
+                    t.reduce.fromColumns(sums[k]->finish(), t.out.ptr<uint8_t>(ty));
                     if (++ty == tyEnd[k])
                         break;
                     sums[k]->start();
