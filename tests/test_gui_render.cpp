@@ -473,11 +473,12 @@ TEST_F(RenderTest, CaptureFitToTheWindowShowsItsAreaMeansAcrossFramesAndResizes)
     }
 }
 
-// A binned colour capture at 1X, larger than the view: the paint makes the
-// rows of the picture it shows as it shows them, first at the top, then
-// scrolled to the bottom right; the whole picture, when asked for, is the
-// render's, and the readout reads the frame's grey.
-TEST_F(RenderTest, ColourCaptureAtOneToOnePaintsThePartItShows)
+// A binned colour capture at fixed zooms: at 1X and 2X, larger than the view,
+// the paint makes the rows of the picture it shows as it shows them, first at
+// the top, then scrolled to the bottom right; at 0.5X the picture is reduced
+// whole. The whole picture, when asked for, is the render's, and the readout
+// reads the frame's grey.
+TEST_F(RenderTest, ColourCaptureAtFixedZoomsPaintsThePartItShows)
 {
     const int w = 1400, h = 1100;
     window->resize(1250, 800);
@@ -490,45 +491,68 @@ TEST_F(RenderTest, ColourCaptureAtOneToOnePaintsThePartItShows)
     ix.IgnoreOverScanArea = 1;
     ix.effectiveArea = Area {12, 8, 1300, 1000};
     mainMenu->actionNoiseAnalyse->setChecked(false);
-    ix.zoomMode = ZoomFixed;
-    window->singleZoom = 1.0;
-    window->buildStretchLut(5000, 9000);
-    window->renderCaptureImageData(w, h, ix.displayBuffer.get());
-
-    const cv::Mat grey = stretched(le, w, h);
-    cv::Mat colour;
-    render::convertForDisplay(grey, colour, render::captureConversion(true, 2, 2, 2));
-    render::drawEffectiveArea(colour, ix.effectiveArea);
     QWidget* viewport = window->scrollArea_ImgShow->viewport();
     QLabel* label = window->ui->label_ImgShow;
-    auto viewportMatches = [&](const char* when) {
+
+    // Each zoom stretches the frame another way, so that rows left from the
+    // last picture show.
+    const struct {
+        double zoom;
+        uint16_t black, white;
+    } cases[] = {{1.0, 5000, 9000}, {2.0, 5500, 8000}, {0.5, 4000, 12000}};
+    for (const auto& c : cases) {
+        const double zoom = c.zoom;
+        SCOPED_TRACE(zoom);
+        window->buildStretchLut(c.black, c.white);
+        const cv::Mat grey = stretched(le, w, h);
+        cv::Mat colour, picture(h, w, CV_8UC4);
+        render::convertForDisplay(grey, colour, render::captureConversion(true, 2, 2, 2));
+        render::drawEffectiveArea(colour, ix.effectiveArea);
+        live::toRgb32(colour, picture.data, picture.step);
+        ix.zoomMode = ZoomFixed;
+        window->singleZoom = zoom;
+        window->renderCaptureImageData(w, h, ix.displayBuffer.get());
         QApplication::processEvents();
-        const QImage painted = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QPoint at = label->mapTo(viewport, QPoint(0, 0));
-        int bad = 0, seen = 0;
-        for (int y = 0; y < painted.height(); ++y)
-            for (int x = 0; x < painted.width(); ++x) {
-                const int fx = x - at.x(), fy = y - at.y();
-                if (fx < 0 || fy < 0 || fx >= w || fy >= h)
-                    continue;
-                const cv::Vec3b m = colour.at<cv::Vec3b>(fy, fx);
-                bad += painted.pixel(x, y) != qRgb(m[0], m[1], m[2]);
-                ++seen;
-            }
-        EXPECT_GT(seen, 100000) << when;
-        EXPECT_EQ(bad, 0) << when;
-    };
-    viewportMatches("at the top left");
-    window->scrollArea_ImgShow->horizontalScrollBar()->setValue(
-        window->scrollArea_ImgShow->horizontalScrollBar()->maximum());
-    window->scrollArea_ImgShow->verticalScrollBar()->setValue(
-        window->scrollArea_ImgShow->verticalScrollBar()->maximum());
-    viewportMatches("scrolled to the bottom right");
-    EXPECT_TRUE(sameBytes(shown(), colour));
-    size_t stride = 0;
-    const uint8_t* read = window->stretchedPixels(w, h, stride);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(cv::norm(cv::Mat(h, w, CV_8UC1, const_cast<uint8_t*>(read), stride), grey, cv::NORM_INF), 0);
+        const QSize labelSize = label->size();
+        ASSERT_EQ(labelSize, QSize(int(w * zoom), int(h * zoom)));
+        // What the label shows at each of its pixels.
+        cv::Mat want = picture;
+        if (zoom < 1) {
+            want = cv::Mat(labelSize.height(), labelSize.width(), CV_8UC4);
+            render::areaReduce(picture, want);
+        }
+        auto viewportMatches = [&](const char* when) {
+            QApplication::processEvents();
+            const QImage painted = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QPoint at = label->mapTo(viewport, QPoint(0, 0));
+            int bad = 0, seen = 0;
+            for (int y = 0; y < painted.height(); ++y)
+                for (int x = 0; x < painted.width(); ++x) {
+                    const int lx = x - at.x(), ly = y - at.y();
+                    if (lx < 0 || ly < 0 || lx >= labelSize.width() || ly >= labelSize.height())
+                        continue;
+                    const int fx = zoom > 1 ? int(lx / zoom) : lx, fy = zoom > 1 ? int(ly / zoom) : ly;
+                    const cv::Vec4b m = want.at<cv::Vec4b>(fy, fx);
+                    bad += painted.pixel(x, y) != qRgb(m[2], m[1], m[0]);
+                    ++seen;
+                }
+            EXPECT_GT(seen, 100000) << when;
+            EXPECT_EQ(bad, 0) << when;
+        };
+        viewportMatches("at the top left");
+        window->scrollArea_ImgShow->horizontalScrollBar()->setValue(
+            window->scrollArea_ImgShow->horizontalScrollBar()->maximum());
+        window->scrollArea_ImgShow->verticalScrollBar()->setValue(
+            window->scrollArea_ImgShow->verticalScrollBar()->maximum());
+        viewportMatches("scrolled to the bottom right");
+        EXPECT_TRUE(sameBytes(shown(), colour));
+        size_t stride = 0;
+        const uint8_t* read = window->stretchedPixels(w, h, stride);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(cv::norm(cv::Mat(h, w, CV_8UC1, const_cast<uint8_t*>(read), stride), grey, cv::NORM_INF), 0);
+        window->scrollArea_ImgShow->horizontalScrollBar()->setValue(0);
+        window->scrollArea_ImgShow->verticalScrollBar()->setValue(0);
+    }
     ix.IgnoreOverScanArea = 0;
 }
 

@@ -120,7 +120,7 @@ TEST(BayerPicture, FollowsRowStepsOfViews)
 // Sizes where output rows share source rows and where they do not, bands of
 // one output row and of several, frames barely larger than the thumbnail, an
 // output row over more rows than a 16-bit sum holds, a view coarser than the
-// thumbnail and one of the frame's own size, views of 3 and 4 channels, the
+// thumbnail, one about as fine and one of the frame's own size, views of 3 and 4 channels, the
 // picture made and left unmade, on one worker and on all.
 TEST(BayerPicture, FusedCapturePassGivesTheSeparatePassesBytes)
 {
@@ -144,6 +144,9 @@ TEST(BayerPicture, FusedCapturePassGivesTheSeparatePassesBytes)
         {1501, 1003, 249, 181, 0, 590, 394},
         {1501, 1003, 249, 181, 1, 590, 394, 3},
         {1501, 1003, 249, 181, 0, 100, 30},
+        {1501, 1003, 249, 181, 0, 300, 180},
+        {1501, 1003, 249, 181, 1, 300, 181, 3},
+        {1501, 1003, 249, 181, 0, 300, 182},
         {2001, 4176, 249, 181, 0},
         {2001, 4176, 249, 181, 0, 786, 1640},
         {250, 182, 249, 181, 0},

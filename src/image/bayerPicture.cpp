@@ -335,13 +335,17 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
                                                                         : &*targets[0];
     const size_t coarseRows = coarse ? size_t(coarse->out.rows) : 0;
     const size_t rowLen = size_t(w) * 4;
-    // Each band stretches two or three of its neighbours' rows again, and
-    // its rings stay in the cache however many rows it has: as many rows as
-    // keep about 64 bands to share out, from 16 (the overlap an eighth at
-    // most) to 64. Not from the thread count, so the bands stay the same.
+    // Each band stretches and demosaics some of its neighbours' rows again
+    // (two or three; with two targets also the rest of the finer target's
+    // last output row), and its rings stay in the cache however many rows it
+    // has: as many rows as keep about 64 bands to share out, from 16 to 64,
+    // and with two targets at least that. Not from the thread count, so the
+    // bands stay the same.
     const int perBand = std::clamp(h / 64, 16, 64);
     const size_t items = coarse ? coarseRows : size_t(h);
-    const size_t chunk = coarse ? std::max<size_t>(1, size_t(perBand) * coarseRows / size_t(h)) : size_t(perBand);
+    const size_t chunk = !coarse      ? size_t(perBand)
+                         : count == 2 ? std::max<size_t>(1, (size_t(perBand) * coarseRows + size_t(h) - 1) / size_t(h))
+                                      : std::max<size_t>(1, size_t(perBand) * coarseRows / size_t(h));
     // Grey and picture rows are made in small rings of rows that stay in the
     // core's cache, where the next picture rows and the reductions' sums
     // read them, and copied out past the caches when the frame is larger

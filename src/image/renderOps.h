@@ -176,8 +176,9 @@ struct CaptureJob {
 bool pictureIsGrey(const CaptureJob& job);
 
 // What the rows of a picture the capture render left unmade are made from
-// (see CaptureTargets::deferPicture): the frame's stretched mosaic, its
-// phase and the effective-area box. Empty grey: nothing was left.
+// (see CaptureTargets::deferPicture): the frame's stretched mosaic (a header
+// of the render's grey: its pixels must stay as they are until the rows are
+// made), its phase and the effective-area box. Empty grey: nothing was left.
 struct PictureSource {
     cv::Mat grey;
     bayer::Phase phase;
@@ -227,9 +228,9 @@ struct CaptureTargets {
 };
 
 // Stretch (with the histogram counted in the same pass) and conversion into
-// the picture, the annotation and effective-area box, thumbnail. An empty
-// frame clears the histogram, empties grey and picture and blacks the
-// thumbnail.
+// the picture (unless deferPicture leaves it), the annotation and
+// effective-area box, thumbnail. An empty frame clears the histogram, empties
+// grey and picture and blacks the thumbnail.
 void renderCapture(const CaptureJob& job, CaptureTargets& out);
 
 struct PreviewJob {

@@ -212,9 +212,9 @@ public:
     // View box from the current widget sizes, drawn, and the view scrolled to it.
     void screenViewBoxResize();
     // The renderers' work images: the stretched grey frame (over the shown
-    // grey picture of a plain grey capture, else over stretchedBuffer when
-    // it holds the frame) and the VNG demosaic's colour image, kept between
-    // frames of one size.
+    // grey picture of a plain grey capture, over captureGrey_ for another
+    // capture, else over stretchedBuffer when it holds the frame) and the
+    // VNG demosaic's colour image, kept between frames of one size.
     cv::Mat greyView;
     cv::Mat colorView;
 
@@ -291,7 +291,7 @@ public:
     QImage* liveImage = nullptr;  // the last live picture, as shown
     // What label_ImgShow shows of the frame renders: the placeholder or the
     // focus strip when the label holds a pixmap, else the last picture handed
-    // to showImage.
+    // to showImage (with the rows the paint had still to make made).
     QImage shownImage() const;
     // A key that changes with what shownImage() gives, without making it.
     qint64 shownImageKey() const;

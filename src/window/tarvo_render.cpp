@@ -165,7 +165,8 @@ void TARVO::makeShownRows(int y0, int y1) const
         return;
     // Written in place: the view and the render's own image share these
     // pixels, and no copy of them leaves the window before every row is made
-    // (shownImage makes them all first).
+    // (shownImage makes them all first). The image's cache key stays: the
+    // raster paint reads the pixels each time and keeps nothing by the key.
     cv::Mat picture(shownImage_.height(), shownImage_.width(), CV_8UC4, const_cast<uchar*>(shownImage_.constBits()),
                     size_t(shownImage_.bytesPerLine()));
     pendingPicture_.makeRows(picture, y0, y1);
@@ -262,10 +263,10 @@ bool TARVO::reduceShown(const QSize& size, bool madeInRender)
 
 void TARVO::reduceShownNow(bool madeInRender)
 {
-    // Made with the render rather than at the paint, while the frame's grey
-    // is still in the caches; the paint takes it while the picture and the
-    // label's size stay. The render's own reduction of the grey serves while
-    // the label kept the size it was made for.
+    // Made with the render rather than at the paint, while the frame's
+    // picture is still in the caches; the paint takes it while the picture
+    // and the label's size stay. The render's own reduction serves while the
+    // label kept the size it was made for.
     QRect area;
     if (shownReducedOnPaint(area))
         reduceShown(area.size(), madeInRender);
@@ -312,7 +313,6 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         captureGrey_.create(int(height), int(width), CV_8UC1);
         targets.grey = captureGrey_;
         targets.picture = pictureMat(capturePicture_);
-        targets.deferPicture = true;
     }
     targets.demosaiced = colorView;
     targets.thumbnail = screenViewImage;
@@ -328,6 +328,16 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         shownReducedKey_ = 0;
         if (!shownReduced_.isNull())
             targets.viewReduced = pictureMat(shownReduced_);
+    }
+    // A colour picture is left to the paint where it shows only part of it
+    // (fit to the window, reduced by the render; 1X or more in a label larger
+    // than the viewport); drawn or reduced whole, it is made in the pass.
+    if (drawn && !greyPicture) {
+        const QSize viewport = scrollArea_ImgShow->viewport()->size();
+        const cv::Size zoomed = render::zoomedLabelSize(ix.imageX, ix.imageY, singleZoom);
+        targets.deferPicture = ix.zoomMode == ZoomFit ? !targets.viewReduced.empty()
+                                                      : singleZoom >= 1 && (zoomed.width > viewport.width() ||
+                                                                            zoomed.height > viewport.height());
     }
     // A frame there is no picture for renders as none: a blank view and thumbnail.
     if (!drawn)
