@@ -158,6 +158,41 @@ __attribute__((target("avx2"))) void weighSums32Avx2(uint32_t* __restrict col, c
     weighSums32Plain(col + i, acc ? acc + i : nullptr, accWeight, tail, weights, count, n - i, add);
 }
 
+// The same with 16 columns a vector where the CPU has AVX-512. (The masked
+// widenings: the plain ones' undefined source trips GCC 12's
+// uninitialised-value warning.)
+template <bool Acc, int Count>
+__attribute__((target("avx512f,avx512bw"))) void weighSums32Avx512(uint32_t* __restrict col, const uint16_t* acc,
+                                                                   uint32_t accWeight, const uint8_t* const* rows,
+                                                                   const uint32_t* weights, size_t n, bool add)
+{
+    const __m512i wa = _mm512_set1_epi32(int(accWeight));
+    const __m512i w0 = _mm512_set1_epi32(int(Count > 0 ? weights[0] : 0));
+    const __m512i w1 = _mm512_set1_epi32(int(Count > 1 ? weights[1] : 0));
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m512i s = add ? _mm512_loadu_si512(col + i) : _mm512_setzero_si512();
+        if (Acc)
+            s = _mm512_add_epi32(
+                s, _mm512_mullo_epi32(_mm512_maskz_cvtepu16_epi32(
+                                          0xFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + i))),
+                                      wa));
+        if (Count > 0)
+            s = _mm512_add_epi32(
+                s, _mm512_mullo_epi32(_mm512_maskz_cvtepu8_epi32(
+                                          0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + i))),
+                                      w0));
+        if (Count > 1)
+            s = _mm512_add_epi32(
+                s, _mm512_mullo_epi32(_mm512_maskz_cvtepu8_epi32(
+                                          0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[1] + i))),
+                                      w1));
+        _mm512_storeu_si512(col + i, s);
+    }
+    const uint8_t* tail[2] = {Count > 0 ? rows[0] + i : nullptr, Count > 1 ? rows[1] + i : nullptr};
+    weighSums32Plain(col + i, Acc ? acc + i : nullptr, accWeight, tail, weights, Count, n - i, add);
+}
+
 // Lane sums of the columns strictly between p and e in 32 bits (the caller
 // has checked they fit), per source channel: a grey run eight columns a
 // vector, a pixel of three or four channels one 128-bit vector (the fourth
@@ -631,6 +666,15 @@ void weighSums32(uint32_t* col, const uint16_t* acc, uint32_t accWeight, const u
                  const uint32_t* weights, int count, size_t n, bool add)
 {
 #if defined(__x86_64__)
+    if (vector512() && count <= 2) {
+        using Form =
+            void (*)(uint32_t*, const uint16_t*, uint32_t, const uint8_t* const*, const uint32_t*, size_t, bool);
+        static constexpr Form forms[2][3] = {
+            {weighSums32Avx512<false, 0>, weighSums32Avx512<false, 1>, weighSums32Avx512<false, 2>},
+            {weighSums32Avx512<true, 0>, weighSums32Avx512<true, 1>, weighSums32Avx512<true, 2>}};
+        forms[acc ? 1 : 0][count](col, acc, accWeight, rows, weights, n, add);
+        return;
+    }
     if (vector() && count <= 2) {
         weighSums32Avx2(col, acc, accWeight, rows, weights, count, n, add);
         return;
