@@ -94,6 +94,19 @@ struct RenderTest : ::testing::Test {
         return grey;
     }
 
+    // Pixels of the top-left corner both cover where a painted image is not
+    // the 32-bit picture want (the Format_RGB32 bytes: blue, green, red, 255).
+    static int differingPixels(const QImage& painted, const cv::Mat& want)
+    {
+        int bad = 0;
+        for (int y = 0; y < std::min(want.rows, painted.height()); ++y)
+            for (int x = 0; x < std::min(want.cols, painted.width()); ++x) {
+                const cv::Vec4b m = want.at<cv::Vec4b>(y, x);
+                bad += painted.pixel(x, y) != qRgb(m[2], m[1], m[0]);
+            }
+        return bad;
+    }
+
     // The bytes of a shown RGB888 image, row by row, against a 3-channel Mat.
     static bool sameBytes(const QImage& img, const cv::Mat& bgr)
     {
@@ -375,13 +388,7 @@ TEST_F(RenderTest, CaptureShowsWhatTheThreeChannelRenderShowed)
             want = cv::Mat(at.height(), at.width(), CV_8UC4);
             render::areaReduce(picture, want);
         }
-        int bad = 0;
-        for (int y = 0; y < std::min(want.rows, painted.height()); ++y)
-            for (int x = 0; x < std::min(want.cols, painted.width()); ++x) {
-                const cv::Vec4b m = want.at<cv::Vec4b>(y, x);
-                bad += painted.pixel(x, y) != qRgb(m[2], m[1], m[0]);
-            }
-        EXPECT_EQ(bad, 0);
+        EXPECT_EQ(differingPixels(painted, want), 0);
     }
     mainMenu->actionNoiseAnalyse->setChecked(false);
 }
@@ -448,13 +455,7 @@ TEST_F(RenderTest, CaptureFitToTheWindowShowsItsAreaMeansAcrossFramesAndResizes)
                                       render::captureConversion(pattern != 0, pattern, 2, 2));
             live::toRgb32(colour, picture.data, picture.step);
             render::areaReduce(picture, want);
-            int bad = 0;
-            for (int y = 0; y < std::min(want.rows, painted.height()); ++y)
-                for (int x = 0; x < std::min(want.cols, painted.width()); ++x) {
-                    const cv::Vec4b m = want.at<cv::Vec4b>(y, x);
-                    bad += painted.pixel(x, y) != qRgb(m[2], m[1], m[0]);
-                }
-            EXPECT_EQ(bad, 0) << when;
+            EXPECT_EQ(differingPixels(painted, want), 0) << when;
         };
         const uint16_t points[][2] = {{0, 65535}, {5000, 9000}, {6200, 7000}};
         for (const auto& p : points) {
