@@ -557,6 +557,59 @@ TEST_F(RenderTest, ColourCaptureAtFixedZoomsPaintsThePartItShows)
     ix.IgnoreOverScanArea = 0;
 }
 
+// Where the render leaves a binned colour capture's picture to the paint:
+// only where the view shows part of its rows. Fit to the window with the
+// view reduced by the render, and a zoom that does not reduce it in a label
+// taller than the viewport; not a frame enlarged to the window, one only
+// wider than the viewport, a reducing zoom or a picture drawn on (the noise
+// grid). What the paint leaves unmade stays so after a paint. The second
+// frame of each counts.
+TEST_F(RenderTest, ColourPictureIsLeftToThePaintOnlyWhereItShowsPartOfItsRows)
+{
+    struct Case {
+        const char* name;
+        int w, h;
+        bool fit;
+        double zoom;
+        bool grid, pending;
+    };
+    const Case cases[] = {
+        {"fit, reduced", 1400, 1100, true, 1, false, true},
+        {"fit, enlarged", 600, 400, true, 1, false, false},
+        {"1X, taller", 1400, 1100, false, 1, false, true},
+        {"1X, only wider", 1400, 500, false, 1, false, false},
+        {"0.5X", 1400, 1100, false, 0.5, false, false},
+        {"2X", 700, 500, false, 2, false, true},
+        {"1X with the noise grid", 1400, 1100, false, 1, true, false},
+    };
+    window->resize(1250, 800);
+    window->show();
+    QApplication::processEvents();
+    ix.ConvertColor = 1;
+    ix.bayerPattern = 1;
+    ix.frameRecord.binx = ix.frameRecord.biny = 2;
+    ix.IgnoreOverScanArea = 0;
+    ix.overscanArea = Area {2, 4, 8, 300};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto le = viewStarField(c.w, c.h, 1);
+        bufferFrame(le, uint32_t(c.w), uint32_t(c.h), WorkCapture);
+        std::memcpy(ix.rawBuffer.get(), le.data(), le.size());
+        mainMenu->actionNoiseAnalyse->setChecked(c.grid);
+        ix.zoomMode = c.fit ? ZoomFit : ZoomFixed;
+        window->singleZoom = c.zoom;
+        // The first frame of a mode lays out the view for the next.
+        window->renderCaptureImageData(uint32_t(c.w), uint32_t(c.h), ix.displayBuffer.get());
+        QApplication::processEvents();
+        window->renderCaptureImageData(uint32_t(c.w), uint32_t(c.h), ix.displayBuffer.get());
+        EXPECT_EQ(window->shownRowsPending(), c.pending);
+        QApplication::processEvents();
+        window->scrollArea_ImgShow->viewport()->grab();
+        EXPECT_EQ(window->shownRowsPending(), c.pending) << "after a paint";
+    }
+    mainMenu->actionNoiseAnalyse->setChecked(false);
+}
+
 TEST_F(RenderTest, FlatWindowAndEmptyFramesRenderWithoutFault)
 {
     // White equal to black: each step above the point is one level.

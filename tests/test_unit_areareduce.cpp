@@ -2,7 +2,8 @@
 // plainest form, over odd sizes, every channel layout it takes, reductions
 // (the thumbnail's and the view's) and enlargements, sources tall enough to
 // overflow a 16-bit column sum, and both the vector and the plain loops; two
-// reductions made in one pass; and the exact divider.
+// reductions made in one pass; the weighing of the column sums; and the exact
+// divider.
 
 #include <gtest/gtest.h>
 
@@ -265,4 +266,44 @@ TEST(AreaReduce, RoundedDividerIsExact)
             EXPECT_EQ(divide(x), (x + d / 2) / d) << x << " / " << d;
         }
     }
+}
+
+// The weighing of the column sums, vector loops against plain ones: with and
+// without the 16-bit sums, none to two weighed rows, set and added to, row
+// lengths around the vector widths, weights large enough to wrap 32 bits;
+// nothing past the row is written.
+TEST(AreaSums, WeighedSumsAsThePlainLoops)
+{
+    const size_t lengths[] = {0, 1, 7, 8, 15, 16, 17, 33, 1003};
+    const uint32_t weightSets[][3] = {{3, 1, 2}, {1628, 977, 1}, {0x01000001u, 0xfffffff0u, 0x7fffffffu}};
+    for (const size_t n : lengths)
+        for (const auto& w : weightSets)
+            for (const bool withAcc : {false, true})
+                for (int count = 0; count <= 2; ++count)
+                    for (const bool add : {false, true}) {
+                        std::vector<uint16_t> acc(n + 16);
+                        std::vector<uint8_t> r0(n + 16), r1(n + 16);
+                        for (size_t i = 0; i < acc.size(); ++i) {
+                            acc[i] = uint16_t(i * 2654435761u >> 7);
+                            r0[i] = uint8_t(i * 40503u >> 3);
+                            r1[i] = uint8_t(255 - i * 7);
+                        }
+                        const uint8_t* rows[2] = {r0.data(), r1.data()};
+                        const uint32_t weights[2] = {w[1], w[2]};
+                        std::vector<uint32_t> plain(n + 16), vector;
+                        for (size_t i = 0; i < plain.size(); ++i)
+                            plain[i] = uint32_t(i * 977u + 5);
+                        vector = plain;
+                        {
+                            Loops loops(false);
+                            area::weighSums32(plain.data(), withAcc ? acc.data() : nullptr, w[0], rows, weights, count,
+                                              n, add);
+                        }
+                        area::weighSums32(vector.data(), withAcc ? acc.data() : nullptr, w[0], rows, weights, count, n,
+                                          add);
+                        EXPECT_EQ(vector, plain) << "n " << n << ", weights " << w[0] << ", acc " << withAcc
+                                                 << ", count " << count << ", add " << add;
+                        for (size_t i = n; i < n + 16; ++i)
+                            ASSERT_EQ(vector[i], uint32_t(i * 977u + 5)) << "wrote past the row";
+                    }
 }

@@ -666,7 +666,7 @@ void weighSums32(uint32_t* col, const uint16_t* acc, uint32_t accWeight, const u
                  const uint32_t* weights, int count, size_t n, bool add)
 {
 #if defined(__x86_64__)
-    if (vector512() && count <= 2) {
+    if (vector512() && count >= 0 && count <= 2) {
         using Form =
             void (*)(uint32_t*, const uint16_t*, uint32_t, const uint8_t* const*, const uint32_t*, size_t, bool);
         static constexpr Form forms[2][3] = {

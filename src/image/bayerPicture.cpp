@@ -335,11 +335,11 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
                                                                         : &*targets[0];
     const size_t coarseRows = coarse ? size_t(coarse->out.rows) : 0;
     const size_t rowLen = size_t(w) * 4;
-    // Each band stretches and demosaics some of its neighbours' rows again
-    // (two or three; with two targets also the rest of the finer target's
-    // last output row), and its rings stay in the cache however many rows it
-    // has: as many rows as keep about 64 bands to share out, from 16 to 64,
-    // and with two targets at least that. Not from the thread count, so the
+    // Each band stretches two or three of its neighbours' rows again (and
+    // with two targets demosaics the rest of the finer target's last output
+    // row again), and its rings stay in the cache however many rows it has:
+    // as many rows as keep about 64 bands to share out, from 16 to 64, and
+    // with two targets at least that. Not from the thread count, so the
     // bands stay the same.
     const int perBand = std::clamp(h / 64, 16, 64);
     const size_t items = coarse ? coarseRows : size_t(h);

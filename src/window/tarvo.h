@@ -295,6 +295,8 @@ public:
     QImage shownImage() const;
     // A key that changes with what shownImage() gives, without making it.
     qint64 shownImageKey() const;
+    // Whether rows of the shown picture are still to be made (by the paint).
+    bool shownRowsPending() const;
     // The stretched grey image of the last rendered width x height frame, and
     // the bytes from one of its rows to the next: what the cursor readout reads.
     const uint8_t* stretchedPixels(uint32_t width, uint32_t height, size_t& stride) const;

@@ -153,6 +153,11 @@ QImage TARVO::shownImage() const
     return shownImage_;
 }
 
+bool TARVO::shownRowsPending() const
+{
+    return pendingPicture_.pending();
+}
+
 qint64 TARVO::shownImageKey() const
 {
     const QPixmap own = ui->label_ImgShow->pixmap(Qt::ReturnByValue);
@@ -263,9 +268,9 @@ bool TARVO::reduceShown(const QSize& size, bool madeInRender)
 
 void TARVO::reduceShownNow(bool madeInRender)
 {
-    // Made with the render rather than at the paint, while the frame's
-    // picture is still in the caches; the paint takes it while the picture
-    // and the label's size stay. The render's own reduction serves while the
+    // Made with the render rather than at the paint, right after the
+    // picture; the paint takes it while the picture and the label's size
+    // stay. The render's own reduction serves while the
     // label kept the size it was made for.
     QRect area;
     if (shownReducedOnPaint(area))
@@ -329,15 +334,28 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
         if (!shownReduced_.isNull())
             targets.viewReduced = pictureMat(shownReduced_);
     }
-    // A colour picture is left to the paint where it shows only part of it
-    // (fit to the window, reduced by the render; 1X or more in a label larger
-    // than the viewport); drawn or reduced whole, it is made in the pass.
+    // A colour picture is left to the paint where it shows only part of its
+    // rows: fit to the window, reduced by the render; at a zoom that does not
+    // reduce it, in a label taller than the viewport (as wide as it gets:
+    // with a horizontal scroll bar when the label is wider). Drawn or reduced
+    // whole, it is made in the pass.
     if (drawn && !greyPicture) {
-        const QSize viewport = scrollArea_ImgShow->viewport()->size();
-        const cv::Size zoomed = render::zoomedLabelSize(ix.imageX, ix.imageY, singleZoom);
-        targets.deferPicture = ix.zoomMode == ZoomFit ? !targets.viewReduced.empty()
-                                                      : singleZoom >= 1 && (zoomed.width > viewport.width() ||
-                                                                            zoomed.height > viewport.height());
+        if (ix.zoomMode == ZoomFit) {
+            targets.deferPicture = !targets.viewReduced.empty();
+        } else {
+            cv::Size zoomed = render::zoomedLabelSize(ix.imageX, ix.imageY, singleZoom);
+            if (ix.workMode == WorkFocus) {
+                // The focus layout keeps the label in its strip.
+                const QSize most = ui->label_ImgShow->maximumSize();
+                zoomed = cv::Size(std::min(zoomed.width, most.width()), std::min(zoomed.height, most.height()));
+            }
+            QSize viewport = scrollArea_ImgShow->maximumViewportSize();
+            if (zoomed.width > viewport.width())
+                viewport.rheight() -= scrollArea_ImgShow->horizontalScrollBar()->sizeHint().height();
+            const bool reduced = zoomed.width <= int(width) && zoomed.height <= int(height) &&
+                                 (zoomed.width != int(width) || zoomed.height != int(height));
+            targets.deferPicture = !reduced && zoomed.height > viewport.height();
+        }
     }
     // A frame there is no picture for renders as none: a blank view and thumbnail.
     if (!drawn)
