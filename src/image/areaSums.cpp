@@ -637,6 +637,11 @@ Axis axis(int n, int m)
     return a;
 }
 
+size_t firstOutputFrom(const Axis& axis, int s)
+{
+    return size_t(std::lower_bound(axis.first.begin(), axis.first.end(), s) - axis.first.begin());
+}
+
 void sumRows16(uint16_t* acc, const uint8_t* const* rows, int count, size_t n, bool add)
 {
 #if defined(__x86_64__)

@@ -26,6 +26,9 @@ struct Axis {
     std::vector<uint32_t> firstWeight, lastWeight;
 };
 Axis axis(int n, int m);
+// The first output item of the axis that starts at source item s or after it
+// (first.size() when none does).
+size_t firstOutputFrom(const Axis& axis, int s);
 
 // acc[i] (= when !add, += when add) rows[0][i] + ... + rows[count-1][i] for
 // i < n, count 1..4. 16-bit sums: the caller keeps at most 257 rows in them.

@@ -351,9 +351,6 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
     // read them, and copied out past the caches when the frame is larger
     // than they are: no cache line of the outputs is read from memory first.
     const bool bypass = size_t(w) * size_t(h) * (toPicture ? 5 : 1) >= rowStream::kStreamingBytes;
-    const auto firstOutputFrom = [](const area::Axis& ay, int s) {
-        return int(std::lower_bound(ay.first.begin(), ay.first.end(), s) - ay.first.begin());
-    };
 
     std::mutex merge;
     stripes::forEach(items, chunk, [&](size_t b, size_t e) {
@@ -367,8 +364,8 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
             sEnd = s1;
             for (int k = 0; k < count; ++k) {
                 const Target& t = *targets[k];
-                tyAt[k] = firstOutputFrom(t.ay, s0);
-                tyEnd[k] = s1 == h ? t.out.rows : firstOutputFrom(t.ay, s1);
+                tyAt[k] = int(area::firstOutputFrom(t.ay, s0));
+                tyEnd[k] = s1 == h ? t.out.rows : int(area::firstOutputFrom(t.ay, s1));
                 if (tyEnd[k] > tyAt[k])
                     sEnd = std::max(sEnd, t.ay.last[size_t(tyEnd[k] - 1)] + 1);
             }

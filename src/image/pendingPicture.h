@@ -26,7 +26,6 @@ public:
     // Nothing left to make, and the source's grey let go.
     void clear() { reset(PictureSource()); }
     bool pending() const { return unmade_ > 0; }
-    const PictureSource& source() const { return source_; }
     // Makes the rows of [y0, y1) still unmade (whole bands of them) in
     // picture, the CV_8UC4 picture of the source's size.
     void makeRows(cv::Mat& picture, int y0, int y1);

@@ -398,12 +398,6 @@ struct ReduceTarget {
     const area::RowReducer reduce;  // after ax, which it reads
 };
 
-// The first output row of ay that starts at source row s or below it.
-size_t firstOutputFrom(const area::Axis& ay, int s)
-{
-    return size_t(std::lower_bound(ay.first.begin(), ay.first.end(), s) - ay.first.begin());
-}
-
 }  // namespace
 
 void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second)
@@ -442,8 +436,8 @@ void areaReduceBoth(const cv::Mat& src, cv::Mat& first, cv::Mat& second)
         int sEnd = s1;
         for (int k = 0; k < 2; ++k) {
             const ReduceTarget& t = *targets[k];
-            tyAt[k] = firstOutputFrom(t.ay, s0);
-            tyEnd[k] = s1 == sh ? size_t(t.out.rows) : firstOutputFrom(t.ay, s1);
+            tyAt[k] = area::firstOutputFrom(t.ay, s0);
+            tyEnd[k] = s1 == sh ? size_t(t.out.rows) : area::firstOutputFrom(t.ay, s1);
             if (tyEnd[k] > tyAt[k])
                 sEnd = std::max(sEnd, t.ay.last[tyEnd[k] - 1] + 1);
         }

@@ -270,8 +270,8 @@ void TARVO::reduceShownNow(bool madeInRender)
 {
     // Made with the render rather than at the paint, right after the
     // picture; the paint takes it while the picture and the label's size
-    // stay. The render's own reduction serves while the
-    // label kept the size it was made for.
+    // stay. The render's own reduction serves while the label kept the size
+    // it was made for.
     QRect area;
     if (shownReducedOnPaint(area))
         reduceShown(area.size(), madeInRender);
