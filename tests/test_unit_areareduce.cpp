@@ -66,10 +66,24 @@ int differing(const cv::Mat& a, const cv::Mat& b)
     return cv::countNonZero(diff.reshape(1));
 }
 
-// Runs the vector loops or the plain ones for the life of the object.
+// The loops a reduction runs: the widest the CPU has, those up to AVX2 (the
+// same as the widest on a CPU without AVX-512), or the plain ones.
+enum class Form { Widest, Avx2, Plain };
+const char* const kFormNames[] = {" widest", " avx2", " plain"};
+
+// Runs the given loops for the life of the object.
 struct Loops {
     explicit Loops(bool vector) { area::useVectorLoops(vector); }
-    ~Loops() { area::useVectorLoops(true); }
+    explicit Loops(Form form)
+    {
+        area::useVectorLoops(form != Form::Plain);
+        area::useWideVectorLoops(form == Form::Widest);
+    }
+    ~Loops()
+    {
+        area::useVectorLoops(true);
+        area::useWideVectorLoops(true);
+    }
 };
 
 }  // namespace
@@ -124,11 +138,11 @@ TEST(AreaReduce, EqualsTheDefiningSumsForEveryShape)
         {37, 2000, 3, 5, 3, 3},
         {61, 1300, 1, 2, 1, 3},
     };
-    for (bool vector : {true, false}) {
-        Loops loops(vector);
+    for (Form form : {Form::Widest, Form::Avx2, Form::Plain}) {
+        Loops loops(form);
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.cn << " to " << c.tw << "x" << c.th << "x"
-                                            << c.oc << (vector ? " vector" : " plain"));
+                                            << c.oc << kFormNames[int(form)]);
             const cv::Mat src = randomImage(c.w, c.h, CV_8UC(c.cn), unsigned(c.w * 31 + c.h + c.cn));
             cv::Mat out(c.th, c.tw, CV_8UC(c.oc));
             render::areaReduce(src, out);
@@ -193,12 +207,12 @@ TEST(AreaReduce, BothTargetsInOnePassAsTwoCalls)
         {5, 3, 1, {3, 2}, {1, 1}, 1, 1, 0},
         {1, 1, 1, {1, 1}, {1, 1}, 3, 1, 0},
     };
-    for (bool vector : {true, false}) {
-        Loops loops(vector);
+    for (Form form : {Form::Widest, Form::Avx2, Form::Plain}) {
+        Loops loops(form);
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message()
                          << c.w << "x" << c.h << "x" << c.cn << " to " << c.first << "x" << c.oc1 << " and " << c.second
-                         << "x" << c.oc2 << ", threads " << c.threads << (vector ? ", vector" : ", plain"));
+                         << "x" << c.oc2 << ", threads " << c.threads << kFormNames[int(form)]);
             cv::setNumThreads(c.threads > 0 ? c.threads : -1);
             const cv::Mat src = randomImage(c.w, c.h, CV_8UC(c.cn), unsigned(c.w * 7 + c.h));
             // A grey source into four channels: its grey means as 32-bit words.

@@ -17,6 +17,7 @@ namespace area {
 namespace {
 
 std::atomic<bool> g_vectorLoops {true};
+std::atomic<bool> g_wideLoops {true};
 
 void sumRows16Plain(uint16_t* __restrict acc, const uint8_t* const* rows, int count, size_t n, bool add)
 {
@@ -239,7 +240,7 @@ bool vector()
 bool vector512()
 {
     static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return avx512 && vector();
+    return avx512 && vector() && g_wideLoops.load(std::memory_order_relaxed);
 }
 
 // The edge form's loops: 64-bit lanes and their conversions to and from
@@ -248,7 +249,7 @@ bool vectorEdges()
 {
     static const bool edges = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
-    return edges && vector();
+    return edges && vector512();
 }
 
 #define AREA_EDGES __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,popcnt")))
@@ -561,7 +562,8 @@ bool vector512()
 // loop is a plain sum. CN source channels, K of them summed, DCN written (a
 // grey sum repeated).
 template <int CN, int DCN, bool Lanes32>
-void reduceColumnsAs(const uint32_t* col, const Axis& ax, const RoundedDivider& divider, uint8_t* out)
+[[gnu::always_inline]] inline void reduceColumnsAs(const uint32_t* col, const Axis& ax, const RoundedDivider& divider,
+                                                   uint8_t* out)
 {
     constexpr int K = CN == 1 ? 1 : std::min(CN, DCN);
     // Locals, so that the byte stores (which may alias anything) do not make
@@ -603,13 +605,183 @@ void reduceColumnsAs(const uint32_t* col, const Axis& ax, const RoundedDivider& 
     }
 }
 
-template <int CN, int DCN>
-void reduceColumnsOf(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, bool lanes32, uint8_t* out)
+#if defined(__x86_64__)
+#define AREA_AVX2 __attribute__((target("avx2")))
+
+// The divisor of RoundedDivider in four double lanes.
+struct Divider4 {
+    __m256i half;
+    __m256d d, inverse;
+};
+
+AREA_AVX2 inline Divider4 divider4(const RoundedDivider& r)
 {
-    if (lanes32)
-        reduceColumnsAs<CN, DCN, true>(col, ax, divide, out);
-    else
-        reduceColumnsAs<CN, DCN, false>(col, ax, divide, out);
+    return {_mm256_set1_epi64x(int64_t(r.half)), _mm256_set1_pd(double(r.d)), _mm256_set1_pd(r.inverse)};
+}
+
+// The rounded quotients of four 64-bit sums by d, as RoundedDivider finds
+// them, where each sum plus half is below 2^52 and the quotients below 2^31:
+// such a sum is the mantissa of the double 2^52 + x, so it converts exactly
+// by setting the exponent's bits and taking 2^52 away. The product with the
+// reciprocal is off the true quotient by less than one, its floor by at most
+// one, and the remainder x - q * d (integers below 2^53) comes out exactly
+// and says which way.
+AREA_AVX2 inline __m128i divide4(__m256i s, const Divider4& v)
+{
+    const __m256i exponent = _mm256_set1_epi64x(0x4330000000000000);
+    const __m256d two52 = _mm256_castsi256_pd(exponent);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d x = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_add_epi64(s, v.half), exponent)), two52);
+    __m256d q = _mm256_floor_pd(_mm256_mul_pd(x, v.inverse));
+    const __m256d rest = _mm256_sub_pd(x, _mm256_mul_pd(q, v.d));
+    q = _mm256_sub_pd(q, _mm256_and_pd(_mm256_cmp_pd(rest, _mm256_setzero_pd(), _CMP_LT_OQ), one));
+    q = _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(rest, v.d, _CMP_GE_OQ), one));
+    return _mm256_cvttpd_epi32(q);
+}
+
+// The low bytes of four 32-bit lanes, as the scalar form's byte casts keep.
+AREA_AVX2 inline uint32_t lowBytes(__m128i q)
+{
+    return uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi8(q, _mm_setr_epi32(0x0c080400, -1, -1, -1))));
+}
+
+// Four 32-bit values widened to 64-bit lanes.
+AREA_AVX2 inline __m256i widen4(const uint32_t* p)
+{
+    return _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Per thread, the running sums of one row of column sums.
+std::vector<uint32_t>& runningBuffer()
+{
+    thread_local std::vector<uint32_t> running;
+    return running;
+}
+
+// The 32-bit lanes' form where the CPU has AVX2 and a row's sums plus half
+// the area stay below 2^52: the running sums of the row's columns, per
+// channel, are made once, and an output pixel's wholly covered columns are
+// then the difference of two of them (exact modulo 2^32, the caller having
+// checked that they sum below 2^32), without a loop of its own. The sums of
+// a pixel's three or four channels are weighed and divided in one vector;
+// grey outputs are divided four at a time. CN 1, 3 or 4.
+template <int CN, int DCN>
+AREA_AVX2 void reduceRunningAvx2(const uint32_t* col, const Axis& ax, const RoundedDivider& divider, uint8_t* out)
+{
+    const int tw = int(ax.first.size());
+    const size_t pixels = size_t(ax.last.back()) + 1;
+    std::vector<uint32_t>& buffer = runningBuffer();
+    // One pixel more than the row, and one value for the last four-lane store.
+    if (buffer.size() < (pixels + 1) * CN + 1)
+        buffer.resize((pixels + 1) * CN + 1);
+    uint32_t* run = buffer.data();
+    if constexpr (CN == 1) {
+        uint32_t total = 0;
+        for (size_t i = 0; i < pixels; ++i) {
+            run[i] = total;
+            total += col[i];
+        }
+        run[pixels] = total;
+    } else {
+        // Four lanes a pixel; the fourth of a three-channel pixel reads the
+        // next value and is overwritten by the next store.
+        __m128i total = _mm_setzero_si128();
+        for (size_t i = 0; i < pixels; ++i) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(run + i * CN), total);
+            total = _mm_add_epi32(total, _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + i * CN)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(run + pixels * CN), total);
+    }
+
+    const Divider4 divide = divider4(divider);
+    const uint64_t full = ax.full;
+    const int* first = ax.first.data();
+    const int* last = ax.last.data();
+    const uint32_t* firstWeight = ax.firstWeight.data();
+    const uint32_t* lastWeight = ax.lastWeight.data();
+    if constexpr (CN == 1) {
+        // An output's columns f .. l: f and l weighed apart (l only when it
+        // is not f), those between as the difference of the running sums.
+        auto sum = [&](int tx) {
+            const int f = first[tx], l = last[tx];
+            const int between = std::min(f + 1, l);
+            const uint32_t lw = l > f ? lastWeight[tx] : 0u;
+            return uint64_t(firstWeight[tx]) * col[f] + full * uint32_t(run[l] - run[between]) + uint64_t(lw) * col[l];
+        };
+        int tx = 0;
+        for (; tx + 4 <= tw; tx += 4) {
+            const __m256i s =
+                _mm256_setr_epi64x(int64_t(sum(tx)), int64_t(sum(tx + 1)), int64_t(sum(tx + 2)), int64_t(sum(tx + 3)));
+            const uint32_t bytes = lowBytes(divide4(s, divide));
+            if constexpr (DCN == 1) {
+                std::memcpy(out + tx, &bytes, 4);
+            } else {
+                for (int k = 0; k < 4; ++k) {
+                    const uint8_t v = uint8_t(bytes >> (8 * k));
+                    uint8_t* o = out + size_t(tx + k) * DCN;
+                    for (int c = 0; c < DCN; ++c)
+                        o[c] = v;
+                }
+            }
+        }
+        for (; tx < tw; ++tx) {
+            const uint8_t v = uint8_t(divider(sum(tx)));
+            for (int c = 0; c < DCN; ++c)
+                out[size_t(tx) * DCN + c] = v;
+        }
+    } else {
+        const __m256i m = _mm256_set1_epi64x(int64_t(full));
+        for (int tx = 0; tx < tw; ++tx) {
+            const int f = first[tx], l = last[tx];
+            const int between = std::min(f + 1, l);
+            const uint32_t lw = l > f ? lastWeight[tx] : 0u;
+            const __m128i inside =
+                _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run + size_t(l) * CN)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + size_t(between) * CN)));
+            __m256i s = _mm256_mul_epu32(widen4(col + size_t(f) * CN), _mm256_set1_epi64x(firstWeight[tx]));
+            s = _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_cvtepu32_epi64(inside), m));
+            s = _mm256_add_epi64(s, _mm256_mul_epu32(widen4(col + size_t(l) * CN), _mm256_set1_epi64x(lw)));
+            const uint32_t bytes = lowBytes(divide4(s, divide));
+            uint8_t* o = out + size_t(tx) * DCN;
+            // Three channels: a four-byte store but at the row's last pixel,
+            // its fourth byte the next pixel's first, written after it.
+            if (DCN == 4 || tx + 1 < tw)
+                std::memcpy(o, &bytes, 4);
+            else
+                std::memcpy(o, &bytes, 3);
+        }
+    }
+}
+
+// The 32-bit lanes' form compiled for AVX2 as a whole: called from code built
+// for the baseline, its vector sums would pay for the switches between the
+// two instruction encodings at every pixel.
+template <int CN, int DCN>
+AREA_AVX2 void reduceColumnsAvx2(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, uint8_t* out)
+{
+    reduceColumnsAs<CN, DCN, true>(col, ax, divide, out);
+}
+#endif
+
+template <int CN, int DCN>
+void reduceColumnsOf(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, bool lanes32, bool running,
+                     uint8_t* out)
+{
+#if defined(__x86_64__)
+    if constexpr (CN != 2) {
+        if (running) {
+            reduceRunningAvx2<CN, DCN>(col, ax, divide, out);
+            return;
+        }
+    }
+    if (lanes32) {
+        reduceColumnsAvx2<CN, DCN>(col, ax, divide, out);
+        return;
+    }
+#else
+    (void)running;
+#endif
+    reduceColumnsAs<CN, DCN, false>(col, ax, divide, out);
 }
 
 }  // namespace
@@ -701,13 +873,18 @@ void reduceColumns(const uint32_t* col, const Axis& ax, const RoundedDivider& di
     for (size_t j = 0; j < ax.first.size(); ++j)
         run = std::max<uint64_t>(run, uint64_t(ax.last[j] - ax.first[j]));
     const bool lanes32 = vector() && columnMax * run <= UINT32_MAX;
+    // The running sums' form: a row's sum (each output's weights add up to
+    // the source's width) plus half the area below 2^52, quotients bytes.
+    const uint64_t width = ax.first.empty() ? 0 : uint64_t(ax.last.back()) + 1;
+    const uint64_t below = (uint64_t(1) << 52) - divide.half;
+    const bool running = lanes32 && width > 0 && columnMax <= below / width && columnMax * width / divide.d < 256;
     switch (cn * 8 + dcn) {
-    case 1 * 8 + 1: reduceColumnsOf<1, 1>(col, ax, divide, lanes32, out); break;
-    case 1 * 8 + 3: reduceColumnsOf<1, 3>(col, ax, divide, lanes32, out); break;
-    case 2 * 8 + 2: reduceColumnsOf<2, 2>(col, ax, divide, lanes32, out); break;
-    case 3 * 8 + 3: reduceColumnsOf<3, 3>(col, ax, divide, lanes32, out); break;
-    case 4 * 8 + 3: reduceColumnsOf<4, 3>(col, ax, divide, lanes32, out); break;
-    case 4 * 8 + 4: reduceColumnsOf<4, 4>(col, ax, divide, lanes32, out); break;
+    case 1 * 8 + 1: reduceColumnsOf<1, 1>(col, ax, divide, lanes32, running, out); break;
+    case 1 * 8 + 3: reduceColumnsOf<1, 3>(col, ax, divide, lanes32, running, out); break;
+    case 2 * 8 + 2: reduceColumnsOf<2, 2>(col, ax, divide, lanes32, running, out); break;
+    case 3 * 8 + 3: reduceColumnsOf<3, 3>(col, ax, divide, lanes32, running, out); break;
+    case 4 * 8 + 3: reduceColumnsOf<4, 3>(col, ax, divide, lanes32, running, out); break;
+    case 4 * 8 + 4: reduceColumnsOf<4, 4>(col, ax, divide, lanes32, running, out); break;
     default: break;
     }
 }
@@ -839,6 +1016,11 @@ void RowReducer::fromRows(const uint8_t* const* rows, int count, uint32_t firstW
 void useVectorLoops(bool on)
 {
     g_vectorLoops.store(on, std::memory_order_relaxed);
+}
+
+void useWideVectorLoops(bool on)
+{
+    g_wideLoops.store(on, std::memory_order_relaxed);
 }
 
 RoundedDivider::RoundedDivider(uint64_t divisor)

@@ -5,7 +5,8 @@
 // the reduction of those sums into the output row, and an exact division by
 // the area. Plain functions on buffers; they run vector loops where the CPU
 // has them (AVX-512BW or AVX2; RowReducer's edge form AVX-512 F, BW, VL and
-// DQ), plain loops otherwise, with the same sums.
+// DQ, and without it, on AVX2, the row's running sums), plain loops
+// otherwise, with the same sums.
 
 #include <cstddef>
 #include <cstdint>
@@ -167,5 +168,9 @@ private:
 
 // False runs the plain loops whatever the CPU has (tests compare the two).
 void useVectorLoops(bool on);
+// False leaves out the AVX-512 forms, so that a CPU with them runs the AVX2
+// ones (tests compare each form with the plain loops). A RowReducer takes
+// its form when it is made.
+void useWideVectorLoops(bool on);
 
 }  // namespace area
