@@ -645,43 +645,54 @@ AREA_AVX2 inline uint32_t lowBytes(__m128i q)
     return uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi8(q, _mm_setr_epi32(0x0c080400, -1, -1, -1))));
 }
 
-// Four 32-bit values widened to 64-bit lanes.
-AREA_AVX2 inline __m256i widen4(const uint32_t* p)
+AREA_AVX2 inline __m128i load4(const uint32_t* p)
 {
-    return _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// Per thread, the running sums of one row of column sums.
-std::vector<uint32_t>& runningBuffer()
+// Per thread, the running sums of one row of column sums: one pixel more
+// than the row, and one value for the last four-lane store.
+uint32_t* runningBuffer(size_t pixels, int cn)
 {
     thread_local std::vector<uint32_t> running;
-    return running;
+    const size_t n = (pixels + 1) * size_t(cn) + 1;
+    if (running.size() < n)
+        running.resize(n);
+    return running.data();
 }
 
-// The 32-bit lanes' form where the CPU has AVX2 and a row's sums plus half
-// the area stay below 2^52: the running sums of the row's columns, per
-// channel, are made once, and an output pixel's wholly covered columns are
-// then the difference of two of them (exact modulo 2^32, the caller having
-// checked that they sum below 2^32), without a loop of its own. The sums of
-// a pixel's three or four channels are weighed and divided in one vector;
-// grey outputs are divided four at a time. CN 1, 3 or 4.
-template <int CN, int DCN>
-AREA_AVX2 void reduceRunningAvx2(const uint32_t* col, const Axis& ax, const RoundedDivider& divider, uint8_t* out)
+// The running sums of eight grey column sums, carried on from the vectors
+// before (carry: their total in every lane).
+AREA_AVX2 inline __m256i runningStep8(__m256i x, __m256i& carry)
 {
-    const int tw = int(ax.first.size());
-    const size_t pixels = size_t(ax.last.back()) + 1;
-    std::vector<uint32_t>& buffer = runningBuffer();
-    // One pixel more than the row, and one value for the last four-lane store.
-    if (buffer.size() < (pixels + 1) * CN + 1)
-        buffer.resize((pixels + 1) * CN + 1);
-    uint32_t* run = buffer.data();
+    x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
+    x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+    // The low half's total into the high half.
+    const __m256i low = _mm256_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
+    x = _mm256_add_epi32(x, _mm256_permute2x128_si256(low, low, 0x08));
+    x = _mm256_add_epi32(x, carry);
+    carry = _mm256_permutevar8x32_epi32(x, _mm256_set1_epi32(7));
+    return x;
+}
+
+// The running sums of a row of column sums, per channel: run[v] is the sum
+// of the values before v of its channel (v, v - CN, ...), modulo 2^32, for
+// the row's pixels and one more. CN 1, 3 or 4.
+template <int CN>
+AREA_AVX2 void runningFromColumns(const uint32_t* col, size_t pixels, uint32_t* run)
+{
     if constexpr (CN == 1) {
-        uint32_t total = 0;
-        for (size_t i = 0; i < pixels; ++i) {
-            run[i] = total;
+        __m256i carry = _mm256_setzero_si256();
+        run[0] = 0;
+        size_t i = 0;
+        for (; i + 8 <= pixels; i += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(run + i + 1),
+                                runningStep8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(col + i)), carry));
+        uint32_t total = run[i];
+        for (; i < pixels; ++i) {
             total += col[i];
+            run[i + 1] = total;
         }
-        run[pixels] = total;
     } else {
         // Four lanes a pixel; the fourth of a three-channel pixel reads the
         // next value and is overwritten by the next store.
@@ -692,8 +703,72 @@ AREA_AVX2 void reduceRunningAvx2(const uint32_t* col, const Axis& ax, const Roun
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(run + pixels * CN), total);
     }
+}
 
+// Eight columns' sums from 16-bit lanes: the first row's, those between
+// and the last row's bytes, each weighed.
+AREA_AVX2 inline __m256i weighColumns8(__m128i first, __m128i between, __m128i last, __m256i wf, __m256i wm, __m256i wl)
+{
+    __m256i c = _mm256_mullo_epi32(_mm256_cvtepu16_epi32(first), wf);
+    c = _mm256_add_epi32(c, _mm256_mullo_epi32(_mm256_cvtepu16_epi32(between), wm));
+    return _mm256_add_epi32(c, _mm256_mullo_epi32(_mm256_cvtepu16_epi32(last), wl));
+}
+
+// The running sums of a grey row's column sums straight from its count
+// (1 .. kRunningRows) source rows, the column sums never stored: the rows
+// between the first and the last add up in 16-bit lanes (at most eight, so
+// below 2^16) and are weighed once.
+AREA_AVX2 void runningFromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
+                               uint32_t lastWeight, size_t n, uint32_t* run)
+{
+    // A single row is also its own last, weighing nothing there.
+    const uint32_t lw = count > 1 ? lastWeight : 0u;
+    const __m256i wf = _mm256_set1_epi32(int(firstWeight)), wm = _mm256_set1_epi32(int(full)),
+                  wl = _mm256_set1_epi32(int(lw));
+    const uint8_t* first = rows[0];
+    const uint8_t* last = rows[count - 1];
+    const int middle = std::max(0, count - 2);
+    const uint8_t* const* between = rows + 1;
+    __m256i carry = _mm256_setzero_si256();
+    run[0] = 0;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i m = _mm256_setzero_si256();
+        for (int r = 0; r < middle; ++r)
+            m = _mm256_add_epi16(
+                m, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(between[r] + i))));
+        const __m256i f = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i)));
+        const __m256i l = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(last + i)));
+        const __m256i lo =
+            weighColumns8(_mm256_castsi256_si128(f), _mm256_castsi256_si128(m), _mm256_castsi256_si128(l), wf, wm, wl);
+        const __m256i hi = weighColumns8(_mm256_extracti128_si256(f, 1), _mm256_extracti128_si256(m, 1),
+                                         _mm256_extracti128_si256(l, 1), wf, wm, wl);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run + i + 1), runningStep8(lo, carry));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run + i + 9), runningStep8(hi, carry));
+    }
+    uint32_t total = run[i];
+    for (; i < n; ++i) {
+        uint32_t c = firstWeight * first[i] + lw * last[i];
+        for (int r = 0; r < middle; ++r)
+            c += full * between[r][i];
+        total += c;
+        run[i + 1] = total;
+    }
+}
+
+// One output row from its running sums (of runningFromColumns or
+// runningFromRows), where the CPU has AVX2, the columns between any two
+// edges sum below 2^32 and a row's sum (each output's weights add up to the
+// source's width) plus half the area is below 2^52: an output pixel's
+// wholly covered columns are the difference of two running sums, and so is
+// each edge column (exact modulo 2^32), without a loop of its own. A pixel's
+// three or four channels are weighed and divided in one vector; grey
+// outputs are divided four at a time. CN 1, 3 or 4.
+template <int CN, int DCN>
+AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedDivider& divider, uint8_t* out)
+{
     const Divider4 divide = divider4(divider);
+    const int tw = int(ax.first.size());
     const uint64_t full = ax.full;
     const int* first = ax.first.data();
     const int* last = ax.last.data();
@@ -701,12 +776,13 @@ AREA_AVX2 void reduceRunningAvx2(const uint32_t* col, const Axis& ax, const Roun
     const uint32_t* lastWeight = ax.lastWeight.data();
     if constexpr (CN == 1) {
         // An output's columns f .. l: f and l weighed apart (l only when it
-        // is not f), those between as the difference of the running sums.
+        // is not f), those between them together.
         auto sum = [&](int tx) {
             const int f = first[tx], l = last[tx];
             const int between = std::min(f + 1, l);
             const uint32_t lw = l > f ? lastWeight[tx] : 0u;
-            return uint64_t(firstWeight[tx]) * col[f] + full * uint32_t(run[l] - run[between]) + uint64_t(lw) * col[l];
+            return uint64_t(firstWeight[tx]) * uint32_t(run[f + 1] - run[f]) + full * uint32_t(run[l] - run[between]) +
+                   uint64_t(lw) * uint32_t(run[l + 1] - run[l]);
         };
         int tx = 0;
         for (; tx + 4 <= tw; tx += 4) {
@@ -735,12 +811,13 @@ AREA_AVX2 void reduceRunningAvx2(const uint32_t* col, const Axis& ax, const Roun
             const int f = first[tx], l = last[tx];
             const int between = std::min(f + 1, l);
             const uint32_t lw = l > f ? lastWeight[tx] : 0u;
-            const __m128i inside =
-                _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run + size_t(l) * CN)),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + size_t(between) * CN)));
-            __m256i s = _mm256_mul_epu32(widen4(col + size_t(f) * CN), _mm256_set1_epi64x(firstWeight[tx]));
+            const __m128i atF = load4(run + size_t(f) * CN), atL = load4(run + size_t(l) * CN);
+            const __m128i cf = _mm_sub_epi32(load4(run + size_t(f + 1) * CN), atF);
+            const __m128i cl = _mm_sub_epi32(load4(run + size_t(l + 1) * CN), atL);
+            const __m128i inside = _mm_sub_epi32(atL, load4(run + size_t(between) * CN));
+            __m256i s = _mm256_mul_epu32(_mm256_cvtepu32_epi64(cf), _mm256_set1_epi64x(firstWeight[tx]));
             s = _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_cvtepu32_epi64(inside), m));
-            s = _mm256_add_epi64(s, _mm256_mul_epu32(widen4(col + size_t(l) * CN), _mm256_set1_epi64x(lw)));
+            s = _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_cvtepu32_epi64(cl), _mm256_set1_epi64x(lw)));
             const uint32_t bytes = lowBytes(divide4(s, divide));
             uint8_t* o = out + size_t(tx) * DCN;
             // Three channels: a four-byte store but at the row's last pixel,
@@ -751,6 +828,25 @@ AREA_AVX2 void reduceRunningAvx2(const uint32_t* col, const Axis& ax, const Roun
                 std::memcpy(o, &bytes, 3);
         }
     }
+}
+
+template <int CN, int DCN>
+AREA_AVX2 void reduceRunningAvx2(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, uint8_t* out)
+{
+    const size_t pixels = size_t(ax.last.back()) + 1;
+    uint32_t* run = runningBuffer(pixels, CN);
+    runningFromColumns<CN>(col, pixels, run);
+    reduceRunning<CN, DCN>(run, ax, divide, out);
+}
+
+template <int DCN>
+AREA_AVX2 void reduceRunningRowsAvx2(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
+                                     uint32_t lastWeight, const Axis& ax, const RoundedDivider& divide, uint8_t* out)
+{
+    const size_t pixels = size_t(ax.last.back()) + 1;
+    uint32_t* run = runningBuffer(pixels, 1);
+    runningFromRows(rows, count, firstWeight, full, lastWeight, pixels, run);
+    reduceRunning<1, DCN>(run, ax, divide, out);
 }
 
 // The 32-bit lanes' form compiled for AVX2 as a whole: called from code built
@@ -865,19 +961,35 @@ bool canReduce(int cn, int dcn)
     return cn == dcn ? cn >= 1 && cn <= 4 : (cn == 1 || cn == 4) && dcn == 3;
 }
 
-void reduceColumns(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn,
-                   uint64_t columnMax, uint8_t* out)
+namespace {
+
+// Whether an output pixel's sums fit the 32-bit lanes: the widest run of
+// wholly covered columns of one output pixel sums below 2^32.
+bool lanes32Fit(const Axis& ax, uint64_t columnMax)
 {
-    // The widest run of wholly covered columns of one output pixel.
     uint64_t run = 0;
     for (size_t j = 0; j < ax.first.size(); ++j)
         run = std::max<uint64_t>(run, uint64_t(ax.last[j] - ax.first[j]));
-    const bool lanes32 = vector() && columnMax * run <= UINT32_MAX;
-    // The running sums' form: a row's sum (each output's weights add up to
-    // the source's width) plus half the area below 2^52, quotients bytes.
+    return vector() && columnMax * run <= UINT32_MAX;
+}
+
+// Whether the running sums' form takes the row: the 32-bit lanes fit, a
+// row's sum (each output's weights add up to the source's width) plus half
+// the area is below 2^52, and the quotients are bytes.
+bool runningFits(const Axis& ax, uint64_t columnMax, const RoundedDivider& divide, bool lanes32)
+{
     const uint64_t width = ax.first.empty() ? 0 : uint64_t(ax.last.back()) + 1;
     const uint64_t below = (uint64_t(1) << 52) - divide.half;
-    const bool running = lanes32 && width > 0 && columnMax <= below / width && columnMax * width / divide.d < 256;
+    return lanes32 && width > 0 && columnMax <= below / width && columnMax * width / divide.d < 256;
+}
+
+}  // namespace
+
+void reduceColumns(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn,
+                   uint64_t columnMax, uint8_t* out)
+{
+    const bool lanes32 = lanes32Fit(ax, columnMax);
+    const bool running = runningFits(ax, columnMax, divide, lanes32);
     switch (cn * 8 + dcn) {
     case 1 * 8 + 1: reduceColumnsOf<1, 1>(col, ax, divide, lanes32, running, out); break;
     case 1 * 8 + 3: reduceColumnsOf<1, 3>(col, ax, divide, lanes32, running, out); break;
@@ -900,7 +1012,12 @@ RowReducer::RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint
 {
 #if defined(__x86_64__)
     const bool layout = cn == dcn ? cn == 1 || cn == 2 || cn == 3 || cn == 4 : (cn == 1 || cn == 4) && dcn == 3;
-    if (!vectorEdges() || tw_ == 0 || !layout)
+    if (tw_ == 0 || !layout)
+        return;
+    // Without the edge form, a grey row takes the running sums straight from
+    // its rows where they fit.
+    runningRows_ = cn == 1 && runningFits(ax, columnMax, divide_, lanes32Fit(ax, columnMax));
+    if (!vectorEdges())
         return;
     // Output j's first edge j * n in units of 1 / m of a source column: in
     // column a = j * n / m, r = j * n % m of it to the left. A reduction
@@ -927,6 +1044,7 @@ RowReducer::RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint
         }
     }
     edges_ = true;
+    runningRows_ = false;
 #endif
 }
 
@@ -998,6 +1116,13 @@ void RowReducer::fromRows(const uint8_t* const* rows, int count, uint32_t firstW
             return;
         default: break;
         }
+    }
+    if (runningRows_) {
+        if (dcn_ == 1)
+            reduceRunningRowsAvx2<1>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out);
+        else
+            reduceRunningRowsAvx2<3>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out);
+        return;
     }
 #endif
     // Without the edge form: the plain column sums of the rows.

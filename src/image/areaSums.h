@@ -103,9 +103,10 @@ public:
     void fromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full, uint32_t lastWeight,
                   uint8_t* out) const;
     // Whether an output row over count source rows is best made by fromRows
-    // rather than from column sums: the edge form runs (fromRows then saves a
-    // pass) and count is at most kRunningRows.
-    bool takesRows(int count) const { return edges_ && count <= kRunningRows; }
+    // rather than from column sums: the edge form runs, or a grey row's
+    // running sums on AVX2 (fromRows then saves a pass), and count is at
+    // most kRunningRows.
+    bool takesRows(int count) const { return (edges_ || runningRows_) && count <= kRunningRows; }
 
 private:
     const Axis& ax_;
@@ -114,6 +115,7 @@ private:
     size_t rowLen_;
     uint64_t columnMax_;
     bool edges_ = false;
+    bool runningRows_ = false;
     // Per 16 values of a row of column sums: those of the columns with an
     // output's first edge.
     std::vector<uint16_t> marks_;
