@@ -983,13 +983,9 @@ bool runningFits(const Axis& ax, uint64_t columnMax, const RoundedDivider& divid
     return lanes32 && width > 0 && columnMax <= below / width && columnMax * width / divide.d < 256;
 }
 
-}  // namespace
-
-void reduceColumns(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn,
-                   uint64_t columnMax, uint8_t* out)
+void reduceColumnsWith(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn, bool lanes32,
+                       bool running, uint8_t* out)
 {
-    const bool lanes32 = lanes32Fit(ax, columnMax);
-    const bool running = runningFits(ax, columnMax, divide, lanes32);
     switch (cn * 8 + dcn) {
     case 1 * 8 + 1: reduceColumnsOf<1, 1>(col, ax, divide, lanes32, running, out); break;
     case 1 * 8 + 3: reduceColumnsOf<1, 3>(col, ax, divide, lanes32, running, out); break;
@@ -1001,22 +997,32 @@ void reduceColumns(const uint32_t* col, const Axis& ax, const RoundedDivider& di
     }
 }
 
+}  // namespace
+
+void reduceColumns(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn,
+                   uint64_t columnMax, uint8_t* out)
+{
+    const bool lanes32 = lanes32Fit(ax, columnMax);
+    reduceColumnsWith(col, ax, divide, cn, dcn, lanes32, runningFits(ax, columnMax, divide, lanes32), out);
+}
+
 RowReducer::RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint64_t area)
     : ax_(ax),
       divide_(area),
       cn_(cn),
       dcn_(dcn),
       tw_(int(ax.first.size())),
-      rowLen_(ax.first.empty() ? 0 : size_t(ax.last.back() + 1) * size_t(cn)),
-      columnMax_(columnMax)
+      rowLen_(ax.first.empty() ? 0 : size_t(ax.last.back() + 1) * size_t(cn))
 {
+    lanes32_ = lanes32Fit(ax, columnMax);
+    running_ = runningFits(ax, columnMax, divide_, lanes32_);
 #if defined(__x86_64__)
     const bool layout = cn == dcn ? cn == 1 || cn == 2 || cn == 3 || cn == 4 : (cn == 1 || cn == 4) && dcn == 3;
     if (tw_ == 0 || !layout)
         return;
     // Without the edge form, a grey row takes the running sums straight from
     // its rows where they fit.
-    runningRows_ = cn == 1 && runningFits(ax, columnMax, divide_, lanes32Fit(ax, columnMax));
+    runningRows_ = cn == 1 && running_;
     if (!vectorEdges())
         return;
     // Output j's first edge j * n in units of 1 / m of a source column: in
@@ -1078,7 +1084,7 @@ void RowReducer::fromColumns(const uint32_t* col, uint8_t* out) const
         }
     }
 #endif
-    reduceColumns(col, ax_, divide_, cn_, dcn_, columnMax_, out);
+    reduceColumnsWith(col, ax_, divide_, cn_, dcn_, lanes32_, running_, out);
 }
 
 void RowReducer::fromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
@@ -1135,7 +1141,7 @@ void RowReducer::fromRows(const uint8_t* const* rows, int count, uint32_t firstW
             x += (r == count - 1 ? lastWeight : full) * rows[r][i];
         col[i] = x;
     }
-    reduceColumns(col.data(), ax_, divide_, cn_, dcn_, columnMax_, out);
+    reduceColumnsWith(col.data(), ax_, divide_, cn_, dcn_, lanes32_, running_, out);
 }
 
 void useVectorLoops(bool on)

@@ -113,9 +113,10 @@ private:
     RoundedDivider divide_;
     int cn_, dcn_, tw_;
     size_t rowLen_;
-    uint64_t columnMax_;
     bool edges_ = false;
-    bool runningRows_ = false;
+    // Without the edge form: the sums fit the 32-bit lanes, the running
+    // sums' form takes the row, and takes it straight from a grey row's rows.
+    bool lanes32_ = false, running_ = false, runningRows_ = false;
     // Per 16 values of a row of column sums: those of the columns with an
     // output's first edge.
     std::vector<uint16_t> marks_;
