@@ -389,6 +389,27 @@ TEST_F(RenderTest, CaptureShowsWhatTheThreeChannelRenderShowed)
             render::areaReduce(picture, want);
         }
         EXPECT_EQ(differingPixels(painted, want), 0);
+
+        // Painted where the paint may touch two rectangles only: the same
+        // pixels there (drawn, not copied), and nothing written beside them.
+        const QRegion parts = QRegion(10, 5, 300, 200) + QRegion(200, 300, 400, 150);
+        QImage clipped(label->size(), QImage::Format_ARGB32_Premultiplied);
+        const QRgb marker = qRgb(1, 2, 3);
+        clipped.fill(marker);
+        // The region's corner lands at the offset: the label's own place.
+        label->render(&clipped, parts.boundingRect().topLeft(), parts, QWidget::RenderFlags());
+        int wrong = 0, beside = 0;
+        for (int y = 0; y < clipped.height(); ++y)
+            for (int x = 0; x < clipped.width(); ++x) {
+                if (!parts.contains(QPoint(x, y))) {
+                    beside += clipped.pixel(x, y) != marker;
+                } else if (x < want.cols && y < want.rows) {
+                    const cv::Vec4b m = want.at<cv::Vec4b>(y, x);
+                    wrong += clipped.pixel(x, y) != qRgb(m[2], m[1], m[0]);
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "inside the clip";
+        EXPECT_EQ(beside, 0) << "outside the clip";
     }
     mainMenu->actionNoiseAnalyse->setChecked(false);
 }

@@ -8,6 +8,7 @@
 #include "ui_tarvo.h"
 
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -25,9 +27,57 @@
 #include "window/mainMenu.h"
 #include "window/managementMenu.h"
 #include "image/liveFrame.h"
+#include "image/parallelStripes.h"
 #include "image/renderOps.h"
 
 namespace {
+
+// The pixels of `target` (label coordinates) in the image the painter draws
+// into, when a plain copy there is what drawing an opaque 32-bit picture at
+// that place would do: the raster engine paints straight into an image of
+// 32-bit pixels (the window's backing store), moved by a whole number of
+// pixels and not scaled, and the rectangle lies wholly inside the part of
+// the image this paint may touch. Otherwise (a pixmap, a scaled screen, a
+// clip that cuts the rectangle) an empty matrix: the caller draws instead.
+cv::Mat paintedPixels(QPainter& painter, const QRect& target)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping() || target.isEmpty())
+        return cv::Mat();
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return cv::Mat();
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format f = image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32)
+        return cv::Mat();
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return cv::Mat();
+    const QRect at = target.translated(int(t.dx()), int(t.dy()));
+    const QRegion clip = engine->systemClip();
+    if (!image->rect().contains(at) || clip.isEmpty() || !(QRegion(at) - clip).isEmpty())
+        return cv::Mat();
+    return cv::Mat(image->height(), image->width(), CV_8UC4, image->bits(),
+                   size_t(image->bytesPerLine()))(cv::Rect(at.x(), at.y(), at.width(), at.height()));
+}
+
+// An opaque 32-bit picture's rows `part` (picture coordinates) drawn at
+// label point `to`: copied straight into the painter's image on all cores
+// where paintedPixels allows, else drawn.
+void paintWords(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& part)
+{
+    cv::Mat into = paintedPixels(painter, QRect(to, part.size()));
+    if (into.empty()) {
+        painter.drawImage(to, picture, part);
+        return;
+    }
+    const size_t bytes = size_t(part.width()) * 4;
+    stripes::forEach(size_t(part.height()), 64, [&](size_t b, size_t e) {
+        for (size_t y = b; y < e; ++y)
+            std::memcpy(into.ptr(int(y)), picture.constScanLine(part.top() + int(y)) + size_t(part.left()) * 4, bytes);
+    });
+}
 
 // A work image over one of the shared frame buffers when the frame fits it, so
 // that the stretched pixels land where the rest of the window reads them;
@@ -211,20 +261,29 @@ bool TARVO::paintShownImage(const QRect& exposed)
             const QRect part = exposed & QRect(area.topLeft(), shownImage_.size());
             if (part.isEmpty())
                 return true;
+            const cv::Mat grey(shownImage_.height(), shownImage_.width(), CV_8UC1,
+                               const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
+            const QPoint at = part.topLeft() - area.topLeft();
+            const cv::Mat shown = grey(cv::Rect(at.x(), at.y(), part.width(), part.height()));
+            // Straight into the window's image where it allows, else through
+            // a picture of the part.
+            cv::Mat into = paintedPixels(painter, part);
+            if (!into.empty()) {
+                live::toRgb32(shown, into.data, into.step);
+                return true;
+            }
             if (shownPart_.size() != part.size())
                 shownPart_ = QImage(part.size(), QImage::Format_RGB32);
             if (shownPart_.isNull())
                 return false;
-            const cv::Mat grey(shownImage_.height(), shownImage_.width(), CV_8UC1,
-                               const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
-            const QPoint at = part.topLeft() - area.topLeft();
-            live::toRgb32(grey(cv::Rect(at.x(), at.y(), part.width(), part.height())), shownPart_.bits(),
-                          size_t(shownPart_.bytesPerLine()));
+            live::toRgb32(shown, shownPart_.bits(), size_t(shownPart_.bytesPerLine()));
             painter.drawImage(part.topLeft(), shownPart_);
         } else if (unscaled) {
             const QRect part = exposed & QRect(area.topLeft(), shownImage_.size());
+            if (part.isEmpty())
+                return true;
             makeShownRows(part.top() - area.top(), part.bottom() + 1 - area.top());
-            painter.drawImage(area.topLeft(), shownImage_);
+            paintWords(painter, part.topLeft(), shownImage_, part.translated(-area.topLeft()));
         } else {
             // The picture's rows under the exposed label rows, and one more
             // each side for the scaling's rounding.
@@ -242,7 +301,9 @@ bool TARVO::paintShownImage(const QRect& exposed)
         if (!reduceShown(area.size()))
             return false;
     }
-    painter.drawImage(area.topLeft(), shownReduced_);
+    const QRect part = exposed & QRect(area.topLeft(), shownReduced_.size());
+    if (!part.isEmpty())
+        paintWords(painter, part.topLeft(), shownReduced_, part.translated(-area.topLeft()));
     return true;
 }
 
