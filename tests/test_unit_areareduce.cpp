@@ -282,6 +282,33 @@ TEST(AreaReduce, RoundedDividerIsExact)
     }
 }
 
+// One output row from column sums, where the sums fit the 32-bit lanes but
+// the running sums' form does not take them (a divisor of 1: quotients past
+// a byte, kept as their low bytes): each layout's vector loop against the
+// plain one, for reductions and an enlargement.
+TEST(AreaReduce, ColumnSumsInThirtyTwoBitLanesAsThePlainLoops)
+{
+    const int layouts[][2] = {{1, 1}, {1, 3}, {2, 2}, {3, 3}, {4, 3}, {4, 4}};
+    const int sizes[][2] = {{1001, 249}, {97, 31}, {20, 50}};
+    const uint64_t columnMax = 1000;
+    for (const auto& l : layouts)
+        for (const auto& n : sizes) {
+            const int cn = l[0], dcn = l[1];
+            const area::Axis ax = area::axis(n[0], n[1]);
+            std::vector<uint32_t> col(size_t(n[0]) * size_t(cn) + area::kColumnPadding);
+            for (size_t i = 0; i < col.size(); ++i)
+                col[i] = uint32_t(i * 2654435761u >> 9) % uint32_t(columnMax + 1);
+            const area::RoundedDivider one(1);
+            std::vector<uint8_t> plain(size_t(n[1]) * size_t(dcn)), vector(plain.size());
+            {
+                Loops loops(false);
+                area::reduceColumns(col.data(), ax, one, cn, dcn, columnMax, plain.data());
+            }
+            area::reduceColumns(col.data(), ax, one, cn, dcn, columnMax, vector.data());
+            EXPECT_EQ(vector, plain) << cn << " to " << dcn << ", " << n[0] << " to " << n[1];
+        }
+}
+
 // The weighing of the column sums, vector loops against plain ones: with and
 // without the 16-bit sums, none to two weighed rows, set and added to, row
 // lengths around the vector widths, weights large enough to wrap 32 bits;

@@ -701,6 +701,10 @@ AREA_AVX2 void runningFromColumns(const uint32_t* col, size_t pixels, uint32_t* 
             _mm_storeu_si128(reinterpret_cast<__m128i*>(run + i * CN), total);
             total = _mm_add_epi32(total, _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + i * CN)));
         }
+        // A three-channel row's last fourth lane has read the padding: zero,
+        // so that no lane depends on what the padding holds.
+        if constexpr (CN == 3)
+            total = _mm_blend_epi32(total, _mm_setzero_si128(), 8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(run + pixels * CN), total);
     }
 }
@@ -979,8 +983,9 @@ bool lanes32Fit(const Axis& ax, uint64_t columnMax)
 bool runningFits(const Axis& ax, uint64_t columnMax, const RoundedDivider& divide, bool lanes32)
 {
     const uint64_t width = ax.first.empty() ? 0 : uint64_t(ax.last.back()) + 1;
-    const uint64_t below = (uint64_t(1) << 52) - divide.half;
-    return lanes32 && width > 0 && columnMax <= below / width && columnMax * width / divide.d < 256;
+    const uint64_t limit = uint64_t(1) << 52;
+    return lanes32 && width > 0 && divide.half < limit && columnMax <= (limit - 1 - divide.half) / width &&
+           columnMax * width / divide.d < 256;
 }
 
 void reduceColumnsWith(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn, bool lanes32,
