@@ -88,19 +88,24 @@ constexpr int kSubHistograms = 4;
 // Counts n bytes (a multiple of 8) into the four sub-histograms, eight bytes
 // a load, taken apart by shifts: the loads and stores of the increments are
 // what limits this loop.
+inline void countWord(uint64_t w, uint32_t (*h)[256])
+{
+    ++h[0][w & 0xFF];
+    ++h[1][(w >> 8) & 0xFF];
+    ++h[2][(w >> 16) & 0xFF];
+    ++h[3][(w >> 24) & 0xFF];
+    ++h[0][(w >> 32) & 0xFF];
+    ++h[1][(w >> 40) & 0xFF];
+    ++h[2][(w >> 48) & 0xFF];
+    ++h[3][w >> 56];
+}
+
 inline void countBytes(const uint8_t* bytes, int n, uint32_t (*h)[256])
 {
     for (int j = 0; j < n; j += 8) {
         uint64_t w;
         std::memcpy(&w, bytes + j, 8);
-        ++h[0][w & 0xFF];
-        ++h[1][(w >> 8) & 0xFF];
-        ++h[2][(w >> 16) & 0xFF];
-        ++h[3][(w >> 24) & 0xFF];
-        ++h[0][(w >> 32) & 0xFF];
-        ++h[1][(w >> 40) & 0xFF];
-        ++h[2][(w >> 48) & 0xFF];
-        ++h[3][w >> 56];
+        countWord(w, h);
     }
 }
 
@@ -576,7 +581,13 @@ TARVO_AVX2 inline void countHigh32(__m256i hb, uint32_t first, uint32_t* hist, u
     if (rest != 0) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), hb);
         if (_mm_popcnt_u32(rest) > 12) {
-            countBytes(bytes, 32, h);
+            // From the registers: reading the bytes back from the store
+            // would wait on it.
+            const __m128i lo = _mm256_castsi256_si128(hb), hi = _mm256_extracti128_si256(hb, 1);
+            countWord(uint64_t(_mm_cvtsi128_si64(lo)), h);
+            countWord(uint64_t(_mm_extract_epi64(lo, 1)), h);
+            countWord(uint64_t(_mm_cvtsi128_si64(hi)), h);
+            countWord(uint64_t(_mm_extract_epi64(hi, 1)), h);
             return;
         }
         for (; rest != 0; rest &= rest - 1)
