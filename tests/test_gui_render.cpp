@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -389,6 +390,23 @@ TEST_F(RenderTest, CaptureShowsWhatTheThreeChannelRenderShowed)
             render::areaReduce(picture, want);
         }
         EXPECT_EQ(differingPixels(painted, want), 0);
+
+        // What the window's own image (the screen) holds there after the
+        // event pass painted it.
+        label->update();
+        QApplication::processEvents();
+        const QPoint corner = label->mapTo(window.get(), QPoint(0, 0));
+        const QImage onScreen =
+            window->screen()
+                ->grabWindow(window->winId(), corner.x(), corner.y(), label->width(), label->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(onScreen.isNull());
+        const QRect seen = label->visibleRegion().boundingRect() & QRect(0, 0, want.cols, want.rows);
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(differingPixels(onScreen.copy(seen), want(cv::Rect(seen.x(), seen.y(), seen.width(), seen.height()))),
+                  0)
+            << "on the screen";
 
         // Painted where the paint may touch two rectangles only: the same
         // pixels there (drawn, not copied), and nothing written beside them.
