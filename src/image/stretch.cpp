@@ -85,9 +85,8 @@ inline uint32_t linearEntry(uint32_t x, const Kernel& k)
 // same few bins again and again; the interleaving keeps successive increments
 // of one bin from waiting on each other.
 constexpr int kSubHistograms = 4;
-// Counts n bytes (a multiple of 8) into the four sub-histograms, eight bytes
-// a load, taken apart by shifts: the loads and stores of the increments are
-// what limits this loop.
+// Counts the eight bytes of w into the four sub-histograms, taken apart by
+// shifts: the loads and stores of the increments are what limits this.
 inline void countWord(uint64_t w, uint32_t (*h)[256])
 {
     ++h[0][w & 0xFF];
@@ -100,6 +99,8 @@ inline void countWord(uint64_t w, uint32_t (*h)[256])
     ++h[3][w >> 56];
 }
 
+// Counts n bytes (a multiple of 8) into the four sub-histograms, eight bytes
+// a load.
 inline void countBytes(const uint8_t* bytes, int n, uint32_t (*h)[256])
 {
     for (int j = 0; j < n; j += 8) {
