@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools qttools5-dev
   libqt5websockets5-dev libqt5svg5-dev qt5-image-formats-plugins
-  libopencv-dev libcfitsio-dev fitsverify
+  libopencv-dev libtbb-dev libcfitsio-dev fitsverify
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev
   python3-astropy python3-numpy python3-pil

@@ -10,6 +10,18 @@
 
 namespace stripes {
 
+namespace detail {
+// The thread starts passes of its own: it is never kept to one CPU.
+void passStarted();
+// A worker of the pool is kept to a CPU of its own, the one of its slot in
+// the pool (once per slot): woken for the next pass, it runs there at once.
+// Left to the system, a virtual machine's guest can queue the woken workers
+// behind busy CPUs for milliseconds while others stand idle, since it takes
+// an idle virtual CPU for one the host has taken away. Threads that start
+// passes (the main thread among them) are never kept.
+void keepWorkerToItsCpu();
+}  // namespace detail
+
 // f(begin, end) for each stripe of about `chunk` items; in parallel when there
 // is more than one stripe.
 template <typename F>
@@ -31,9 +43,11 @@ void forEach(size_t n, size_t chunk, F&& f)
             f(b, std::min(n, b + chunk));
         return;
     }
+    detail::passStarted();
     cv::parallel_for_(
         cv::Range(0, int(count)),
         [&](const cv::Range& r) {
+            detail::keepWorkerToItsCpu();
             for (int s = r.start; s < r.end; ++s) {
                 const size_t b = size_t(s) * chunk;
                 f(b, std::min(n, b + chunk));

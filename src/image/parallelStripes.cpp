@@ -1,0 +1,64 @@
+#include "image/parallelStripes.h"
+
+#include <oneapi/tbb/task_arena.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace stripes {
+
+namespace {
+
+// The CPUs the process may run on, in order, as it started.
+const std::vector<int>& allowedCpus()
+{
+    static const std::vector<int> cpus = [] {
+        std::vector<int> c;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            for (int i = 0; i < CPU_SETSIZE; ++i)
+                if (CPU_ISSET(i, &set))
+                    c.push_back(i);
+        return c;
+    }();
+    return cpus;
+}
+
+thread_local bool startsPasses = false;
+
+}  // namespace
+
+namespace detail {
+
+void passStarted()
+{
+    startsPasses = true;
+}
+
+void keepWorkerToItsCpu()
+{
+    // The slot the pool gave this thread, and the one it was kept to.
+    thread_local int kept = -1;
+    if (startsPasses)
+        return;
+    const int slot = tbb::this_task_arena::current_thread_index();
+    if (slot < 0 || slot == kept)
+        return;
+    const std::vector<int>& cpus = allowedCpus();
+    // The program's main thread (the GUI's) goes where the system puts it.
+    if (cpus.size() < 2 || syscall(SYS_gettid) == getpid())
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpus[size_t(slot) % cpus.size()], &set);
+    if (pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0)
+        kept = slot;
+}
+
+}  // namespace detail
+
+}  // namespace stripes

@@ -1,0 +1,114 @@
+// The frame passes' split of work: every item in exactly one stripe of the
+// size asked for, at any thread count; and the pool's workers each kept to a
+// CPU of its own while the threads that start passes keep theirs.
+
+#include <gtest/gtest.h>
+
+#include "image/parallelStripes.h"
+
+#include <opencv2/core.hpp>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<int> ownCpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &set))
+                cpus.push_back(i);
+    return cpus;
+}
+
+TEST(Stripes, EveryItemOnceInStripesOfTheSizeAsked)
+{
+    struct Case {
+        size_t n, chunk;
+        int threads;  // 0: all
+    };
+    const Case cases[] = {{0, 4, 0},    {1, 4, 0},     {7, 0, 0},       {10, 3, 0},     {10, 3, 1},
+                          {1000, 1, 0}, {1000, 64, 2}, {1024, 1024, 0}, {1025, 1024, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " items, chunk " + std::to_string(c.chunk) + ", threads " +
+                     std::to_string(c.threads));
+        cv::setNumThreads(c.threads > 0 ? c.threads : -1);
+        std::vector<std::atomic<int>> seen(c.n);
+        std::mutex lock;
+        std::set<std::pair<size_t, size_t>> stripes;
+        stripes::forEach(c.n, c.chunk, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i)
+                ++seen[i];
+            const std::lock_guard<std::mutex> hold(lock);
+            stripes.insert({b, e});
+        });
+        for (size_t i = 0; i < c.n; ++i)
+            ASSERT_EQ(seen[i].load(), 1) << "item " << i;
+        const size_t chunk = c.chunk == 0 ? c.n : c.chunk;
+        for (const auto& [b, e] : stripes) {
+            EXPECT_EQ(b % chunk, 0u);
+            EXPECT_EQ(e, std::min(c.n, b + chunk));
+        }
+    }
+    cv::setNumThreads(-1);
+}
+
+TEST(Stripes, WorkersKeepToCpusOfTheirOwnAndCallersToTheirs)
+{
+    const std::vector<int> before = ownCpus();
+    if (before.size() < 2 || cv::getNumThreads() < 2)
+        GTEST_SKIP() << "one CPU or one worker: nothing is kept";
+    // Each stripe long enough for the workers to join in; the CPUs a thread
+    // may run on, as each stripe saw them.
+    const auto pass = [](std::map<std::thread::id, std::vector<int>>& seen) {
+        std::mutex lock;
+        stripes::forEach(64, 1, [&](size_t, size_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const std::vector<int> cpus = ownCpus();
+            const std::lock_guard<std::mutex> hold(lock);
+            seen[std::this_thread::get_id()] = cpus;
+        });
+    };
+    std::map<std::thread::id, std::vector<int>> seen;
+    pass(seen);
+    pass(seen);
+    EXPECT_EQ(ownCpus(), before) << "the thread that starts the pass is left where it was";
+    std::set<int> kept;
+    int workers = 0;
+    for (const auto& [id, cpus] : seen) {
+        if (id == std::this_thread::get_id())
+            continue;
+        ++workers;
+        ASSERT_EQ(cpus.size(), 1u) << "a worker runs on one CPU";
+        EXPECT_TRUE(std::count(before.begin(), before.end(), cpus[0])) << "one the process may use";
+        kept.insert(cpus[0]);
+    }
+    EXPECT_GT(workers, 0);
+    EXPECT_EQ(int(kept.size()), workers) << "each worker on a CPU of its own";
+
+    // Another thread that starts passes of its own keeps its CPUs too.
+    std::vector<int> otherBefore, otherAfter;
+    std::thread other([&] {
+        otherBefore = ownCpus();
+        std::map<std::thread::id, std::vector<int>> mine;
+        pass(mine);
+        otherAfter = ownCpus();
+    });
+    other.join();
+    EXPECT_EQ(otherAfter, otherBefore);
+}
+
+}  // namespace
