@@ -41,22 +41,24 @@ void passStarted()
 
 void keepWorkerToItsCpu()
 {
-    // The slot the pool gave this thread, and the one it was kept to.
+    // The slot this thread was last kept for (-1: none yet).
     thread_local int kept = -1;
-    if (startsPasses)
+    // The program's main thread (the GUI's) goes where the system puts it.
+    thread_local const bool mainThread = syscall(SYS_gettid) == getpid();
+    if (startsPasses || mainThread)
         return;
     const int slot = tbb::this_task_arena::current_thread_index();
     if (slot < 0 || slot == kept)
         return;
     const std::vector<int>& cpus = allowedCpus();
-    // The program's main thread (the GUI's) goes where the system puts it.
-    if (cpus.size() < 2 || syscall(SYS_gettid) == getpid())
+    if (cpus.size() < 2)
         return;
+    // Tried once a slot: where the system refuses, the thread stays as it is.
+    kept = slot;
     cpu_set_t set;
     CPU_ZERO(&set);
     CPU_SET(cpus[size_t(slot) % cpus.size()], &set);
-    if (pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0)
-        kept = slot;
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
 }
 
 }  // namespace detail
