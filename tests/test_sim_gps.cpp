@@ -117,6 +117,25 @@ protected:
     QString handle_;
 };
 
+// A label's value: what follows its name.
+QString value(const QString& label)
+{
+    return label.section(": ", 1);
+}
+
+// The time a start_sec label shows (year-month-day_hour-minute-second, the
+// numbers unpadded), in milliseconds since the epoch: the texts themselves
+// do not sort ("..._18-23-9" comes after "..._18-23-10").
+qint64 shownStart(const QString& label)
+{
+    const QStringList p = value(label).split(QRegularExpression("[-_]"));
+    if (p.size() != 6)
+        return -1;
+    return QDateTime(QDate(p[0].toInt(), p[1].toInt(), p[2].toInt()), QTime(p[3].toInt(), p[4].toInt(), p[5].toInt()),
+                     Qt::UTC)
+        .toMSecsSinceEpoch();
+}
+
 }  // namespace
 
 TEST_F(Gps, EachSettingSendsItsCallsWithTheFormsValues)
@@ -270,7 +289,8 @@ TEST_F(Gps, CaptureFramesCarryHeadsThatDecodeToAdvancingTimes)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString day = QString("%1-%2-%3_").arg(now.date().year()).arg(now.date().month()).arg(now.date().day());
     EXPECT_TRUE(start[1].startsWith("start_sec : " + day)) << start[1].toStdString();
-    EXPECT_LE(start[0], start[1]);
+    EXPECT_GE(shownStart(start[0]), 0) << start[0].toStdString();
+    EXPECT_LE(shownStart(start[0]), shownStart(start[1])) << start[0].toStdString() << " " << start[1].toStdString();
     EXPECT_EQ(tool()->label_GPSRawData->text(), "Raw Data  : \n") << "single frames carry no raw block";
 
     // GPS off: frames leave the labels and the pixels alone.
@@ -315,16 +335,8 @@ TEST_F(Gps, LiveFramesCarryHeadsThatDecodeToAdvancingTimes)
     };
     ASSERT_TRUE(waitFor([&] { return shown.size() >= 4; }, 10000));
 
-    auto value = [](const QString& label) { return label.section(": ", 1); };
     // start_sec's text and start_us together, as a number that orders them.
-    auto startOf = [&](const Shown& s) {
-        const QStringList p = value(s.start).split(QRegularExpression("[-_]"));
-        return QDateTime(QDate(p[0].toInt(), p[1].toInt(), p[2].toInt()),
-                         QTime(p[3].toInt(), p[4].toInt(), p[5].toInt()), Qt::UTC)
-                       .toMSecsSinceEpoch() *
-                   1000 +
-               value(s.startUs).toLongLong();
-    };
+    auto startOf = [&](const Shown& s) { return shownStart(s.start) * 1000 + value(s.startUs).toLongLong(); };
     for (size_t i = 1; i < shown.size(); ++i) {
         EXPECT_GT(value(shown[i].seq).toLongLong(), value(shown[i - 1].seq).toLongLong()) << i;
         EXPECT_GT(startOf(shown[i]), startOf(shown[i - 1])) << i;
