@@ -70,10 +70,13 @@ TEST(Stripes, WorkersKeepToCpusOfTheirOwnAndCallersToTheirs)
 {
     const std::vector<int> before = ownCpus();
     if (before.size() < 2 || cv::getNumThreads() < 2)
-        GTEST_SKIP() << "one CPU or one worker: nothing is kept";
-    // Each stripe long enough for the workers to join in; the CPUs a thread
-    // may run on, as each stripe saw them.
-    const auto pass = [](std::map<std::thread::id, std::vector<int>>& seen) {
+        GTEST_SKIP() << "one CPU or one thread: nothing is kept";
+    // The CPUs each thread may run on, as its stripes of one pass saw them.
+    // Passes are run until a worker has taken part (a pool just made, on a
+    // loaded machine, can leave a pass to its caller).
+    using Seen = std::map<std::thread::id, std::vector<int>>;
+    const auto pass = [] {
+        Seen seen;
         std::mutex lock;
         stripes::forEach(64, 1, [&](size_t, size_t) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -81,30 +84,43 @@ TEST(Stripes, WorkersKeepToCpusOfTheirOwnAndCallersToTheirs)
             const std::lock_guard<std::mutex> hold(lock);
             seen[std::this_thread::get_id()] = cpus;
         });
+        return seen;
     };
-    std::map<std::thread::id, std::vector<int>> seen;
-    pass(seen);
-    pass(seen);
-    EXPECT_EQ(ownCpus(), before) << "the thread that starts the pass is left where it was";
-    std::set<int> kept;
-    int workers = 0;
-    for (const auto& [id, cpus] : seen) {
-        if (id == std::this_thread::get_id())
-            continue;
-        ++workers;
-        ASSERT_EQ(cpus.size(), 1u) << "a worker runs on one CPU";
-        EXPECT_TRUE(std::count(before.begin(), before.end(), cpus[0])) << "one the process may use";
-        kept.insert(cpus[0]);
+    const auto passWithWorkers = [&pass] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        Seen seen = pass();
+        while (seen.size() < 2 && std::chrono::steady_clock::now() < until)
+            seen = pass();
+        return seen;
+    };
+    // All threads, then fewer (the workers take other slots), then all again.
+    for (const int threads : {0, 3, 0}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        cv::setNumThreads(threads > 0 ? threads : -1);
+        for (int round = 0; round < 2; ++round) {
+            const Seen seen = passWithWorkers();
+            EXPECT_EQ(ownCpus(), before) << "the thread that starts the pass is left where it was";
+            std::set<int> kept;
+            int workers = 0;
+            for (const auto& [id, cpus] : seen) {
+                if (id == std::this_thread::get_id())
+                    continue;
+                ++workers;
+                ASSERT_EQ(cpus.size(), 1u) << "a worker runs on one CPU";
+                EXPECT_TRUE(std::count(before.begin(), before.end(), cpus[0])) << "one the program may use";
+                kept.insert(cpus[0]);
+            }
+            ASSERT_GT(workers, 0) << "no worker took part in 10 s";
+            EXPECT_EQ(int(kept.size()), workers) << "each worker on a CPU of its own";
+        }
     }
-    EXPECT_GT(workers, 0);
-    EXPECT_EQ(int(kept.size()), workers) << "each worker on a CPU of its own";
+    cv::setNumThreads(-1);
 
     // Another thread that starts passes of its own keeps its CPUs too.
     std::vector<int> otherBefore, otherAfter;
     std::thread other([&] {
         otherBefore = ownCpus();
-        std::map<std::thread::id, std::vector<int>> mine;
-        pass(mine);
+        pass();
         otherAfter = ownCpus();
     });
     other.join();

@@ -12,14 +12,15 @@ namespace stripes {
 
 namespace {
 
-// The CPUs the process may run on, in order, as it started.
+// The CPUs the program's main thread may run on, in order, when first asked
+// (the workers inherit their own from whichever thread started them).
 const std::vector<int>& allowedCpus()
 {
     static const std::vector<int> cpus = [] {
         std::vector<int> c;
         cpu_set_t set;
         CPU_ZERO(&set);
-        if (sched_getaffinity(0, sizeof set, &set) == 0)
+        if (sched_getaffinity(getpid(), sizeof set, &set) == 0)
             for (int i = 0; i < CPU_SETSIZE; ++i)
                 if (CPU_ISSET(i, &set))
                     c.push_back(i);
@@ -41,7 +42,7 @@ void passStarted()
 
 void keepWorkerToItsCpu()
 {
-    // The slot this thread was last kept for (-1: none yet).
+    // The slot this thread was last tried for (-1: none yet).
     thread_local int kept = -1;
     // The program's main thread (the GUI's) goes where the system puts it.
     thread_local const bool mainThread = syscall(SYS_gettid) == getpid();

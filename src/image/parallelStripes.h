@@ -11,14 +11,20 @@
 namespace stripes {
 
 namespace detail {
-// The thread starts passes of its own: it is never kept to one CPU.
+// The thread starts passes of its own: from now on it is never kept to a
+// CPU (one already kept, as a worker whose stripe starts a pass, stays).
 void passStarted();
-// A worker of the pool is kept to a CPU of its own, the one of its slot in
-// the pool (once per slot): woken for the next pass, it runs there at once.
-// Left to the system, a virtual machine's guest can queue the woken workers
-// behind busy CPUs for milliseconds while others stand idle, since it takes
-// an idle virtual CPU for one the host has taken away. Threads that start
-// passes (the main thread among them) are never kept.
+// A worker of the pool is kept to one CPU, that of its slot in the pool among
+// the CPUs the program's main thread may use (again whenever its slot
+// changes); a CPU of its own while the pool has no more slots than there are
+// CPUs. Woken for the next pass, it then runs there at once. Left to the
+// system, a virtual machine's guest can queue the woken workers behind busy
+// CPUs for milliseconds while others stand idle, since it takes an idle
+// virtual CPU for one the host has taken away. The price: a worker whose CPU
+// is busy with other work cannot move, and the other workers take its
+// stripes. A thread started from a worker's stripe would inherit its one
+// CPU, so a stripe must not start threads. Threads that start passes (the main thread
+// among them) are never kept.
 void keepWorkerToItsCpu();
 }  // namespace detail
 
@@ -36,7 +42,7 @@ void forEach(size_t n, size_t chunk, F&& f)
         f(size_t(0), n);
         return;
     }
-    // One worker: the stripes in order on this thread, without the pool's
+    // One thread: the stripes in order on this thread, without the pool's
     // hand-over (which the race checker cannot see through).
     if (cv::getNumThreads() <= 1) {
         for (size_t b = 0; b < n; b += chunk)
