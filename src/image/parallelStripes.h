@@ -19,12 +19,12 @@ void passStarted();
 // changes); a CPU of its own while the pool has no more slots than there are
 // CPUs. Woken for the next pass, it then runs there at once. Left to the
 // system, a virtual machine's guest can queue the woken workers behind busy
-// CPUs for milliseconds while others stand idle, since it takes an idle
-// virtual CPU for one the host has taken away. The price: a worker whose CPU
+// CPUs for milliseconds while others stand idle: it does not count a virtual
+// CPU as idle while the host has taken it away. The price: a worker whose CPU
 // is busy with other work cannot move, and the other workers take its
-// stripes. A thread started from a worker's stripe would inherit its one
-// CPU, so a stripe must not start threads. Threads that start passes (the main thread
-// among them) are never kept.
+// stripes. A thread started from a worker's stripe would inherit its one CPU,
+// so a stripe must not start threads. Threads that start passes (the main
+// thread among them) are never kept.
 void keepWorkerToItsCpu();
 }  // namespace detail
 

@@ -578,12 +578,10 @@ TARVO_AVX2 inline void countHigh32(__m256i hb, uint32_t first, uint32_t* hist, u
     const uint32_t m1 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hb, _mm256_set1_epi8(char(base + 1)))));
     const uint32_t m2 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hb, _mm256_set1_epi8(char(base + 2)))));
     uint32_t rest = ~(m0 | m1 | m2);
-    alignas(32) uint8_t bytes[32];
     if (rest != 0) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), hb);
         if (_mm_popcnt_u32(rest) > 12) {
-            // From the registers: reading the bytes back from the store
-            // would wait on it.
+            // From the registers: bytes stored and read back at once would
+            // wait on the store.
             const __m128i lo = _mm256_castsi256_si128(hb), hi = _mm256_extracti128_si256(hb, 1);
             countWord(uint64_t(_mm_cvtsi128_si64(lo)), h);
             countWord(uint64_t(_mm_extract_epi64(lo, 1)), h);
@@ -591,6 +589,8 @@ TARVO_AVX2 inline void countHigh32(__m256i hb, uint32_t first, uint32_t* hist, u
             countWord(uint64_t(_mm_extract_epi64(hi, 1)), h);
             return;
         }
+        alignas(32) uint8_t bytes[32];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), hb);
         for (; rest != 0; rest &= rest - 1)
             ++h[0][bytes[_tzcnt_u32(rest)]];
     }
