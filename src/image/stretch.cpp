@@ -600,7 +600,7 @@ TARVO_AVX2 inline void countHigh32(__m256i hb, uint32_t first, uint32_t* hist, u
 }
 
 // The same computation for CPUs with AVX2 only, 32 samples a step.
-template <bool Correct>
+template <bool Correct, bool Shift = false>
 TARVO_AVX2 void runLinearAvx2(const uint8_t* src, size_t n, bool eightBit, const Kernel& k, const Outputs& o)
 {
     size_t i = 0;
@@ -625,6 +625,7 @@ TARVO_AVX2 void runLinearAvx2(const uint8_t* src, size_t n, bool eightBit, const
         up = std::nextafter(up, 1e9f);
     const __m256 scale = _mm256_set1_ps(up);
     const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+    const __m128i shiftBy = _mm_cvtsi32_si128(Shift ? k.shift : 0);
     const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i spread = _mm256_set1_epi32(0x010101);
     uint32_t h[kSubHistograms][256];
@@ -646,8 +647,15 @@ TARVO_AVX2 void runLinearAvx2(const uint8_t* src, size_t n, bool eightBit, const
             else
                 hb = _mm256_setzero_si256();
         }
-        const __m256i e0 = entries16<Correct>(x0, black, span16, scale, span);
-        const __m256i e1 = entries16<Correct>(x1, black, span16, scale, span);
+        __m256i e0, e1;
+        if (Shift) {
+            // The entries are the shifted samples, capped.
+            e0 = _mm256_min_epu16(_mm256_srl_epi16(_mm256_subs_epu16(x0, black), shiftBy), lowByte);
+            e1 = _mm256_min_epu16(_mm256_srl_epi16(_mm256_subs_epu16(x1, black), shiftBy), lowByte);
+        } else {
+            e0 = entries16<Correct>(x0, black, span16, scale, span);
+            e1 = entries16<Correct>(x1, black, span16, scale, span);
+        }
         const __m256i g = _mm256_permute4x64_epi64(_mm256_packus_epi16(e0, e1), 0xD8);
         if (o.grey) {
             if (streamGrey)
@@ -1045,7 +1053,9 @@ void stretchStripe(const uint8_t* samples, size_t count, bool eightBit, const Ke
                      : runLinear512<true, false>)(samples, count, eightBit, kernel, out);
             return;
         case VectorForm::Avx2:
-            (exact ? runLinearAvx2<false> : runLinearAvx2<true>)(samples, count, eightBit, kernel, out);
+            (shift   ? runLinearAvx2<false, true>
+             : exact ? runLinearAvx2<false>
+                     : runLinearAvx2<true>)(samples, count, eightBit, kernel, out);
             return;
         case VectorForm::None: break;
         }
