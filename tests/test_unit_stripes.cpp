@@ -1,12 +1,15 @@
 // The frame passes' split of work: every item in exactly one stripe of the
 // size asked for, at any thread count; and the pool's workers each kept to a
-// CPU of its own while the threads that start passes keep theirs.
+// CPU of its own while the threads that start passes keep theirs, running
+// their own stripes on their slot's CPU.
 
 #include <gtest/gtest.h>
 
 #include "image/parallelStripes.h"
 
+#include <oneapi/tbb/task_arena.h>
 #include <opencv2/core.hpp>
+#include <pthread.h>
 
 #include <sched.h>
 
@@ -32,6 +35,19 @@ std::vector<int> ownCpus()
             if (CPU_ISSET(i, &set))
                 cpus.push_back(i);
     return cpus;
+}
+
+// Puts the calling thread on `cpu` and gives it back all of `cpus`.
+void moveTo(int cpu, const std::vector<int>& cpus)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof set, &set), 0);
+    CPU_ZERO(&set);
+    for (int c : cpus)
+        CPU_SET(c, &set);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof set, &set), 0);
 }
 
 TEST(Stripes, EveryItemOnceInStripesOfTheSizeAsked)
@@ -125,6 +141,40 @@ TEST(Stripes, WorkersKeepToCpusOfTheirOwnAndCallersToTheirs)
     });
     other.join();
     EXPECT_EQ(otherAfter, otherBefore);
+}
+
+TEST(Stripes, TheThreadStartingAPassRunsItsStripesOnItsSlotsCpu)
+{
+    const std::vector<int> cpus = ownCpus();
+    cv::setNumThreads(-1);
+    if (cpus.size() < 2 || cv::getNumThreads() < 2)
+        GTEST_SKIP() << "one CPU or one thread: nothing is moved";
+    const std::thread::id caller = std::this_thread::get_id();
+    // The slot and the CPU the caller's first stripe of a pass ran in.
+    const auto pass = [&caller](int& slot, int& cpu) {
+        std::atomic<int> s {-1}, c {-1};
+        stripes::forEach(16, 1, [&](size_t, size_t) {
+            if (std::this_thread::get_id() == caller && c < 0) {
+                s = tbb::this_task_arena::current_thread_index();
+                c = sched_getcpu();
+            }
+        });
+        slot = s;
+        cpu = c;
+    };
+    // Started each time from a CPU other than its slot's; the system may
+    // move it again before its stripe looks, so a few tries.
+    int slot = -1, cpu = -1;
+    pass(slot, cpu);
+    bool ranThere = false;
+    for (int attempt = 0; attempt < 20 && !ranThere; ++attempt) {
+        const int wanted = slot < 0 ? cpus[0] : cpus[size_t(slot) % cpus.size()];
+        moveTo(wanted == cpus[0] ? cpus[1] : cpus[0], cpus);
+        pass(slot, cpu);
+        ranThere = slot >= 0 && cpu == cpus[size_t(slot) % cpus.size()];
+        EXPECT_EQ(ownCpus(), cpus) << "its own CPUs given back";
+    }
+    EXPECT_TRUE(ranThere) << "last seen on CPU " << cpu << " in slot " << slot;
 }
 
 }  // namespace

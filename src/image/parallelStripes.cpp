@@ -31,6 +31,22 @@ const std::vector<int>& allowedCpus()
 
 thread_local bool startsPasses = false;
 
+// A thread that starts passes is moved to its slot's CPU for the pass, not
+// kept there: its own CPUs are given back at once, and it stays where it was
+// moved while it is busy. Not moved where its own CPUs do not hold that one.
+void moveCallerTo(int cpu)
+{
+    if (sched_getcpu() == cpu)
+        return;
+    cpu_set_t own, one;
+    if (pthread_getaffinity_np(pthread_self(), sizeof own, &own) != 0 || !CPU_ISSET(cpu, &own))
+        return;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0)
+        pthread_setaffinity_np(pthread_self(), sizeof own, &own);
+}
+
 }  // namespace
 
 namespace detail {
@@ -40,25 +56,30 @@ void passStarted()
     startsPasses = true;
 }
 
-void keepWorkerToItsCpu()
+void placeOnItsCpu()
 {
-    // The slot this thread was last tried for (-1: none yet).
+    // The slot this worker was last tried for (-1: none yet).
     thread_local int kept = -1;
-    // The program's main thread (the GUI's) goes where the system puts it.
+    // The program's main thread (the GUI's) is never kept to a CPU.
     thread_local const bool mainThread = syscall(SYS_gettid) == getpid();
-    if (startsPasses || mainThread)
-        return;
     const int slot = tbb::this_task_arena::current_thread_index();
-    if (slot < 0 || slot == kept)
+    if (slot < 0)
         return;
     const std::vector<int>& cpus = allowedCpus();
     if (cpus.size() < 2)
+        return;
+    const int cpu = cpus[size_t(slot) % cpus.size()];
+    if (startsPasses || mainThread) {
+        moveCallerTo(cpu);
+        return;
+    }
+    if (slot == kept)
         return;
     // Tried once a slot: where the system refuses, the thread stays as it is.
     kept = slot;
     cpu_set_t set;
     CPU_ZERO(&set);
-    CPU_SET(cpus[size_t(slot) % cpus.size()], &set);
+    CPU_SET(cpu, &set);
     pthread_setaffinity_np(pthread_self(), sizeof set, &set);
 }
 

@@ -24,8 +24,10 @@ void passStarted();
 // is busy with other work cannot move, and the other workers take its
 // stripes. A thread started from a worker's stripe would inherit its one CPU,
 // so a stripe must not start threads. Threads that start passes (the main
-// thread among them) are never kept.
-void keepWorkerToItsCpu();
+// thread among them) are never kept: the one running a pass is moved to its
+// own slot's CPU, which no worker is kept to, and left free to go again; where
+// it stayed, a worker kept to the CPU it was on would wait for it to finish.
+void placeOnItsCpu();
 }  // namespace detail
 
 // f(begin, end) for each stripe of about `chunk` items; in parallel when there
@@ -53,7 +55,7 @@ void forEach(size_t n, size_t chunk, F&& f)
     cv::parallel_for_(
         cv::Range(0, int(count)),
         [&](const cv::Range& r) {
-            detail::keepWorkerToItsCpu();
+            detail::placeOnItsCpu();
             for (int s = r.start; s < r.end; ++s) {
                 const size_t b = size_t(s) * chunk;
                 f(b, std::min(n, b + chunk));
