@@ -37,18 +37,32 @@ std::vector<int> ownCpus()
     return cpus;
 }
 
-// Puts the calling thread on `cpu` and gives it back all of `cpus`.
-void moveTo(int cpu, const std::vector<int>& cpus)
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof set, &set), 0);
-    CPU_ZERO(&set);
-    for (int c : cpus)
-        CPU_SET(c, &set);
-    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof set, &set), 0);
-}
+// Holds the calling thread to one CPU while it lives, then gives it back the
+// CPUs it had.
+class HeldTo {
+public:
+    explicit HeldTo(int cpu)
+    {
+        CPU_ZERO(&own_);
+        held_ = pthread_getaffinity_np(pthread_self(), sizeof own_, &own_) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        held_ = held_ && pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+    }
+    ~HeldTo()
+    {
+        if (held_)
+            pthread_setaffinity_np(pthread_self(), sizeof own_, &own_);
+    }
+    HeldTo(const HeldTo&) = delete;
+    HeldTo& operator=(const HeldTo&) = delete;
+    bool held() const { return held_; }
+
+private:
+    cpu_set_t own_;
+    bool held_ = false;
+};
 
 TEST(Stripes, EveryItemOnceInStripesOfTheSizeAsked)
 {
@@ -115,7 +129,7 @@ TEST(Stripes, WorkersKeepToCpusOfTheirOwnAndCallersToTheirs)
         cv::setNumThreads(threads > 0 ? threads : -1);
         for (int round = 0; round < 2; ++round) {
             const Seen seen = passWithWorkers();
-            EXPECT_EQ(ownCpus(), before) << "the thread that starts the pass is left where it was";
+            EXPECT_EQ(ownCpus(), before) << "the thread that starts the pass keeps its CPUs";
             std::set<int> kept;
             int workers = 0;
             for (const auto& [id, cpus] : seen) {
@@ -143,38 +157,44 @@ TEST(Stripes, WorkersKeepToCpusOfTheirOwnAndCallersToTheirs)
     EXPECT_EQ(otherAfter, otherBefore);
 }
 
-TEST(Stripes, TheThreadStartingAPassRunsItsStripesOnItsSlotsCpu)
+TEST(Stripes, NoWorkerIsKeptToTheCpuAPassIsStartedOn)
 {
     const std::vector<int> cpus = ownCpus();
     cv::setNumThreads(-1);
-    if (cpus.size() < 2 || cv::getNumThreads() < 2)
-        GTEST_SKIP() << "one CPU or one thread: nothing is moved";
+    if (cpus.size() < 3 || cv::getNumThreads() < 3)
+        GTEST_SKIP() << "fewer than three CPUs or threads";
+    // Passes started from the CPU of the worker in slot 1, until that worker
+    // has taken part; the CPU each worker's stripes saw, by slot.
+    const int from = cpus[1];
     const std::thread::id caller = std::this_thread::get_id();
-    // The slot and the CPU the caller's first stripe of a pass ran in.
-    const auto pass = [&caller](int& slot, int& cpu) {
-        std::atomic<int> s {-1}, c {-1};
-        stripes::forEach(16, 1, [&](size_t, size_t) {
-            if (std::this_thread::get_id() == caller && c < 0) {
-                s = tbb::this_task_arena::current_thread_index();
-                c = sched_getcpu();
-            }
-        });
-        slot = s;
-        cpu = c;
-    };
-    // Started each time from a CPU other than its slot's; the system may
-    // move it again before its stripe looks, so a few tries.
-    int slot = -1, cpu = -1;
-    pass(slot, cpu);
-    bool ranThere = false;
-    for (int attempt = 0; attempt < 20 && !ranThere; ++attempt) {
-        const int wanted = slot < 0 ? cpus[0] : cpus[size_t(slot) % cpus.size()];
-        moveTo(wanted == cpus[0] ? cpus[1] : cpus[0], cpus);
-        pass(slot, cpu);
-        ranThere = slot >= 0 && cpu == cpus[size_t(slot) % cpus.size()];
-        EXPECT_EQ(ownCpus(), cpus) << "its own CPUs given back";
+    // The CPUs the pool may use are read once, from this (the main) thread's:
+    // read while it is not held.
+    stripes::forEach(64, 1, [](size_t, size_t) { std::this_thread::sleep_for(std::chrono::microseconds(100)); });
+    std::map<int, std::vector<int>> seen;
+    {
+        HeldTo held(from);
+        ASSERT_TRUE(held.held());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!seen.count(1) && std::chrono::steady_clock::now() < until) {
+            std::mutex lock;
+            stripes::forEach(64, 1, [&](size_t, size_t) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (std::this_thread::get_id() == caller)
+                    return;
+                const int slot = tbb::this_task_arena::current_thread_index();
+                const std::vector<int> mask = ownCpus();
+                const std::lock_guard<std::mutex> hold(lock);
+                seen[slot] = mask;
+            });
+        }
     }
-    EXPECT_TRUE(ranThere) << "last seen on CPU " << cpu << " in slot " << slot;
+    EXPECT_EQ(ownCpus(), cpus);
+    ASSERT_TRUE(seen.count(1)) << "the worker of slot 1 took no part in 10 s";
+    for (const auto& [slot, mask] : seen) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        const int home = cpus[size_t(slot) % cpus.size()];
+        EXPECT_EQ(mask, std::vector<int> {home == from ? cpus[0] : home});
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 namespace stripes {
@@ -31,21 +32,8 @@ const std::vector<int>& allowedCpus()
 
 thread_local bool startsPasses = false;
 
-// A thread that starts passes is moved to its slot's CPU for the pass, not
-// kept there: its own CPUs are given back at once, and it stays where it was
-// moved while it is busy. Not moved where its own CPUs do not hold that one.
-void moveCallerTo(int cpu)
-{
-    if (sched_getcpu() == cpu)
-        return;
-    cpu_set_t own, one;
-    if (pthread_getaffinity_np(pthread_self(), sizeof own, &own) != 0 || !CPU_ISSET(cpu, &own))
-        return;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0)
-        pthread_setaffinity_np(pthread_self(), sizeof own, &own);
-}
+// The CPU the latest pass was started on (-1: not known).
+std::atomic<int> passCpu {-1};
 
 }  // namespace
 
@@ -54,29 +42,30 @@ namespace detail {
 void passStarted()
 {
     startsPasses = true;
+    passCpu.store(sched_getcpu(), std::memory_order_relaxed);
 }
 
 void placeOnItsCpu()
 {
-    // The slot this worker was last tried for (-1: none yet).
+    // The CPU this worker was last tried on (-1: none yet).
     thread_local int kept = -1;
     // The program's main thread (the GUI's) is never kept to a CPU.
     thread_local const bool mainThread = syscall(SYS_gettid) == getpid();
+    if (startsPasses || mainThread)
+        return;
     const int slot = tbb::this_task_arena::current_thread_index();
     if (slot < 0)
         return;
     const std::vector<int>& cpus = allowedCpus();
     if (cpus.size() < 2)
         return;
-    const int cpu = cpus[size_t(slot) % cpus.size()];
-    if (startsPasses || mainThread) {
-        moveCallerTo(cpu);
+    int cpu = cpus[size_t(slot) % cpus.size()];
+    if (cpu == passCpu.load(std::memory_order_relaxed))
+        cpu = cpus[0];
+    if (cpu == kept)
         return;
-    }
-    if (slot == kept)
-        return;
-    // Tried once a slot: where the system refuses, the thread stays as it is.
-    kept = slot;
+    // Tried once a CPU: where the system refuses, the thread stays as it is.
+    kept = cpu;
     cpu_set_t set;
     CPU_ZERO(&set);
     CPU_SET(cpu, &set);

@@ -11,22 +11,24 @@
 namespace stripes {
 
 namespace detail {
-// The thread starts passes of its own: from now on it is never kept to a
-// CPU (one already kept, as a worker whose stripe starts a pass, stays).
+// The thread starts a pass: from now on it is never kept to a CPU (one
+// already kept, as a worker whose stripe starts a pass, stays), and the CPU
+// it starts the pass on is the one no worker is kept to, as below.
 void passStarted();
 // A worker of the pool is kept to one CPU, that of its slot in the pool among
-// the CPUs the program's main thread may use (again whenever its slot
-// changes); a CPU of its own while the pool has no more slots than there are
-// CPUs. Woken for the next pass, it then runs there at once. Left to the
-// system, a virtual machine's guest can queue the woken workers behind busy
-// CPUs for milliseconds while others stand idle: it does not count a virtual
-// CPU as idle while the host has taken it away. The price: a worker whose CPU
-// is busy with other work cannot move, and the other workers take its
-// stripes. A thread started from a worker's stripe would inherit its one CPU,
-// so a stripe must not start threads. Threads that start passes (the main
-// thread among them) are never kept: the one running a pass is moved to its
-// own slot's CPU, which no worker is kept to, and left free to go again; where
-// it stayed, a worker kept to the CPU it was on would wait for it to finish.
+// the CPUs the program's main thread may use (again whenever that changes); a
+// CPU of its own while the pool has no more slots than there are CPUs. Woken
+// for the next pass, it then runs there at once. Left to the system, a
+// virtual machine's guest can queue the woken workers behind busy CPUs for
+// milliseconds while others stand idle: it does not count a virtual CPU as
+// idle while the host has taken it away. The price: a worker whose CPU is
+// busy with other work cannot move, and the other workers take its stripes.
+// A thread started from a worker's stripe would inherit its one CPU, so a
+// stripe must not start threads. Threads that start passes (the main thread
+// among them) are never kept and never moved. The first of the CPUs belongs
+// to the slot of the thread that starts a pass, and no worker is kept there;
+// when that thread starts a pass on another worker's CPU, that worker takes
+// the first CPU instead, so that it does not wait behind the thread.
 void placeOnItsCpu();
 }  // namespace detail
 
