@@ -339,9 +339,13 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
     // with two targets demosaics the rest of the finer target's last output
     // row again), and its rings stay in the cache however many rows it has:
     // as many rows as keep about 64 bands to share out, from 16 to 64, and
-    // with two targets at least that. Not from the thread count, so the
-    // bands stay the same.
-    const int perBand = std::clamp(h / 64, 16, 64);
+    // with two targets at least that. With reductions about 200: the bands'
+    // work is uneven (a band's rows end output rows of either target or
+    // not), and the smaller the bands, the less the last ones keep the other
+    // threads waiting (a 26-megapixel frame fit to the window came out about
+    // a tenth faster than with 64). Not from the thread count, so the bands
+    // stay the same.
+    const int perBand = std::clamp(h / (coarse ? 200 : 64), 16, 64);
     const size_t items = coarse ? coarseRows : size_t(h);
     const size_t chunk = !coarse      ? size_t(perBand)
                          : count == 2 ? std::max<size_t>(1, (size_t(perBand) * coarseRows + size_t(h) - 1) / size_t(h))
