@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using stretch::Points;
@@ -464,6 +465,15 @@ TEST(StretchKernel, TablesOfPointPairsAreComputedAndMatchTheTableEverywhere)
     for (auto [span, shift] : shifts) {
         const auto lut = lutOf(uint16_t(span), 0);
         EXPECT_EQ(stretch::prepare(lut.data()).shift, shift) << "span " << span;
+    }
+    // Above a black point too.
+    for (auto [black, span, shift] : {std::tuple {256, 4096, 4}, {1, 256, 0}, {3000, 32768, 7}, {900, 5000, -1}}) {
+        const auto lut = lutOf(uint16_t(black + span), uint16_t(black));
+        const stretch::Kernel k = stretch::prepare(lut.data());
+        EXPECT_EQ(k.shift, shift) << "black " << black << ", span " << span;
+        if (shift >= 0) {
+            EXPECT_EQ(k.black, black) << "black " << black << ", span " << span;
+        }
     }
 }
 
