@@ -663,21 +663,23 @@ private:
     mutable render::PendingPicture pendingPicture_;
     // Makes the shown picture's rows [y0, y1) that are still unmade.
     void makeShownRows(int y0, int y1) const;
-    // The shown picture reduced to the label's size, and the picture's cache
-    // key it was made from.
+    // The shown picture reduced to the label's size (grey bytes for a grey
+    // picture, which the paint spreads to words, else words), and the
+    // picture's cache key it was made from.
     QImage shownReduced_;
     qint64 shownReducedKey_ = 0;
     void showImage(const QImage& image);
     // Paints the shown picture on the label where exposed (label pixels).
     bool paintShownImage(const QRect& exposed);
-    // The exposed part of a grey picture in 32 bits, as the paint draws it.
+    // The exposed part of a grey picture or of its reduction in 32 bits, as
+    // the paint draws it where it cannot write the window's pixels itself.
     QImage shownPart_;
     // Whether the paint shows the picture reduced, into area (the label's contents).
     bool shownReducedOnPaint(QRect& area) const;
     // The same for a picture of the given size in the label as it is now.
     bool reducedOnPaint(const QSize& picture, QRect& area) const;
     // The shown picture reduced into shownReduced_ at size (a grey picture
-    // in its one channel), unless madeInRender says the render has made
+    // in its one channel, to grey), unless madeInRender says the render has made
     // shownReduced_ with the picture, which serves when it has that size;
     // false when the memory is not there.
     bool reduceShown(const QSize& size, bool madeInRender = false);

@@ -96,10 +96,45 @@ bool hasFrame(uint32_t width, uint32_t height, const uint8_t* data)
     return data && width > 0 && height > 0;
 }
 
-// The picture's pixels as the renders write them: a CV_8UC4 image over its rows.
+// The picture's pixels as the renders write them: a CV_8UC4 image over its
+// rows, or CV_8UC1 over a grey picture's.
 cv::Mat pictureMat(QImage& picture)
 {
-    return cv::Mat(picture.height(), picture.width(), CV_8UC4, picture.bits(), size_t(picture.bytesPerLine()));
+    const int type = picture.format() == QImage::Format_Grayscale8 ? CV_8UC1 : CV_8UC4;
+    return cv::Mat(picture.height(), picture.width(), type, picture.bits(), size_t(picture.bytesPerLine()));
+}
+
+// A picture shown reduced is reduced to grey bytes when it is grey, else to
+// words.
+QImage::Format reducedFormat(const QImage& picture)
+{
+    return picture.format() == QImage::Format_Grayscale8 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+}
+
+// The words or grey bytes `part` of `picture` (picture coordinates) drawn at
+// label point `to`: grey ones spread to 32-bit words straight into the
+// painter's image on all cores where it allows (the painter would convert
+// them on one), else through `scratch`, a picture of the part.
+void paintPart(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& part, QImage& scratch)
+{
+    if (picture.format() != QImage::Format_Grayscale8) {
+        paintWords(painter, to, picture, part);
+        return;
+    }
+    const cv::Mat grey(picture.height(), picture.width(), CV_8UC1, const_cast<uchar*>(picture.constBits()),
+                       size_t(picture.bytesPerLine()));
+    const cv::Mat shown = grey(cv::Rect(part.x(), part.y(), part.width(), part.height()));
+    cv::Mat into = paintedPixels(painter, QRect(to, part.size()));
+    if (!into.empty()) {
+        live::toRgb32(shown, into.data, into.step);
+        return;
+    }
+    if (scratch.size() != part.size())
+        scratch = QImage(part.size(), QImage::Format_RGB32);
+    if (scratch.isNull())
+        return;
+    live::toRgb32(shown, scratch.bits(), size_t(scratch.bytesPerLine()));
+    painter.drawImage(to, scratch);
 }
 
 QString sizeText(uint32_t width, uint32_t height)
@@ -256,28 +291,10 @@ bool TARVO::paintShownImage(const QRect& exposed)
     if (!shownReducedOnPaint(area)) {
         const bool unscaled = !label->hasScaledContents() || area.size() == shownImage_.size();
         if (unscaled && shownImage_.format() == QImage::Format_Grayscale8) {
-            // Only the part the paint needs is spread to 32-bit words, on
-            // all cores; the painter would convert it on one.
+            // Only the part the paint needs is spread to 32-bit words.
             const QRect part = exposed & QRect(area.topLeft(), shownImage_.size());
-            if (part.isEmpty())
-                return true;
-            const cv::Mat grey(shownImage_.height(), shownImage_.width(), CV_8UC1,
-                               const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
-            const QPoint at = part.topLeft() - area.topLeft();
-            const cv::Mat shown = grey(cv::Rect(at.x(), at.y(), part.width(), part.height()));
-            // Straight into the window's image where it allows, else through
-            // a picture of the part.
-            cv::Mat into = paintedPixels(painter, part);
-            if (!into.empty()) {
-                live::toRgb32(shown, into.data, into.step);
-                return true;
-            }
-            if (shownPart_.size() != part.size())
-                shownPart_ = QImage(part.size(), QImage::Format_RGB32);
-            if (shownPart_.isNull())
-                return false;
-            live::toRgb32(shown, shownPart_.bits(), size_t(shownPart_.bytesPerLine()));
-            painter.drawImage(part.topLeft(), shownPart_);
+            if (!part.isEmpty())
+                paintPart(painter, part.topLeft(), shownImage_, part.translated(-area.topLeft()), shownPart_);
         } else if (unscaled) {
             const QRect part = exposed & QRect(area.topLeft(), shownImage_.size());
             if (part.isEmpty())
@@ -297,25 +314,27 @@ bool TARVO::paintShownImage(const QRect& exposed)
         }
         return true;
     }
-    if (shownReducedKey_ != shownImage_.cacheKey() || shownReduced_.size() != area.size()) {
+    if (shownReducedKey_ != shownImage_.cacheKey() || shownReduced_.size() != area.size() ||
+        shownReduced_.format() != reducedFormat(shownImage_)) {
         if (!reduceShown(area.size()))
             return false;
     }
     const QRect part = exposed & QRect(area.topLeft(), shownReduced_.size());
     if (!part.isEmpty())
-        paintWords(painter, part.topLeft(), shownReduced_, part.translated(-area.topLeft()));
+        paintPart(painter, part.topLeft(), shownReduced_, part.translated(-area.topLeft()), shownPart_);
     return true;
 }
 
 bool TARVO::reduceShown(const QSize& size, bool madeInRender)
 {
-    if (!madeInRender || shownReduced_.size() != size) {
-        if (shownReduced_.size() != size)
-            shownReduced_ = QImage(size, QImage::Format_RGB32);
+    const QImage::Format format = reducedFormat(shownImage_);
+    if (!madeInRender || shownReduced_.size() != size || shownReduced_.format() != format) {
+        if (shownReduced_.size() != size || shownReduced_.format() != format)
+            shownReduced_ = QImage(size, format);
         if (shownReduced_.isNull())
             return false;
-        // A grey picture reduces in its one channel, to its means as the
-        // words the paint draws.
+        // A grey picture reduces in its one channel, to grey means the paint
+        // spreads to words.
         const bool grey = shownImage_.format() == QImage::Format_Grayscale8;
         const cv::Mat from(shownImage_.height(), shownImage_.width(), grey ? CV_8UC1 : CV_8UC4,
                            const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
@@ -389,8 +408,9 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
     QRect viewArea;
     if (drawn && ix.zoomMode == ZoomFit && scrollArea_ImgShow->widgetResizable() &&
         reducedOnPaint(QSize(int(width), int(height)), viewArea)) {
-        if (shownReduced_.size() != viewArea.size())
-            shownReduced_ = QImage(viewArea.size(), QImage::Format_RGB32);
+        const QImage::Format format = greyPicture ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+        if (shownReduced_.size() != viewArea.size() || shownReduced_.format() != format)
+            shownReduced_ = QImage(viewArea.size(), format);
         shownReducedKey_ = 0;
         if (!shownReduced_.isNull())
             targets.viewReduced = pictureMat(shownReduced_);
