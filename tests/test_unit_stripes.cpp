@@ -161,8 +161,8 @@ TEST(Stripes, NoWorkerIsKeptToTheCpuAPassIsStartedOn)
 {
     const std::vector<int> cpus = ownCpus();
     cv::setNumThreads(-1);
-    if (cpus.size() < 3 || cv::getNumThreads() < 3)
-        GTEST_SKIP() << "fewer than three CPUs or threads";
+    if (cpus.size() < 2 || cv::getNumThreads() < 2)
+        GTEST_SKIP() << "one CPU or one thread: nothing is kept";
     // Passes started from the CPU of the worker in slot 1, until that worker
     // has taken part; the CPU each worker's stripes saw, by slot.
     const int from = cpus[1];
