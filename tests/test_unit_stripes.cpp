@@ -1,7 +1,7 @@
 // The frame passes' split of work: every item in exactly one stripe of the
 // size asked for, at any thread count; and the pool's workers each kept to a
-// CPU of its own while the threads that start passes keep theirs, running
-// their own stripes on their slot's CPU.
+// CPU of its own, never the one a pass is started on, while the threads that
+// start passes keep theirs.
 
 #include <gtest/gtest.h>
 

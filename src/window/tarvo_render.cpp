@@ -114,12 +114,13 @@ QImage::Format reducedFormat(const QImage& picture)
 // The words or grey bytes `part` of `picture` (picture coordinates) drawn at
 // label point `to`: grey ones spread to 32-bit words straight into the
 // painter's image on all cores where it allows (the painter would convert
-// them on one), else through `scratch`, a picture of the part.
-void paintPart(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& part, QImage& scratch)
+// them on one), else through `scratch`, a picture of the part; false when
+// the memory for that is not there.
+bool paintPart(QPainter& painter, const QPoint& to, const QImage& picture, const QRect& part, QImage& scratch)
 {
     if (picture.format() != QImage::Format_Grayscale8) {
         paintWords(painter, to, picture, part);
-        return;
+        return true;
     }
     const cv::Mat grey(picture.height(), picture.width(), CV_8UC1, const_cast<uchar*>(picture.constBits()),
                        size_t(picture.bytesPerLine()));
@@ -127,14 +128,15 @@ void paintPart(QPainter& painter, const QPoint& to, const QImage& picture, const
     cv::Mat into = paintedPixels(painter, QRect(to, part.size()));
     if (!into.empty()) {
         live::toRgb32(shown, into.data, into.step);
-        return;
+        return true;
     }
     if (scratch.size() != part.size())
         scratch = QImage(part.size(), QImage::Format_RGB32);
     if (scratch.isNull())
-        return;
+        return false;
     live::toRgb32(shown, scratch.bits(), size_t(scratch.bytesPerLine()));
     painter.drawImage(to, scratch);
+    return true;
 }
 
 QString sizeText(uint32_t width, uint32_t height)
@@ -293,8 +295,9 @@ bool TARVO::paintShownImage(const QRect& exposed)
         if (unscaled && shownImage_.format() == QImage::Format_Grayscale8) {
             // Only the part the paint needs is spread to 32-bit words.
             const QRect part = exposed & QRect(area.topLeft(), shownImage_.size());
-            if (!part.isEmpty())
-                paintPart(painter, part.topLeft(), shownImage_, part.translated(-area.topLeft()), shownPart_);
+            if (!part.isEmpty() &&
+                !paintPart(painter, part.topLeft(), shownImage_, part.translated(-area.topLeft()), shownPart_))
+                return false;
         } else if (unscaled) {
             const QRect part = exposed & QRect(area.topLeft(), shownImage_.size());
             if (part.isEmpty())
@@ -320,9 +323,8 @@ bool TARVO::paintShownImage(const QRect& exposed)
             return false;
     }
     const QRect part = exposed & QRect(area.topLeft(), shownReduced_.size());
-    if (!part.isEmpty())
-        paintPart(painter, part.topLeft(), shownReduced_, part.translated(-area.topLeft()), shownPart_);
-    return true;
+    return part.isEmpty() ||
+           paintPart(painter, part.topLeft(), shownReduced_, part.translated(-area.topLeft()), shownPart_);
 }
 
 bool TARVO::reduceShown(const QSize& size, bool madeInRender)
@@ -408,7 +410,7 @@ void TARVO::renderCaptureImageData(uint32_t width, uint32_t height, const uint8_
     QRect viewArea;
     if (drawn && ix.zoomMode == ZoomFit && scrollArea_ImgShow->widgetResizable() &&
         reducedOnPaint(QSize(int(width), int(height)), viewArea)) {
-        const QImage::Format format = greyPicture ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+        const QImage::Format format = reducedFormat(capturePicture_);
         if (shownReduced_.size() != viewArea.size() || shownReduced_.format() != format)
             shownReduced_ = QImage(viewArea.size(), format);
         shownReducedKey_ = 0;
