@@ -571,7 +571,20 @@ TARVO_AVX2 inline __m256i entries16(__m256i x, __m256i black, __m256i span16, __
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
 }
 
-TARVO_AVX2 inline void countHigh32(__m256i hb, uint32_t first, uint32_t* hist, uint32_t (*h)[256])
+// The 32 bytes of hb into the sub-histograms one by one, from the registers:
+// bytes stored and read back at once would wait on the store.
+TARVO_AVX2 inline void countSpread32(__m256i hb, uint32_t (*h)[256])
+{
+    const __m128i lo = _mm256_castsi256_si128(hb), hi = _mm256_extracti128_si256(hb, 1);
+    countWord(uint64_t(_mm_cvtsi128_si64(lo)), h);
+    countWord(uint64_t(_mm_extract_epi64(lo, 1)), h);
+    countWord(uint64_t(_mm_cvtsi128_si64(hi)), h);
+    countWord(uint64_t(_mm_extract_epi64(hi, 1)), h);
+}
+
+// Counts the 32 high bytes in hb as countHigh does 64; false when they were
+// spread over more than the three bins near the first and counted one by one.
+TARVO_AVX2 inline bool countHigh32(__m256i hb, uint32_t first, uint32_t* hist, uint32_t (*h)[256])
 {
     const uint32_t base = first == 0 ? 0 : std::min<uint32_t>(first - 1, 253);
     const uint32_t m0 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hb, _mm256_set1_epi8(char(base)))));
@@ -580,14 +593,8 @@ TARVO_AVX2 inline void countHigh32(__m256i hb, uint32_t first, uint32_t* hist, u
     uint32_t rest = ~(m0 | m1 | m2);
     if (rest != 0) {
         if (_mm_popcnt_u32(rest) > 12) {
-            // From the registers: bytes stored and read back at once would
-            // wait on the store.
-            const __m128i lo = _mm256_castsi256_si128(hb), hi = _mm256_extracti128_si256(hb, 1);
-            countWord(uint64_t(_mm_cvtsi128_si64(lo)), h);
-            countWord(uint64_t(_mm_extract_epi64(lo, 1)), h);
-            countWord(uint64_t(_mm_cvtsi128_si64(hi)), h);
-            countWord(uint64_t(_mm_extract_epi64(hi, 1)), h);
-            return;
+            countSpread32(hb, h);
+            return false;
         }
         alignas(32) uint8_t bytes[32];
         _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), hb);
@@ -597,7 +604,13 @@ TARVO_AVX2 inline void countHigh32(__m256i hb, uint32_t first, uint32_t* hist, u
     hist[base] += uint32_t(_mm_popcnt_u32(m0));
     hist[base + 1] += uint32_t(_mm_popcnt_u32(m1));
     hist[base + 2] += uint32_t(_mm_popcnt_u32(m2));
+    return true;
 }
+
+// After a block of spread high bytes, this many more are counted one by one
+// without looking for the near bins first: samples spread over the range
+// (flats, daylight, a wide stretch of noise) come in long runs.
+constexpr int kSpreadBlocks = 7;
 
 // The same computation for CPUs with AVX2 only, 32 samples a step.
 template <bool Correct, bool Shift = false>
@@ -632,6 +645,7 @@ TARVO_AVX2 void runLinearAvx2(const uint8_t* src, size_t n, bool eightBit, const
     if (o.histogram256)
         std::memset(h, 0, sizeof h);
     __m256i sumLow = _mm256_setzero_si256(), sumHigh = _mm256_setzero_si256();
+    int spreadLeft = 0;
 
     for (; i + 32 <= n; i += 32) {
         __m256i x0, x1, hb;
@@ -676,8 +690,14 @@ TARVO_AVX2 void runLinearAvx2(const uint8_t* src, size_t n, bool eightBit, const
                     _mm256_storeu_si256(at, w);
             }
         }
-        if (o.histogram256)
-            countHigh32(hb, eightBit ? src[i] : src[2 * i + 1], o.histogram256, h);
+        if (o.histogram256) {
+            if (spreadLeft > 0) {
+                countSpread32(hb, h);
+                --spreadLeft;
+            } else if (!countHigh32(hb, eightBit ? src[i] : src[2 * i + 1], o.histogram256, h)) {
+                spreadLeft = kSpreadBlocks;
+            }
+        }
         if (o.sum) {
             sumHigh = _mm256_add_epi64(sumHigh, _mm256_sad_epu8(hb, _mm256_setzero_si256()));
             if (!eightBit) {
