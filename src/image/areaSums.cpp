@@ -761,8 +761,8 @@ AREA_AVX2 void runningFromRows(const uint8_t* const* rows, int count, uint32_t f
 }
 
 // One output row from its running sums (of runningFromColumns or
-// runningFromRows), where the CPU has AVX2, the columns between any two
-// edges sum below 2^32 and a row's sum (each output's weights add up to the
+// runningFromRows), where the CPU has AVX2, the columns an output covers and
+// one more sum below 2^32 and a row's sum (each output's weights add up to the
 // source's width) plus half the area is below 2^52: an output pixel's
 // wholly covered columns are the difference of two running sums, and so is
 // each edge column (exact modulo 2^32), without a loop of its own. A pixel's
@@ -778,20 +778,47 @@ AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedD
     const int* last = ax.last.data();
     const uint32_t* firstWeight = ax.firstWeight.data();
     const uint32_t* lastWeight = ax.lastWeight.data();
+    // A reduction (n >= m) from its edges: output tx spans the source from
+    // its first edge, tx * n in units of 1 / m of a column, to the next
+    // one's. An edge lies in column a = first[tx] with r = m - firstWeight
+    // of it to its left (the frame's right edge in column n, r = 0), so the
+    // output's sum is m times the columns from a up to the next edge's
+    // column, plus the part of that column left of the next edge, less the
+    // part r of column a: two running sums and one column at each edge, each
+    // edge's shared by the outputs either side of it.
+    const int n = tw > 0 ? last[tw - 1] + 1 : 0;
+    const bool fromEdges = tw > 0 && int64_t(n) >= int64_t(full);
     if constexpr (CN == 1) {
-        // An output's columns f .. l: f and l weighed apart (l only when it
-        // is not f), those between them together.
-        auto sum = [&](int tx) {
+        uint32_t atEdge = run[0];
+        uint64_t partAtEdge = 0;
+        auto edgeSum = [&](int tx) {
+            uint32_t at = run[n];
+            uint64_t part = 0;
+            if (tx + 1 < tw) {
+                const int a = first[tx + 1];
+                at = run[a];
+                part = uint64_t(uint32_t(full) - firstWeight[tx + 1]) * uint32_t(run[a + 1] - at);
+            }
+            const uint64_t s = full * uint32_t(at - atEdge) + part - partAtEdge;
+            atEdge = at;
+            partAtEdge = part;
+            return s;
+        };
+        // Else an output's columns f .. l: f and l weighed apart (l only
+        // when it is not f), those between them together.
+        auto spanSum = [&](int tx) {
             const int f = first[tx], l = last[tx];
             const int between = std::min(f + 1, l);
             const uint32_t lw = l > f ? lastWeight[tx] : 0u;
             return uint64_t(firstWeight[tx]) * uint32_t(run[f + 1] - run[f]) + full * uint32_t(run[l] - run[between]) +
                    uint64_t(lw) * uint32_t(run[l + 1] - run[l]);
         };
+        auto sum = [&](int tx) { return fromEdges ? edgeSum(tx) : spanSum(tx); };
         int tx = 0;
         for (; tx + 4 <= tw; tx += 4) {
-            const __m256i s =
-                _mm256_setr_epi64x(int64_t(sum(tx)), int64_t(sum(tx + 1)), int64_t(sum(tx + 2)), int64_t(sum(tx + 3)));
+            // In order: the edges' sums carry from one output to the next.
+            const int64_t s0 = int64_t(sum(tx)), s1 = int64_t(sum(tx + 1)), s2 = int64_t(sum(tx + 2));
+            const __m256i s = _mm256_setr_epi64x(s0, s1, s2, int64_t(sum(tx + 3)));
             const uint32_t bytes = lowBytes(divide4(s, divide));
             if constexpr (DCN == 1) {
                 std::memcpy(out + tx, &bytes, 4);
@@ -811,17 +838,36 @@ AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedD
         }
     } else {
         const __m256i m = _mm256_set1_epi64x(int64_t(full));
+        __m128i atEdge = load4(run);
+        __m256i partAtEdge = _mm256_setzero_si256();
         for (int tx = 0; tx < tw; ++tx) {
-            const int f = first[tx], l = last[tx];
-            const int between = std::min(f + 1, l);
-            const uint32_t lw = l > f ? lastWeight[tx] : 0u;
-            const __m128i atF = load4(run + size_t(f) * CN), atL = load4(run + size_t(l) * CN);
-            const __m128i cf = _mm_sub_epi32(load4(run + size_t(f + 1) * CN), atF);
-            const __m128i cl = _mm_sub_epi32(load4(run + size_t(l + 1) * CN), atL);
-            const __m128i inside = _mm_sub_epi32(atL, load4(run + size_t(between) * CN));
-            __m256i s = _mm256_mul_epu32(_mm256_cvtepu32_epi64(cf), _mm256_set1_epi64x(firstWeight[tx]));
-            s = _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_cvtepu32_epi64(inside), m));
-            s = _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_cvtepu32_epi64(cl), _mm256_set1_epi64x(lw)));
+            __m256i s;
+            if (fromEdges) {
+                __m128i at = load4(run + size_t(n) * CN);
+                __m256i part = _mm256_setzero_si256();
+                if (tx + 1 < tw) {
+                    const int a = first[tx + 1];
+                    at = load4(run + size_t(a) * CN);
+                    const __m128i column = _mm_sub_epi32(load4(run + size_t(a + 1) * CN), at);
+                    part = _mm256_mul_epu32(_mm256_cvtepu32_epi64(column),
+                                            _mm256_set1_epi64x(int64_t(full - firstWeight[tx + 1])));
+                }
+                s = _mm256_mul_epu32(_mm256_cvtepu32_epi64(_mm_sub_epi32(at, atEdge)), m);
+                s = _mm256_add_epi64(s, _mm256_sub_epi64(part, partAtEdge));
+                atEdge = at;
+                partAtEdge = part;
+            } else {
+                const int f = first[tx], l = last[tx];
+                const int between = std::min(f + 1, l);
+                const uint32_t lw = l > f ? lastWeight[tx] : 0u;
+                const __m128i atF = load4(run + size_t(f) * CN), atL = load4(run + size_t(l) * CN);
+                const __m128i cf = _mm_sub_epi32(load4(run + size_t(f + 1) * CN), atF);
+                const __m128i cl = _mm_sub_epi32(load4(run + size_t(l + 1) * CN), atL);
+                const __m128i inside = _mm_sub_epi32(atL, load4(run + size_t(between) * CN));
+                s = _mm256_mul_epu32(_mm256_cvtepu32_epi64(cf), _mm256_set1_epi64x(firstWeight[tx]));
+                s = _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_cvtepu32_epi64(inside), m));
+                s = _mm256_add_epi64(s, _mm256_mul_epu32(_mm256_cvtepu32_epi64(cl), _mm256_set1_epi64x(lw)));
+            }
             const uint32_t bytes = lowBytes(divide4(s, divide));
             uint8_t* o = out + size_t(tx) * DCN;
             // Three channels: a four-byte store but at the row's last pixel,
@@ -984,8 +1030,13 @@ bool runningFits(const Axis& ax, uint64_t columnMax, const RoundedDivider& divid
 {
     const uint64_t width = ax.first.empty() ? 0 : uint64_t(ax.last.back()) + 1;
     const uint64_t limit = uint64_t(1) << 52;
-    return lanes32 && width > 0 && divide.half < limit && columnMax <= (limit - 1 - divide.half) / width &&
-           columnMax * width / divide.d < 256;
+    // From its edges an output takes its columns up to the next edge's
+    // column, which can be one past its last.
+    uint64_t columns = 0;
+    for (size_t j = 0; j < ax.first.size(); ++j)
+        columns = std::max<uint64_t>(columns, uint64_t(ax.last[j] - ax.first[j]) + 1);
+    return lanes32 && width > 0 && columnMax * columns <= UINT32_MAX && divide.half < limit &&
+           columnMax <= (limit - 1 - divide.half) / width && columnMax * width / divide.d < 256;
 }
 
 void reduceColumnsWith(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn, bool lanes32,
