@@ -168,6 +168,17 @@ TEST(AreaReduce, SumsTooLargeForVectorLanesAndViews)
     render::areaReduce(src, one);
     EXPECT_EQ(one.at<uint8_t>(0, 0), 254) << "just below 254.5";
 
+    // One pixel of 5000 columns of sums of 255 * 3369: 4999 of them fit 32
+    // bits, all 5000 do not. Grey and four channels.
+    for (const int type : {CV_8UC1, CV_8UC4}) {
+        SCOPED_TRACE(type == CV_8UC1 ? "grey" : "four channels");
+        const cv::Mat white(3369, 5000, type, cv::Scalar::all(255));
+        cv::Mat pixel(1, 1, type);
+        render::areaReduce(white, pixel);
+        EXPECT_EQ(pixel.at<uint8_t>(0, 0), 255);
+        EXPECT_EQ(pixel.ptr<uint8_t>(0)[pixel.channels() - 1], 255);
+    }
+
     // A view into a larger picture (rows further apart than their length)
     // reduces as the copied pixels do.
     const cv::Mat big = randomImage(900, 700, CV_8UC4, 5);

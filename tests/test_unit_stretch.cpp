@@ -532,7 +532,9 @@ TEST(StretchKernel, SpreadRunsAreCountedExactly)
     // Sky runs (two neighbouring bins, a few others) and spread ones in a
     // random order; spread bytes at the ends of their nibbles' ranges or
     // anywhere. Among the sky runs some with 24 and 25 bytes outside the
-    // compared bins, just either side of the spread test.
+    // compared bins, just either side of the 64-sample forms' spread test
+    // (for the 32-sample form both are spread, and the sky runs after them
+    // are counted one by one for a few blocks).
     {
         std::mt19937 rng(17);
         const uint8_t edges[] = {0x00, 0x0F, 0xF0, 0xFF, 0x10, 0xEF};

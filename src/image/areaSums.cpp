@@ -451,7 +451,7 @@ AREA_EDGES inline __m512i divideEdges(__m512i s, const EdgeDivider& v)
 // having checked that the columns between two edges sum below 2^32; the
 // products are exact in 64 bits, and the whole is the true sum (below
 // 2^53), so the wrap of the 64-bit arithmetic in between does not matter.
-AREA_EDGES inline __m512i edgeSum(__m512i e0, __m512i c0, __m512i r0, __m512i e1, __m512i c1, __m512i r1, __m512i m)
+AREA_EDGES inline __m512i boundSum(__m512i e0, __m512i c0, __m512i r0, __m512i e1, __m512i c1, __m512i r1, __m512i m)
 {
     const __m512i s = _mm512_add_epi64(_mm512_maskz_mul_epu32(kAll8, _mm512_sub_epi32(e1, e0), m),
                                        _mm512_maskz_mul_epu32(kAll8, c1, r1));
@@ -487,8 +487,8 @@ AREA_EDGES void reduceLists(const uint32_t* e, const uint32_t* c, const uint32_t
         const __m512i e0 = _mm512_loadu_si512(e + v), e1 = _mm512_loadu_si512(e + v + CN);
         const __m512i c0 = _mm512_loadu_si512(c + v), c1 = _mm512_loadu_si512(c + v + CN);
         const __m512i r0 = _mm512_loadu_si512(part + v), r1 = _mm512_loadu_si512(part + v + CN);
-        const __m512i even = divideEdges(edgeSum(e0, c0, r0, e1, c1, r1, m), divide);
-        const __m512i high = divideEdges(edgeSum(odd(e0), odd(c0), odd(r0), odd(e1), odd(c1), odd(r1), m), divide);
+        const __m512i even = divideEdges(boundSum(e0, c0, r0, e1, c1, r1, m), divide);
+        const __m512i high = divideEdges(boundSum(odd(e0), odd(c0), odd(r0), odd(e1), odd(c1), odd(r1), m), divide);
         const __m128i bytes =
             _mm512_maskz_cvtepi32_epi8(kAll16, _mm512_or_si512(even, _mm512_maskz_slli_epi64(kAll8, high, 32)));
         const int n = std::min(16, values - v);
@@ -761,11 +761,13 @@ AREA_AVX2 void runningFromRows(const uint8_t* const* rows, int count, uint32_t f
 }
 
 // One output row from its running sums (of runningFromColumns or
-// runningFromRows), where the CPU has AVX2, the columns an output covers and
-// one more sum below 2^32 and a row's sum (each output's weights add up to the
-// source's width) plus half the area is below 2^52: an output pixel's
-// wholly covered columns are the difference of two running sums, and so is
-// each edge column (exact modulo 2^32), without a loop of its own. A pixel's
+// runningFromRows), where the CPU has AVX2, the columns an output covers sum
+// below 2^32 (in a reduction, with the column after them: see runningFits)
+// and a row's sum (each output's weights add up to the source's width) plus
+// half the area is below 2^52. Sums of columns are differences of two
+// running sums, and so is a single column (exact modulo 2^32), without a
+// loop of their own: in a reduction at the outputs' bounds, else at each
+// output's first, second and last columns. A pixel's
 // three or four channels are weighed and divided in one vector; grey
 // outputs are divided four at a time. CN 1, 3 or 4.
 template <int CN, int DCN>
@@ -778,20 +780,20 @@ AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedD
     const int* last = ax.last.data();
     const uint32_t* firstWeight = ax.firstWeight.data();
     const uint32_t* lastWeight = ax.lastWeight.data();
-    // A reduction (n >= m) from its edges: output tx spans the source from
-    // its first edge, tx * n in units of 1 / m of a column, to the next
-    // one's. An edge lies in column a = first[tx] with r = m - firstWeight
-    // of it to its left (the frame's right edge in column n, r = 0), so the
-    // output's sum is m times the columns from a up to the next edge's
-    // column, plus the part of that column left of the next edge, less the
-    // part r of column a: two running sums and one column at each edge, each
-    // edge's shared by the outputs either side of it.
+    // A reduction (n >= m) from its bounds: output tx spans the source from
+    // tx * n to (tx + 1) * n in units of 1 / m of a column. Its left bound
+    // lies in column a = first[tx] with r = m - firstWeight of it to its
+    // left (the frame's right edge in column n, r = 0), so the output's sum
+    // is m times the columns from a up to the next bound's column, plus the
+    // part of that column left of the next bound, less the part r of column
+    // a: two running sums and one column at each bound, each bound's shared
+    // by the outputs either side of it.
     const int n = tw > 0 ? last[tw - 1] + 1 : 0;
-    const bool fromEdges = tw > 0 && int64_t(n) >= int64_t(full);
+    const bool fromBounds = tw > 0 && int64_t(n) >= int64_t(full);
     if constexpr (CN == 1) {
-        uint32_t atEdge = run[0];
-        uint64_t partAtEdge = 0;
-        auto edgeSum = [&](int tx) {
+        uint32_t atBound = run[0];
+        uint64_t partAtBound = 0;
+        auto boundSum = [&](int tx) {
             uint32_t at = run[n];
             uint64_t part = 0;
             if (tx + 1 < tw) {
@@ -799,9 +801,9 @@ AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedD
                 at = run[a];
                 part = uint64_t(uint32_t(full) - firstWeight[tx + 1]) * uint32_t(run[a + 1] - at);
             }
-            const uint64_t s = full * uint32_t(at - atEdge) + part - partAtEdge;
-            atEdge = at;
-            partAtEdge = part;
+            const uint64_t s = full * uint32_t(at - atBound) + part - partAtBound;
+            atBound = at;
+            partAtBound = part;
             return s;
         };
         // Else an output's columns f .. l: f and l weighed apart (l only
@@ -813,7 +815,7 @@ AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedD
             return uint64_t(firstWeight[tx]) * uint32_t(run[f + 1] - run[f]) + full * uint32_t(run[l] - run[between]) +
                    uint64_t(lw) * uint32_t(run[l + 1] - run[l]);
         };
-        auto sum = [&](int tx) { return fromEdges ? edgeSum(tx) : spanSum(tx); };
+        auto sum = [&](int tx) { return fromBounds ? boundSum(tx) : spanSum(tx); };
         int tx = 0;
         for (; tx + 4 <= tw; tx += 4) {
             // In order: the edges' sums carry from one output to the next.
@@ -838,11 +840,11 @@ AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedD
         }
     } else {
         const __m256i m = _mm256_set1_epi64x(int64_t(full));
-        __m128i atEdge = load4(run);
-        __m256i partAtEdge = _mm256_setzero_si256();
+        __m128i atBound = load4(run);
+        __m256i partAtBound = _mm256_setzero_si256();
         for (int tx = 0; tx < tw; ++tx) {
             __m256i s;
-            if (fromEdges) {
+            if (fromBounds) {
                 __m128i at = load4(run + size_t(n) * CN);
                 __m256i part = _mm256_setzero_si256();
                 if (tx + 1 < tw) {
@@ -852,10 +854,10 @@ AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedD
                     part = _mm256_mul_epu32(_mm256_cvtepu32_epi64(column),
                                             _mm256_set1_epi64x(int64_t(full - firstWeight[tx + 1])));
                 }
-                s = _mm256_mul_epu32(_mm256_cvtepu32_epi64(_mm_sub_epi32(at, atEdge)), m);
-                s = _mm256_add_epi64(s, _mm256_sub_epi64(part, partAtEdge));
-                atEdge = at;
-                partAtEdge = part;
+                s = _mm256_mul_epu32(_mm256_cvtepu32_epi64(_mm_sub_epi32(at, atBound)), m);
+                s = _mm256_add_epi64(s, _mm256_sub_epi64(part, partAtBound));
+                atBound = at;
+                partAtBound = part;
             } else {
                 const int f = first[tx], l = last[tx];
                 const int between = std::min(f + 1, l);
@@ -1023,18 +1025,20 @@ bool lanes32Fit(const Axis& ax, uint64_t columnMax)
     return vector() && columnMax * run <= UINT32_MAX;
 }
 
-// Whether the running sums' form takes the row: the 32-bit lanes fit, a
-// row's sum (each output's weights add up to the source's width) plus half
-// the area is below 2^52, and the quotients are bytes.
+// Whether the running sums' form takes the row: the 32-bit lanes fit (in a
+// reduction with one column more), a row's sum (each output's weights add
+// up to the source's width) plus half the area is below 2^52, and the
+// quotients are bytes.
 bool runningFits(const Axis& ax, uint64_t columnMax, const RoundedDivider& divide, bool lanes32)
 {
     const uint64_t width = ax.first.empty() ? 0 : uint64_t(ax.last.back()) + 1;
     const uint64_t limit = uint64_t(1) << 52;
-    // From its edges an output takes its columns up to the next edge's
-    // column, which can be one past its last.
+    // A reduction takes an output's columns up to the next one's first,
+    // which can be one past its last.
+    const bool reduces = width >= ax.full;
     uint64_t columns = 0;
     for (size_t j = 0; j < ax.first.size(); ++j)
-        columns = std::max<uint64_t>(columns, uint64_t(ax.last[j] - ax.first[j]) + 1);
+        columns = std::max<uint64_t>(columns, uint64_t(ax.last[j] - ax.first[j]) + (reduces ? 1 : 0));
     return lanes32 && width > 0 && columnMax * columns <= UINT32_MAX && divide.half < limit &&
            columnMax <= (limit - 1 - divide.half) / width && columnMax * width / divide.d < 256;
 }

@@ -582,8 +582,9 @@ TARVO_AVX2 inline void countSpread32(__m256i hb, uint32_t (*h)[256])
     countWord(uint64_t(_mm_extract_epi64(hi, 1)), h);
 }
 
-// Counts the 32 high bytes in hb as countHigh does 64; false when they were
-// spread over more than the three bins near the first and counted one by one.
+// Counts the 32 high bytes in hb as countHigh does 64; false when more than
+// 12 of them lay outside the three bins near the first and all were counted
+// one by one.
 TARVO_AVX2 inline bool countHigh32(__m256i hb, uint32_t first, uint32_t* hist, uint32_t (*h)[256])
 {
     const uint32_t base = first == 0 ? 0 : std::min<uint32_t>(first - 1, 253);
