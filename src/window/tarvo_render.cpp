@@ -96,12 +96,25 @@ bool hasFrame(uint32_t width, uint32_t height, const uint8_t* data)
     return data && width > 0 && height > 0;
 }
 
-// The picture's pixels as the renders write them: a CV_8UC4 image over its
-// rows, or CV_8UC1 over a grey picture's.
-cv::Mat pictureMat(QImage& picture)
+// A CV_8UC4 image over the picture's rows at bits, or CV_8UC1 over a grey
+// picture's.
+cv::Mat matOver(const QImage& picture, uchar* bits)
 {
     const int type = picture.format() == QImage::Format_Grayscale8 ? CV_8UC1 : CV_8UC4;
-    return cv::Mat(picture.height(), picture.width(), type, picture.bits(), size_t(picture.bytesPerLine()));
+    return cv::Mat(picture.height(), picture.width(), type, bits, size_t(picture.bytesPerLine()));
+}
+
+// The picture's pixels as the renders write them (its own, detached).
+cv::Mat pictureMat(QImage& picture)
+{
+    return matOver(picture, picture.bits());
+}
+
+// The pixels the picture shares with its copies, without a copy of its own:
+// to read, or to write where every copy is to see it.
+cv::Mat sharedMat(const QImage& picture)
+{
+    return matOver(picture, const_cast<uchar*>(picture.constBits()));
 }
 
 // A picture shown reduced is reduced to grey bytes when it is grey, else to
@@ -122,9 +135,7 @@ bool paintPart(QPainter& painter, const QPoint& to, const QImage& picture, const
         paintWords(painter, to, picture, part);
         return true;
     }
-    const cv::Mat grey(picture.height(), picture.width(), CV_8UC1, const_cast<uchar*>(picture.constBits()),
-                       size_t(picture.bytesPerLine()));
-    const cv::Mat shown = grey(cv::Rect(part.x(), part.y(), part.width(), part.height()));
+    const cv::Mat shown = sharedMat(picture)(cv::Rect(part.x(), part.y(), part.width(), part.height()));
     cv::Mat into = paintedPixels(painter, QRect(to, part.size()));
     if (!into.empty()) {
         live::toRgb32(shown, into.data, into.step);
@@ -259,8 +270,7 @@ void TARVO::makeShownRows(int y0, int y1) const
     // pixels, and no copy of them leaves the window before every row is made
     // (shownImage makes them all first). The image's cache key stays: the
     // raster paint reads the pixels each time and keeps nothing by the key.
-    cv::Mat picture(shownImage_.height(), shownImage_.width(), CV_8UC4, const_cast<uchar*>(shownImage_.constBits()),
-                    size_t(shownImage_.bytesPerLine()));
+    cv::Mat picture = sharedMat(shownImage_);
     pendingPicture_.makeRows(picture, y0, y1);
 }
 
@@ -337,9 +347,7 @@ bool TARVO::reduceShown(const QSize& size, bool madeInRender)
             return false;
         // A grey picture reduces in its one channel, to grey means the paint
         // spreads to words.
-        const bool grey = shownImage_.format() == QImage::Format_Grayscale8;
-        const cv::Mat from(shownImage_.height(), shownImage_.width(), grey ? CV_8UC1 : CV_8UC4,
-                           const_cast<uchar*>(shownImage_.constBits()), size_t(shownImage_.bytesPerLine()));
+        const cv::Mat from = sharedMat(shownImage_);
         cv::Mat to = pictureMat(shownReduced_);
         makeShownRows(0, shownImage_.height());
         render::areaReduce(from, to);
