@@ -14,6 +14,7 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -318,6 +319,45 @@ TEST(AreaReduce, ColumnSumsInThirtyTwoBitLanesAsThePlainLoops)
             area::reduceColumns(col.data(), ax, one, cn, dcn, columnMax, vector.data());
             EXPECT_EQ(vector, plain) << cn << " to " << dcn << ", " << n[0] << " to " << n[1];
         }
+}
+
+// A grey row reduced from its column sums by a RowReducer, the vector loops
+// against the plain ones, with sums near the largest each form takes: the
+// grey outputs made eight a step (up to sums of 2^31 between two bounds)
+// and past that the four at a time; output counts that leave tails after
+// eight.
+TEST(AreaReduce, LargeGreySumsAsThePlainLoops)
+{
+    const int sizes[][2] = {{1001, 249}, {6248, 1628}, {523, 67}};
+    for (const auto& n : sizes) {
+        const area::Axis ax = area::axis(n[0], n[1]);
+        int columns = 0;
+        for (size_t j = 0; j < ax.first.size(); ++j)
+            columns = std::max(columns, ax.last[j] - ax.first[j] + 1);
+        // Just within the eight-a-step form, and well past it (still within
+        // the running sums' 2^32).
+        for (const uint64_t columnMax :
+             {uint64_t(INT32_MAX) / uint64_t(columns), uint64_t(UINT32_MAX) / uint64_t(columns)}) {
+            SCOPED_TRACE(testing::Message() << n[0] << " to " << n[1] << ", columns up to " << columnMax);
+            std::vector<uint32_t> col(size_t(n[0]) + area::kColumnPadding, 0);
+            for (size_t i = 0; i < size_t(n[0]); ++i)
+                col[i] = uint32_t(columnMax - (i * 2654435761u >> 7) % (columnMax / 16 + 1));
+            // Quotients up to a byte.
+            const uint64_t divisor = columnMax * uint64_t(n[0]) / 255 + 1;
+            std::vector<uint8_t> plain(static_cast<size_t>(n[1])), vector(plain.size());
+            {
+                Loops loops(false);
+                const area::RowReducer reducer(ax, 1, 1, columnMax, divisor);
+                reducer.fromColumns(col.data(), plain.data());
+            }
+            for (Form form : {Form::Widest, Form::Avx2}) {
+                Loops loops(form);
+                const area::RowReducer reducer(ax, 1, 1, columnMax, divisor);
+                reducer.fromColumns(col.data(), vector.data());
+                EXPECT_EQ(vector, plain) << kFormNames[int(form)];
+            }
+        }
+    }
 }
 
 // The weighing of the column sums, vector loops against plain ones: with and

@@ -619,24 +619,31 @@ AREA_AVX2 inline Divider4 divider4(const RoundedDivider& r)
     return {_mm256_set1_epi64x(int64_t(r.half)), _mm256_set1_pd(double(r.d)), _mm256_set1_pd(r.inverse)};
 }
 
-// The rounded quotients of four 64-bit sums by d, as RoundedDivider finds
-// them, where each sum plus half is below 2^52 and the quotients below 2^31:
-// such a sum is the mantissa of the double 2^52 + x, so it converts exactly
-// by setting the exponent's bits and taking 2^52 away. The product with the
-// reciprocal is off the true quotient by less than one, its floor by at most
-// one, and the remainder x - q * d (integers below 2^53) comes out exactly
-// and says which way.
-AREA_AVX2 inline __m128i divide4(__m256i s, const Divider4& v)
+// The rounded quotients of four sums x by d, each given as the double x +
+// half (an integer below 2^53), the quotients below 2^31: the product with
+// the reciprocal is off the true quotient by less than one, its floor by at
+// most one, and the remainder x - q * d (integers below 2^53) comes out
+// exactly and says which way.
+AREA_AVX2 inline __m128i divideDoubles(__m256d x, const Divider4& v)
 {
-    const __m256i exponent = _mm256_set1_epi64x(0x4330000000000000);
-    const __m256d two52 = _mm256_castsi256_pd(exponent);
     const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d x = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_add_epi64(s, v.half), exponent)), two52);
     __m256d q = _mm256_floor_pd(_mm256_mul_pd(x, v.inverse));
     const __m256d rest = _mm256_sub_pd(x, _mm256_mul_pd(q, v.d));
     q = _mm256_sub_pd(q, _mm256_and_pd(_mm256_cmp_pd(rest, _mm256_setzero_pd(), _CMP_LT_OQ), one));
     q = _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(rest, v.d, _CMP_GE_OQ), one));
     return _mm256_cvttpd_epi32(q);
+}
+
+// The rounded quotients of four 64-bit sums by d, as RoundedDivider finds
+// them, where each sum plus half is below 2^52 and the quotients below 2^31:
+// such a sum is the mantissa of the double 2^52 + x, so it converts exactly
+// by setting the exponent's bits and taking 2^52 away.
+AREA_AVX2 inline __m128i divide4(__m256i s, const Divider4& v)
+{
+    const __m256i exponent = _mm256_set1_epi64x(0x4330000000000000);
+    const __m256d two52 = _mm256_castsi256_pd(exponent);
+    return divideDoubles(
+        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_add_epi64(s, v.half), exponent)), two52), v);
 }
 
 // The low bytes of four 32-bit lanes, as the scalar form's byte casts keep.
@@ -760,6 +767,59 @@ AREA_AVX2 void runningFromRows(const uint8_t* const* rows, int count, uint32_t f
     }
 }
 
+// A grey reduction's bounds, as RowReducer lists them: bound j + 1 of
+// output j (its right one, the next output's left) lies in column at[j],
+// part[j] of that column to its left in units of 1 / m (the frame's right
+// edge: column n, part 0).
+struct GreyBounds {
+    const int32_t* at = nullptr;
+    const double* part = nullptr;
+};
+
+// Outputs 0 .. a multiple of 8 of a grey reduction from its bounds, eight at
+// a time: the running sums and the column at each bound gathered, an
+// output's sum m times the difference of its bounds' running sums plus and
+// minus the parts of their columns, all in doubles (exact: the caller
+// checks that the sums stay below 2^53 and the differences below 2^31) and
+// divided as divide4 does. Returns how many outputs it made.
+AREA_AVX2 int reduceBoundsGrey8(const uint32_t* run, int tw, uint32_t full, const GreyBounds& bounds,
+                                const RoundedDivider& divider, uint8_t* out)
+{
+    const __m256d m = _mm256_set1_pd(double(full));
+    const Divider4 divide = divider4(divider);
+    const __m256d half = _mm256_set1_pd(double(divider.half));
+    const __m256i rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+    const int* base = reinterpret_cast<const int*>(run);
+    // The left bound of output 0: column 0, no part of it to its left.
+    __m256i atBefore = _mm256_setzero_si256();
+    __m256d partBefore = _mm256_setzero_pd();
+    int tx = 0;
+    for (; tx + 8 <= tw; tx += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bounds.at + tx));
+        const __m256i at = _mm256_i32gather_epi32(base, a, 4);
+        const __m256i column = _mm256_sub_epi32(_mm256_i32gather_epi32(base + 1, a, 4), at);
+        // Each output's left bound is the right bound of the one before.
+        const __m256i left = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(at, rotate), atBefore, 1);
+        atBefore = _mm256_permutevar8x32_epi32(at, _mm256_set1_epi32(7));
+        const __m256i inside = _mm256_sub_epi32(at, left);
+        const __m256d p0 =
+            _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(column)), _mm256_loadu_pd(bounds.part + tx));
+        const __m256d p1 = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(column, 1)),
+                                         _mm256_loadu_pd(bounds.part + tx + 4));
+        const __m256d left0 = _mm256_blend_pd(_mm256_permute4x64_pd(p0, 0x93), partBefore, 1);
+        const __m256d left1 = _mm256_blend_pd(_mm256_permute4x64_pd(p1, 0x93), _mm256_permute4x64_pd(p0, 0xFF), 1);
+        partBefore = _mm256_permute4x64_pd(p1, 0xFF);
+        const __m256d s0 = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(inside)), m),
+                                         _mm256_sub_pd(p0, left0));
+        const __m256d s1 = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(inside, 1)), m),
+                                         _mm256_sub_pd(p1, left1));
+        const __m128i words = _mm_packus_epi32(divideDoubles(_mm256_add_pd(s0, half), divide),
+                                               divideDoubles(_mm256_add_pd(s1, half), divide));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + tx), _mm_packus_epi16(words, words));
+    }
+    return tx;
+}
+
 // One output row from its running sums (of runningFromColumns or
 // runningFromRows), where the CPU has AVX2, the columns an output covers sum
 // below 2^32 (in a reduction, with the column after them: see runningFits)
@@ -771,7 +831,8 @@ AREA_AVX2 void runningFromRows(const uint8_t* const* rows, int count, uint32_t f
 // three or four channels are weighed and divided in one vector; grey
 // outputs are divided four at a time. CN 1, 3 or 4.
 template <int CN, int DCN>
-AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedDivider& divider, uint8_t* out)
+AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedDivider& divider, uint8_t* out,
+                             const GreyBounds* bounds = nullptr)
 {
     const Divider4 divide = divider4(divider);
     const int tw = int(ax.first.size());
@@ -791,8 +852,18 @@ AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedD
     const int n = tw > 0 ? last[tw - 1] + 1 : 0;
     const bool fromBounds = tw > 0 && int64_t(n) >= int64_t(full);
     if constexpr (CN == 1) {
+        int tx = 0;
         uint32_t atBound = run[0];
         uint64_t partAtBound = 0;
+        if (DCN == 1 && bounds && fromBounds) {
+            tx = reduceBoundsGrey8(run, tw, uint32_t(full), *bounds, divider, out);
+            if (tx > 0 && tx < tw) {
+                // The rest carry on from output tx's left bound.
+                const int a = first[tx];
+                atBound = run[a];
+                partAtBound = uint64_t(uint32_t(full) - firstWeight[tx]) * uint32_t(run[a + 1] - atBound);
+            }
+        }
         auto boundSum = [&](int tx) {
             uint32_t at = run[n];
             uint64_t part = 0;
@@ -816,7 +887,6 @@ AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedD
                    uint64_t(lw) * uint32_t(run[l + 1] - run[l]);
         };
         auto sum = [&](int tx) { return fromBounds ? boundSum(tx) : spanSum(tx); };
-        int tx = 0;
         for (; tx + 4 <= tw; tx += 4) {
             // In order: the edges' sums carry from one output to the next.
             const int64_t s0 = int64_t(sum(tx)), s1 = int64_t(sum(tx + 1)), s2 = int64_t(sum(tx + 2));
@@ -883,22 +953,24 @@ AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedD
 }
 
 template <int CN, int DCN>
-AREA_AVX2 void reduceRunningAvx2(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, uint8_t* out)
+AREA_AVX2 void reduceRunningAvx2(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, uint8_t* out,
+                                 const GreyBounds* bounds = nullptr)
 {
     const size_t pixels = size_t(ax.last.back()) + 1;
     uint32_t* run = runningBuffer(pixels, CN);
     runningFromColumns<CN>(col, pixels, run);
-    reduceRunning<CN, DCN>(run, ax, divide, out);
+    reduceRunning<CN, DCN>(run, ax, divide, out, bounds);
 }
 
 template <int DCN>
 AREA_AVX2 void reduceRunningRowsAvx2(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
-                                     uint32_t lastWeight, const Axis& ax, const RoundedDivider& divide, uint8_t* out)
+                                     uint32_t lastWeight, const Axis& ax, const RoundedDivider& divide, uint8_t* out,
+                                     const GreyBounds* bounds)
 {
     const size_t pixels = size_t(ax.last.back()) + 1;
     uint32_t* run = runningBuffer(pixels, 1);
     runningFromRows(rows, count, firstWeight, full, lastWeight, pixels, run);
-    reduceRunning<1, DCN>(run, ax, divide, out);
+    reduceRunning<1, DCN>(run, ax, divide, out, bounds);
 }
 
 // The 32-bit lanes' form compiled for AVX2 as a whole: called from code built
@@ -913,12 +985,12 @@ AREA_AVX2 void reduceColumnsAvx2(const uint32_t* col, const Axis& ax, const Roun
 
 template <int CN, int DCN>
 void reduceColumnsOf(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, bool lanes32, bool running,
-                     uint8_t* out)
+                     uint8_t* out, const GreyBounds* bounds)
 {
 #if defined(__x86_64__)
     if constexpr (CN != 2) {
         if (running) {
-            reduceRunningAvx2<CN, DCN>(col, ax, divide, out);
+            reduceRunningAvx2<CN, DCN>(col, ax, divide, out, bounds);
             return;
         }
     }
@@ -928,6 +1000,7 @@ void reduceColumnsOf(const uint32_t* col, const Axis& ax, const RoundedDivider& 
     }
 #else
     (void)running;
+    (void)bounds;
 #endif
     reduceColumnsAs<CN, DCN, false>(col, ax, divide, out);
 }
@@ -1044,15 +1117,15 @@ bool runningFits(const Axis& ax, uint64_t columnMax, const RoundedDivider& divid
 }
 
 void reduceColumnsWith(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn, bool lanes32,
-                       bool running, uint8_t* out)
+                       bool running, uint8_t* out, const GreyBounds* bounds = nullptr)
 {
     switch (cn * 8 + dcn) {
-    case 1 * 8 + 1: reduceColumnsOf<1, 1>(col, ax, divide, lanes32, running, out); break;
-    case 1 * 8 + 3: reduceColumnsOf<1, 3>(col, ax, divide, lanes32, running, out); break;
-    case 2 * 8 + 2: reduceColumnsOf<2, 2>(col, ax, divide, lanes32, running, out); break;
-    case 3 * 8 + 3: reduceColumnsOf<3, 3>(col, ax, divide, lanes32, running, out); break;
-    case 4 * 8 + 3: reduceColumnsOf<4, 3>(col, ax, divide, lanes32, running, out); break;
-    case 4 * 8 + 4: reduceColumnsOf<4, 4>(col, ax, divide, lanes32, running, out); break;
+    case 1 * 8 + 1: reduceColumnsOf<1, 1>(col, ax, divide, lanes32, running, out, bounds); break;
+    case 1 * 8 + 3: reduceColumnsOf<1, 3>(col, ax, divide, lanes32, running, out, nullptr); break;
+    case 2 * 8 + 2: reduceColumnsOf<2, 2>(col, ax, divide, lanes32, running, out, nullptr); break;
+    case 3 * 8 + 3: reduceColumnsOf<3, 3>(col, ax, divide, lanes32, running, out, nullptr); break;
+    case 4 * 8 + 3: reduceColumnsOf<4, 3>(col, ax, divide, lanes32, running, out, nullptr); break;
+    case 4 * 8 + 4: reduceColumnsOf<4, 4>(col, ax, divide, lanes32, running, out, nullptr); break;
     default: break;
     }
 }
@@ -1083,6 +1156,7 @@ RowReducer::RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint
     // Without the edge form, a grey row takes the running sums straight from
     // its rows where they fit.
     runningRows_ = cn == 1 && running_;
+    listGreyBounds(columnMax);
     if (!vectorEdges())
         return;
     // Output j's first edge j * n in units of 1 / m of a source column: in
@@ -1111,7 +1185,32 @@ RowReducer::RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint
     }
     edges_ = true;
     runningRows_ = false;
+    boundAt_.clear();
+    boundPart_.clear();
 #endif
+}
+
+void RowReducer::listGreyBounds(uint64_t columnMax)
+{
+    // Grey into grey, reduced, on the running sums' form, eight outputs or
+    // more; the vector bounds' doubles take the columns between two bounds
+    // and each column as signed 32-bit values.
+    const int64_t n = ax_.last.back() + 1, m = ax_.full;
+    if (!(cn_ == 1 && dcn_ == 1 && running_ && n >= m && tw_ >= 8))
+        return;
+    int64_t columns = 0;
+    for (int j = 0; j < tw_; ++j)
+        columns = std::max<int64_t>(columns, ax_.last[size_t(j)] - ax_.first[size_t(j)] + 1);
+    if (columnMax * uint64_t(columns) > uint64_t(INT32_MAX))
+        return;
+    boundAt_.resize(size_t(tw_));
+    boundPart_.resize(size_t(tw_));
+    for (int j = 0; j + 1 < tw_; ++j) {
+        boundAt_[size_t(j)] = ax_.first[size_t(j) + 1];
+        boundPart_[size_t(j)] = double(ax_.full - ax_.firstWeight[size_t(j) + 1]);
+    }
+    boundAt_.back() = int32_t(n);
+    boundPart_.back() = 0.0;
 }
 
 void RowReducer::fromColumns(const uint32_t* col, uint8_t* out) const
@@ -1143,8 +1242,11 @@ void RowReducer::fromColumns(const uint32_t* col, uint8_t* out) const
         default: break;
         }
     }
-#endif
+    const GreyBounds bounds {boundAt_.data(), boundPart_.data()};
+    reduceColumnsWith(col, ax_, divide_, cn_, dcn_, lanes32_, running_, out, boundAt_.empty() ? nullptr : &bounds);
+#else
     reduceColumnsWith(col, ax_, divide_, cn_, dcn_, lanes32_, running_, out);
+#endif
 }
 
 void RowReducer::fromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
@@ -1184,10 +1286,12 @@ void RowReducer::fromRows(const uint8_t* const* rows, int count, uint32_t firstW
         }
     }
     if (runningRows_) {
+        const GreyBounds bounds {boundAt_.data(), boundPart_.data()};
         if (dcn_ == 1)
-            reduceRunningRowsAvx2<1>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out);
+            reduceRunningRowsAvx2<1>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out,
+                                     boundAt_.empty() ? nullptr : &bounds);
         else
-            reduceRunningRowsAvx2<3>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out);
+            reduceRunningRowsAvx2<3>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out, nullptr);
         return;
     }
 #endif

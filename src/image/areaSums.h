@@ -123,6 +123,12 @@ private:
     // Per value of the lists: the part of its column left of its edge.
     std::vector<uint32_t> partLanes_;
     size_t listLength_ = 0;
+    // A grey row reduced on AVX2, eight outputs a step: per output, the
+    // column of its right bound and the part of that column left of it (in
+    // units of 1 / m); empty where that form does not run.
+    void listGreyBounds(uint64_t columnMax);
+    std::vector<int32_t> boundAt_;
+    std::vector<double> boundPart_;
 };
 
 // One output row's column sums, gathered from the source rows under it as
