@@ -1,7 +1,7 @@
 // The frame passes' split of work: every item in exactly one stripe of the
 // size asked for, at any thread count; and the pool's workers each kept to a
-// CPU of its own, never the one a pass is started on, while the threads that
-// start passes keep theirs.
+// CPU of its own, never the one a pass is started on (moved off it before
+// it wakes), while the threads that start passes keep theirs.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <pthread.h>
 
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -195,6 +197,73 @@ TEST(Stripes, NoWorkerIsKeptToTheCpuAPassIsStartedOn)
         const int home = cpus[size_t(slot) % cpus.size()];
         EXPECT_EQ(mask, std::vector<int> {home == from ? cpus[0] : home});
     }
+}
+
+// A pass started on the CPU of a sleeping worker moves that worker to the
+// first CPU before it wakes (it would otherwise wake behind the caller), and
+// a pass started elsewhere sends it back and moves the worker of that CPU.
+TEST(Stripes, TheWorkerOfThePassCpuMovesBeforeItWakes)
+{
+    const std::vector<int> cpus = ownCpus();
+    cv::setNumThreads(-1);
+    if (cpus.size() < 3 || cv::getNumThreads() < 3)
+        GTEST_SKIP() << "fewer than three CPUs or threads";
+    // The CPUs the pool may use are read once, from this thread's: read
+    // while it is not held.
+    stripes::forEach(64, 1, [](size_t, size_t) { std::this_thread::sleep_for(std::chrono::microseconds(100)); });
+    // The thread ids of the workers in slots 1 and 2, from passes started
+    // on the first CPU (where no worker is kept).
+    std::map<int, pid_t> tids;
+    {
+        HeldTo held(cpus[0]);
+        ASSERT_TRUE(held.held());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((!tids.count(1) || !tids.count(2)) && std::chrono::steady_clock::now() < until) {
+            std::mutex lock;
+            stripes::forEach(64, 1, [&](size_t, size_t) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                const int slot = tbb::this_task_arena::current_thread_index();
+                const std::lock_guard<std::mutex> hold(lock);
+                if (slot == 1 || slot == 2)
+                    tids[slot] = pid_t(syscall(SYS_gettid));
+            });
+        }
+    }
+    ASSERT_TRUE(tids.count(1) && tids.count(2)) << "the workers of slots 1 and 2 took no part in 10 s";
+    const auto maskOf = [](pid_t tid) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        std::vector<int> mask;
+        if (sched_getaffinity(tid, sizeof set, &set) == 0)
+            for (int i = 0; i < CPU_SETSIZE; ++i)
+                if (CPU_ISSET(i, &set))
+                    mask.push_back(i);
+        return mask;
+    };
+    EXPECT_EQ(maskOf(tids[1]), std::vector<int> {cpus[1]});
+    EXPECT_EQ(maskOf(tids[2]), std::vector<int> {cpus[2]});
+    // Only the start of a pass, so that neither worker runs.
+    {
+        HeldTo held(cpus[1]);
+        ASSERT_TRUE(held.held());
+        stripes::detail::passStarted();
+    }
+    EXPECT_EQ(maskOf(tids[1]), std::vector<int> {cpus[0]}) << "started on its CPU";
+    EXPECT_EQ(maskOf(tids[2]), std::vector<int> {cpus[2]});
+    {
+        HeldTo held(cpus[2]);
+        ASSERT_TRUE(held.held());
+        stripes::detail::passStarted();
+    }
+    EXPECT_EQ(maskOf(tids[1]), std::vector<int> {cpus[1]}) << "back when started elsewhere";
+    EXPECT_EQ(maskOf(tids[2]), std::vector<int> {cpus[0]});
+    // Passes from the first CPU again leave every worker on its own.
+    {
+        HeldTo held(cpus[0]);
+        ASSERT_TRUE(held.held());
+        stripes::detail::passStarted();
+    }
+    EXPECT_EQ(maskOf(tids[2]), std::vector<int> {cpus[2]});
 }
 
 }  // namespace

@@ -28,7 +28,10 @@ void passStarted();
 // among them) are never kept and never moved. The first of the CPUs belongs
 // to the slot of the thread that starts a pass, and no worker is kept there;
 // when that thread starts a pass on another worker's CPU, that worker takes
-// the first CPU instead, so that it does not wait behind the thread.
+// the first CPU instead, so that it does not wait behind the thread: the
+// thread moves it there as the pass starts, before it is woken (woken on the
+// thread's CPU, it could only move once the thread let it run, milliseconds
+// later), and moves back the one it had sent there before.
 void placeOnItsCpu();
 }  // namespace detail
 
