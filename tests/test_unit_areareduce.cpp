@@ -325,10 +325,11 @@ TEST(AreaReduce, ColumnSumsInThirtyTwoBitLanesAsThePlainLoops)
 // against the plain ones, with sums near the largest each form takes: the
 // grey outputs made eight a step (up to sums of 2^31 between two bounds)
 // and past that the four at a time; output counts that leave tails after
-// eight.
+// eight; quotients of 256, kept as their low byte.
 TEST(AreaReduce, LargeGreySumsAsThePlainLoops)
 {
-    const int sizes[][2] = {{1001, 249}, {6248, 1628}, {523, 67}};
+    // Outputs in eights and with tails after them.
+    const int sizes[][2] = {{1001, 249}, {6248, 1628}, {523, 67}, {1000, 248}};
     for (const auto& n : sizes) {
         const area::Axis ax = area::axis(n[0], n[1]);
         int columns = 0;
@@ -338,23 +339,33 @@ TEST(AreaReduce, LargeGreySumsAsThePlainLoops)
         // the running sums' 2^32).
         for (const uint64_t columnMax :
              {uint64_t(INT32_MAX) / uint64_t(columns), uint64_t(UINT32_MAX) / uint64_t(columns)}) {
-            SCOPED_TRACE(testing::Message() << n[0] << " to " << n[1] << ", columns up to " << columnMax);
-            std::vector<uint32_t> col(size_t(n[0]) + area::kColumnPadding, 0);
-            for (size_t i = 0; i < size_t(n[0]); ++i)
-                col[i] = uint32_t(columnMax - (i * 2654435761u >> 7) % (columnMax / 16 + 1));
-            // Quotients up to a byte.
-            const uint64_t divisor = columnMax * uint64_t(n[0]) / 255 + 1;
-            std::vector<uint8_t> plain(static_cast<size_t>(n[1])), vector(plain.size());
-            {
-                Loops loops(false);
-                const area::RowReducer reducer(ax, 1, 1, columnMax, divisor);
-                reducer.fromColumns(col.data(), plain.data());
-            }
-            for (Form form : {Form::Widest, Form::Avx2}) {
-                Loops loops(form);
-                const area::RowReducer reducer(ax, 1, 1, columnMax, divisor);
-                reducer.fromColumns(col.data(), vector.data());
-                EXPECT_EQ(vector, plain) << kFormNames[int(form)];
+            // Near the largest sums, with quotients up to a byte; then the
+            // largest, at a divisor that rounds them up to 256, whose low
+            // byte (0) every form keeps.
+            for (const bool brightest : {false, true}) {
+                SCOPED_TRACE(testing::Message() << n[0] << " to " << n[1] << ", columns up to " << columnMax
+                                                << (brightest ? ", all at the largest" : ""));
+                std::vector<uint32_t> col(size_t(n[0]) + area::kColumnPadding, 0);
+                for (size_t i = 0; i < size_t(n[0]); ++i)
+                    col[i] = brightest ? uint32_t(columnMax)
+                                       : uint32_t(columnMax - (i * 2654435761u >> 7) % (columnMax / 16 + 1));
+                const uint64_t divisor =
+                    brightest ? columnMax * uint64_t(n[0]) * 4 / 1023 : columnMax * uint64_t(n[0]) / 255 + 1;
+                std::vector<uint8_t> plain(static_cast<size_t>(n[1])), vector(plain.size());
+                {
+                    Loops loops(false);
+                    const area::RowReducer reducer(ax, 1, 1, columnMax, divisor);
+                    reducer.fromColumns(col.data(), plain.data());
+                }
+                if (brightest) {
+                    EXPECT_EQ(plain[0], 0) << "256 as its low byte";
+                }
+                for (Form form : {Form::Widest, Form::Avx2}) {
+                    Loops loops(form);
+                    const area::RowReducer reducer(ax, 1, 1, columnMax, divisor);
+                    reducer.fromColumns(col.data(), vector.data());
+                    EXPECT_EQ(vector, plain) << kFormNames[int(form)];
+                }
             }
         }
     }

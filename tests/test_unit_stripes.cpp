@@ -219,6 +219,8 @@ TEST(Stripes, TheWorkerOfThePassCpuMovesBeforeItWakes)
         ASSERT_TRUE(held.held());
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while ((!tids.count(1) || !tids.count(2)) && std::chrono::steady_clock::now() < until) {
+            // From one pass, in which no thread changes its slot.
+            tids.clear();
             std::mutex lock;
             stripes::forEach(64, 1, [&](size_t, size_t) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -230,6 +232,7 @@ TEST(Stripes, TheWorkerOfThePassCpuMovesBeforeItWakes)
         }
     }
     ASSERT_TRUE(tids.count(1) && tids.count(2)) << "the workers of slots 1 and 2 took no part in 10 s";
+    ASSERT_NE(tids[1], tids[2]);
     const auto maskOf = [](pid_t tid) {
         cpu_set_t set;
         CPU_ZERO(&set);
@@ -257,7 +260,7 @@ TEST(Stripes, TheWorkerOfThePassCpuMovesBeforeItWakes)
     }
     EXPECT_EQ(maskOf(tids[1]), std::vector<int> {cpus[1]}) << "back when started elsewhere";
     EXPECT_EQ(maskOf(tids[2]), std::vector<int> {cpus[0]});
-    // Passes from the first CPU again leave every worker on its own.
+    // A pass from the first CPU again sends the one there back to its own.
     {
         HeldTo held(cpus[0]);
         ASSERT_TRUE(held.held());

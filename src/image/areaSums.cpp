@@ -658,7 +658,8 @@ AREA_AVX2 inline __m128i load4(const uint32_t* p)
 }
 
 // Per thread, the running sums of one row of column sums: one pixel more
-// than the row, and one value for the last four-lane store.
+// than the row, and one value for the last four-lane store (which the grey
+// bounds' gathers read at the frame's right edge, weighed by nothing).
 uint32_t* runningBuffer(size_t pixels, int cn)
 {
     thread_local std::vector<uint32_t> running;
@@ -813,9 +814,11 @@ AREA_AVX2 int reduceBoundsGrey8(const uint32_t* run, int tw, uint32_t full, cons
                                          _mm256_sub_pd(p0, left0));
         const __m256d s1 = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(inside, 1)), m),
                                          _mm256_sub_pd(p1, left1));
-        const __m128i words = _mm_packus_epi32(divideDoubles(_mm256_add_pd(s0, half), divide),
-                                               divideDoubles(_mm256_add_pd(s1, half), divide));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + tx), _mm_packus_epi16(words, words));
+        // The low bytes, as the other forms keep them.
+        const __m128i low = _mm_setr_epi32(0x0c080400, -1, -1, -1);
+        const __m128i q0 = _mm_shuffle_epi8(divideDoubles(_mm256_add_pd(s0, half), divide), low);
+        const __m128i q1 = _mm_shuffle_epi8(divideDoubles(_mm256_add_pd(s1, half), divide), low);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + tx), _mm_unpacklo_epi32(q0, q1));
     }
     return tx;
 }
@@ -829,7 +832,8 @@ AREA_AVX2 int reduceBoundsGrey8(const uint32_t* run, int tw, uint32_t full, cons
 // loop of their own: in a reduction at the outputs' bounds, else at each
 // output's first, second and last columns. A pixel's
 // three or four channels are weighed and divided in one vector; grey
-// outputs are divided four at a time. CN 1, 3 or 4.
+// outputs are divided four at a time, or eight at a time from the bounds
+// RowReducer lists (reduceBoundsGrey8). CN 1, 3 or 4.
 template <int CN, int DCN>
 AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedDivider& divider, uint8_t* out,
                              const GreyBounds* bounds = nullptr)

@@ -31,7 +31,8 @@ void passStarted();
 // the first CPU instead, so that it does not wait behind the thread: the
 // thread moves it there as the pass starts, before it is woken (woken on the
 // thread's CPU, it could only move once the thread let it run, milliseconds
-// later), and moves back the one it had sent there before.
+// later), and moves back those it had sent there before. (With more workers
+// than CPUs, every worker kept to that CPU moves.)
 void placeOnItsCpu();
 }  // namespace detail
 
