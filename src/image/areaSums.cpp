@@ -768,6 +768,60 @@ AREA_AVX2 void runningFromRows(const uint8_t* const* rows, int count, uint32_t f
     }
 }
 
+// Two four-channel pixels' column sums [a | b]: their running sums are the
+// total before them (carry, in both halves) and that plus a; the total
+// after them adds a + b.
+AREA_AVX2 inline void runningStep2x4(__m256i c, uint32_t* at, __m256i& carry)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(carry, _mm256_permute2x128_si256(c, c, 0x08)));
+    carry = _mm256_add_epi32(carry, _mm256_add_epi32(c, _mm256_permute2x128_si256(c, c, 0x01)));
+}
+
+// The running sums of a four-channel row's column sums, per channel,
+// straight from its count (1 .. kRunningRows) source rows as runningFromRows
+// makes a grey row's: four pixels a step, the running total of two pixels'
+// channels carried in both halves of a vector.
+AREA_AVX2 void runningFromRows4(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
+                                uint32_t lastWeight, size_t pixels, uint32_t* run)
+{
+    const uint32_t lw = count > 1 ? lastWeight : 0u;
+    const __m256i wf = _mm256_set1_epi32(int(firstWeight)), wm = _mm256_set1_epi32(int(full)),
+                  wl = _mm256_set1_epi32(int(lw));
+    const uint8_t* first = rows[0];
+    const uint8_t* last = rows[count - 1];
+    const int middle = std::max(0, count - 2);
+    const uint8_t* const* between = rows + 1;
+    __m256i carry = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const size_t v = i * 4;
+        __m256i m = _mm256_setzero_si256();
+        for (int r = 0; r < middle; ++r)
+            m = _mm256_add_epi16(
+                m, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(between[r] + v))));
+        const __m256i f = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + v)));
+        const __m256i l = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(last + v)));
+        runningStep2x4(
+            weighColumns8(_mm256_castsi256_si128(f), _mm256_castsi256_si128(m), _mm256_castsi256_si128(l), wf, wm, wl),
+            run + v, carry);
+        runningStep2x4(weighColumns8(_mm256_extracti128_si256(f, 1), _mm256_extracti128_si256(m, 1),
+                                     _mm256_extracti128_si256(l, 1), wf, wm, wl),
+                       run + v + 8, carry);
+    }
+    alignas(16) uint32_t total[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(total), _mm256_castsi256_si128(carry));
+    for (; i < pixels; ++i)
+        for (int c = 0; c < 4; ++c) {
+            const size_t v = i * 4 + size_t(c);
+            uint32_t x = firstWeight * first[v] + lw * last[v];
+            for (int r = 0; r < middle; ++r)
+                x += full * between[r][v];
+            run[v] = total[c];
+            total[c] += x;
+        }
+    std::memcpy(run + pixels * 4, total, sizeof total);
+}
+
 // A grey reduction's bounds, as RowReducer lists them: bound j + 1 of
 // output j (its right one, the next output's left) lies in column at[j],
 // part[j] of that column to its left in units of 1 / m (the frame's right
@@ -966,15 +1020,18 @@ AREA_AVX2 void reduceRunningAvx2(const uint32_t* col, const Axis& ax, const Roun
     reduceRunning<CN, DCN>(run, ax, divide, out, bounds);
 }
 
-template <int DCN>
+template <int CN, int DCN>
 AREA_AVX2 void reduceRunningRowsAvx2(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
                                      uint32_t lastWeight, const Axis& ax, const RoundedDivider& divide, uint8_t* out,
                                      const GreyBounds* bounds)
 {
     const size_t pixels = size_t(ax.last.back()) + 1;
-    uint32_t* run = runningBuffer(pixels, 1);
-    runningFromRows(rows, count, firstWeight, full, lastWeight, pixels, run);
-    reduceRunning<1, DCN>(run, ax, divide, out, bounds);
+    uint32_t* run = runningBuffer(pixels, CN);
+    if constexpr (CN == 1)
+        runningFromRows(rows, count, firstWeight, full, lastWeight, pixels, run);
+    else
+        runningFromRows4(rows, count, firstWeight, full, lastWeight, pixels, run);
+    reduceRunning<CN, DCN>(run, ax, divide, out, bounds);
 }
 
 // The 32-bit lanes' form compiled for AVX2 as a whole: called from code built
@@ -1157,9 +1214,9 @@ RowReducer::RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint
     const bool layout = cn == dcn ? cn == 1 || cn == 2 || cn == 3 || cn == 4 : (cn == 1 || cn == 4) && dcn == 3;
     if (tw_ == 0 || !layout)
         return;
-    // Without the edge form, a grey row takes the running sums straight from
-    // its rows where they fit.
-    runningRows_ = cn == 1 && running_;
+    // Without the edge form, a grey or four-channel row takes the running
+    // sums straight from its rows where they fit.
+    runningRows_ = (cn == 1 || cn == 4) && running_;
     listGreyBounds(columnMax);
     if (!vectorEdges())
         return;
@@ -1291,11 +1348,15 @@ void RowReducer::fromRows(const uint8_t* const* rows, int count, uint32_t firstW
     }
     if (runningRows_) {
         const GreyBounds bounds {boundAt_.data(), boundPart_.data()};
-        if (dcn_ == 1)
-            reduceRunningRowsAvx2<1>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out,
-                                     boundAt_.empty() ? nullptr : &bounds);
+        if (cn_ == 4 && dcn_ == 4)
+            reduceRunningRowsAvx2<4, 4>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out, nullptr);
+        else if (cn_ == 4)
+            reduceRunningRowsAvx2<4, 3>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out, nullptr);
+        else if (dcn_ == 1)
+            reduceRunningRowsAvx2<1, 1>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out,
+                                        boundAt_.empty() ? nullptr : &bounds);
         else
-            reduceRunningRowsAvx2<3>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out, nullptr);
+            reduceRunningRowsAvx2<1, 3>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out, nullptr);
         return;
     }
 #endif

@@ -103,9 +103,9 @@ public:
     void fromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full, uint32_t lastWeight,
                   uint8_t* out) const;
     // Whether an output row over count source rows is best made by fromRows
-    // rather than from column sums: the edge form runs, or a grey row's
-    // running sums on AVX2 (fromRows then saves a pass), and count is at
-    // most kRunningRows.
+    // rather than from column sums: the edge form runs, or a grey or
+    // four-channel row's running sums on AVX2 (fromRows then saves a pass),
+    // and count is at most kRunningRows.
     bool takesRows(int count) const { return (edges_ || runningRows_) && count <= kRunningRows; }
 
 private:
@@ -115,7 +115,8 @@ private:
     size_t rowLen_;
     bool edges_ = false;
     // Without the edge form: the sums fit the 32-bit lanes, the running
-    // sums' form takes the row, and takes it straight from a grey row's rows.
+    // sums' form takes the row, and takes it straight from a grey or
+    // four-channel row's rows.
     bool lanes32_ = false, running_ = false, runningRows_ = false;
     // Per 16 values of a row of column sums: those of the columns with an
     // output's first edge.

@@ -426,17 +426,29 @@ void stretchToPicture(const uint8_t* frame, const stretch::Kernel& kernel, const
                 if (ty == tyEnd[k] || y < t.ay.first[size_t(ty)])
                     continue;
                 for (;;) {
-                    // Summed by columns: for four channels that beats the
-                    // reduction straight from the rows.
+                    // A few rows (the view's), all still in the ring, are
+                    // reduced straight from them where the reducer takes
+                    // them; the others are summed by columns as they come.
                     const int r0 = t.ay.first[size_t(ty)], r1 = t.ay.last[size_t(ty)];
-                    sums[k]->add(bytes,
-                                 y == r0   ? t.ay.firstWeight[size_t(ty)]
-                                 : y == r1 ? t.ay.lastWeight[size_t(ty)]
-                                           : t.ay.full,
-                                 y == r1);
+                    const int rowCount = r1 - r0 + 1;
+                    const bool straight = rowCount <= int(kPictureRing) && t.reduce.takesRows(rowCount);
+                    if (!straight)
+                        sums[k]->add(bytes,
+                                     y == r0   ? t.ay.firstWeight[size_t(ty)]
+                                     : y == r1 ? t.ay.lastWeight[size_t(ty)]
+                                               : t.ay.full,
+                                     y == r1);
                     if (y != r1)
                         break;
-                    t.reduce.fromColumns(sums[k]->finish(), t.out.ptr<uint8_t>(ty));
+                    if (straight) {
+                        const uint8_t* rows[area::kRunningRows];
+                        for (int r = r0; r <= r1; ++r)
+                            rows[r - r0] = reinterpret_cast<const uint8_t*>(ringRow(r));
+                        t.reduce.fromRows(rows, rowCount, t.ay.firstWeight[size_t(ty)], t.ay.full,
+                                          t.ay.lastWeight[size_t(ty)], t.out.ptr<uint8_t>(ty));
+                    } else {
+                        t.reduce.fromColumns(sums[k]->finish(), t.out.ptr<uint8_t>(ty));
+                    }
                     if (++ty == tyEnd[k])
                         break;
                     sums[k]->start();
