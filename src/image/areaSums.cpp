@@ -726,44 +726,71 @@ AREA_AVX2 inline __m256i weighColumns8(__m128i first, __m128i between, __m128i l
     return _mm256_add_epi32(c, _mm256_mullo_epi32(_mm256_cvtepu16_epi32(last), wl));
 }
 
+// The rows under an output row and their weights, as runningFromRows and
+// runningFromRows4 weigh them: the rows between the first and the last add
+// up in 16-bit lanes (at most eight, so below 2^16) and are weighed once; a
+// single row is also its own last, weighing nothing there.
+struct RowWeights {
+    AREA_AVX2 RowWeights(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
+                         uint32_t lastWeight)
+        : first(rows[0]),
+          last(rows[count - 1]),
+          between(rows + 1),
+          middle(std::max(0, count - 2)),
+          fw(firstWeight),
+          mw(full),
+          lw(count > 1 ? lastWeight : 0u),
+          wf(_mm256_set1_epi32(int(fw))),
+          wm(_mm256_set1_epi32(int(mw))),
+          wl(_mm256_set1_epi32(int(lw)))
+    { }
+    // The column sums of the 16 bytes at v, eight in each half.
+    AREA_AVX2 void weigh16(size_t v, __m256i& lo, __m256i& hi) const
+    {
+        __m256i m = _mm256_setzero_si256();
+        for (int r = 0; r < middle; ++r)
+            m = _mm256_add_epi16(
+                m, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(between[r] + v))));
+        const __m256i f = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + v)));
+        const __m256i l = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(last + v)));
+        lo = weighColumns8(_mm256_castsi256_si128(f), _mm256_castsi256_si128(m), _mm256_castsi256_si128(l), wf, wm, wl);
+        hi = weighColumns8(_mm256_extracti128_si256(f, 1), _mm256_extracti128_si256(m, 1),
+                           _mm256_extracti128_si256(l, 1), wf, wm, wl);
+    }
+    // The column sum of the byte at v.
+    uint32_t weigh(size_t v) const
+    {
+        uint32_t c = fw * first[v] + lw * last[v];
+        for (int r = 0; r < middle; ++r)
+            c += mw * between[r][v];
+        return c;
+    }
+    const uint8_t* first;
+    const uint8_t* last;
+    const uint8_t* const* between;
+    int middle;
+    uint32_t fw, mw, lw;
+    __m256i wf, wm, wl;
+};
+
 // The running sums of a grey row's column sums straight from its count
-// (1 .. kRunningRows) source rows, the column sums never stored: the rows
-// between the first and the last add up in 16-bit lanes (at most eight, so
-// below 2^16) and are weighed once.
+// (1 .. kRunningRows) source rows, the column sums never stored.
 AREA_AVX2 void runningFromRows(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
                                uint32_t lastWeight, size_t n, uint32_t* run)
 {
-    // A single row is also its own last, weighing nothing there.
-    const uint32_t lw = count > 1 ? lastWeight : 0u;
-    const __m256i wf = _mm256_set1_epi32(int(firstWeight)), wm = _mm256_set1_epi32(int(full)),
-                  wl = _mm256_set1_epi32(int(lw));
-    const uint8_t* first = rows[0];
-    const uint8_t* last = rows[count - 1];
-    const int middle = std::max(0, count - 2);
-    const uint8_t* const* between = rows + 1;
+    const RowWeights w(rows, count, firstWeight, full, lastWeight);
     __m256i carry = _mm256_setzero_si256();
     run[0] = 0;
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        __m256i m = _mm256_setzero_si256();
-        for (int r = 0; r < middle; ++r)
-            m = _mm256_add_epi16(
-                m, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(between[r] + i))));
-        const __m256i f = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i)));
-        const __m256i l = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(last + i)));
-        const __m256i lo =
-            weighColumns8(_mm256_castsi256_si128(f), _mm256_castsi256_si128(m), _mm256_castsi256_si128(l), wf, wm, wl);
-        const __m256i hi = weighColumns8(_mm256_extracti128_si256(f, 1), _mm256_extracti128_si256(m, 1),
-                                         _mm256_extracti128_si256(l, 1), wf, wm, wl);
+        __m256i lo, hi;
+        w.weigh16(i, lo, hi);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(run + i + 1), runningStep8(lo, carry));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(run + i + 9), runningStep8(hi, carry));
     }
     uint32_t total = run[i];
     for (; i < n; ++i) {
-        uint32_t c = firstWeight * first[i] + lw * last[i];
-        for (int r = 0; r < middle; ++r)
-            c += full * between[r][i];
-        total += c;
+        total += w.weigh(i);
         run[i + 1] = total;
     }
 }
@@ -784,40 +811,22 @@ AREA_AVX2 inline void runningStep2x4(__m256i c, uint32_t* at, __m256i& carry)
 AREA_AVX2 void runningFromRows4(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
                                 uint32_t lastWeight, size_t pixels, uint32_t* run)
 {
-    const uint32_t lw = count > 1 ? lastWeight : 0u;
-    const __m256i wf = _mm256_set1_epi32(int(firstWeight)), wm = _mm256_set1_epi32(int(full)),
-                  wl = _mm256_set1_epi32(int(lw));
-    const uint8_t* first = rows[0];
-    const uint8_t* last = rows[count - 1];
-    const int middle = std::max(0, count - 2);
-    const uint8_t* const* between = rows + 1;
+    const RowWeights w(rows, count, firstWeight, full, lastWeight);
     __m256i carry = _mm256_setzero_si256();
     size_t i = 0;
     for (; i + 4 <= pixels; i += 4) {
-        const size_t v = i * 4;
-        __m256i m = _mm256_setzero_si256();
-        for (int r = 0; r < middle; ++r)
-            m = _mm256_add_epi16(
-                m, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(between[r] + v))));
-        const __m256i f = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + v)));
-        const __m256i l = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(last + v)));
-        runningStep2x4(
-            weighColumns8(_mm256_castsi256_si128(f), _mm256_castsi256_si128(m), _mm256_castsi256_si128(l), wf, wm, wl),
-            run + v, carry);
-        runningStep2x4(weighColumns8(_mm256_extracti128_si256(f, 1), _mm256_extracti128_si256(m, 1),
-                                     _mm256_extracti128_si256(l, 1), wf, wm, wl),
-                       run + v + 8, carry);
+        __m256i lo, hi;
+        w.weigh16(i * 4, lo, hi);
+        runningStep2x4(lo, run + i * 4, carry);
+        runningStep2x4(hi, run + i * 4 + 8, carry);
     }
     alignas(16) uint32_t total[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(total), _mm256_castsi256_si128(carry));
     for (; i < pixels; ++i)
         for (int c = 0; c < 4; ++c) {
             const size_t v = i * 4 + size_t(c);
-            uint32_t x = firstWeight * first[v] + lw * last[v];
-            for (int r = 0; r < middle; ++r)
-                x += full * between[r][v];
             run[v] = total[c];
-            total[c] += x;
+            total[c] += w.weigh(v);
         }
     std::memcpy(run + pixels * 4, total, sizeof total);
 }
