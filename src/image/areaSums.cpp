@@ -1226,39 +1226,47 @@ RowReducer::RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint
     // Without the edge form, a grey or four-channel row takes the running
     // sums straight from its rows where they fit.
     runningRows_ = (cn == 1 || cn == 4) && running_;
-    listGreyBounds(columnMax);
+    if (listEdges(columnMax, area)) {
+        edges_ = true;
+        runningRows_ = false;
+    } else {
+        listGreyBounds(columnMax);
+    }
+#endif
+}
+
+#if defined(__x86_64__)
+bool RowReducer::listEdges(uint64_t columnMax, uint64_t area)
+{
     if (!vectorEdges())
-        return;
+        return false;
     // Output j's first edge j * n in units of 1 / m of a source column: in
     // column a = j * n / m, r = j * n % m of it to the left. A reduction
     // (n >= m) puts every output's first edge in a column of its own.
-    const int64_t n = ax.last.back() + 1, m = ax.full;
+    const int64_t n = ax_.last.back() + 1, m = ax_.full;
     if (n < m)
-        return;
+        return false;
     // The columns between two edges sum below 2^32 (the running sums are
     // kept modulo 2^32), and the largest output sum plus half the area is
     // below 2^53 (the division's doubles).
     const int64_t span = (n + m - 1) / m;
     const uint64_t big = uint64_t(1) << 53;
     if (uint64_t(span) * columnMax > UINT32_MAX || columnMax > (big - area) / uint64_t(n))
-        return;
+        return false;
     marks_.assign((rowLen_ + 15) / 16, 0);
-    listLength_ = size_t(tw_ + 1) * size_t(cn) + 32;
+    listLength_ = size_t(tw_ + 1) * size_t(cn_) + 32;
     partLanes_.assign(listLength_, 0);
     for (int64_t j = 0; j < tw_; ++j) {
         const int64_t a = j * n / m, r = j * n - a * m;
-        for (int c = 0; c < cn; ++c) {
-            const size_t v = size_t(a) * size_t(cn) + size_t(c);
+        for (int c = 0; c < cn_; ++c) {
+            const size_t v = size_t(a) * size_t(cn_) + size_t(c);
             marks_[v / 16] = uint16_t(marks_[v / 16] | (1u << (v % 16)));
-            partLanes_[size_t(j) * size_t(cn) + size_t(c)] = uint32_t(r);
+            partLanes_[size_t(j) * size_t(cn_) + size_t(c)] = uint32_t(r);
         }
     }
-    edges_ = true;
-    runningRows_ = false;
-    boundAt_.clear();
-    boundPart_.clear();
-#endif
+    return true;
 }
+#endif
 
 void RowReducer::listGreyBounds(uint64_t columnMax)
 {

@@ -124,6 +124,9 @@ private:
     // Per value of the lists: the part of its column left of its edge.
     std::vector<uint32_t> partLanes_;
     size_t listLength_ = 0;
+    // Lists the edge form's marks and parts where the form runs for this
+    // reduction; false where it does not.
+    bool listEdges(uint64_t columnMax, uint64_t area);
     // A grey row reduced on AVX2, eight outputs a step: per output, the
     // column of its right bound and the part of that column left of it (in
     // units of 1 / m); empty where that form does not run.
