@@ -659,7 +659,7 @@ AREA_AVX2 inline __m128i load4(const uint32_t* p)
 
 // Per thread, the running sums of one row of column sums: one pixel more
 // than the row, and one value for the last four-lane store (which the grey
-// bounds' gathers read at the frame's right edge, weighed by nothing).
+// bounds' pairs read at the frame's right edge, weighed by nothing).
 uint32_t* runningBuffer(size_t pixels, int cn)
 {
     thread_local std::vector<uint32_t> running;
@@ -841,7 +841,7 @@ struct GreyBounds {
 };
 
 // Outputs 0 .. a multiple of 8 of a grey reduction from its bounds, eight at
-// a time: the running sums and the column at each bound gathered, an
+// a time: the running sums and the column at each bound loaded, an
 // output's sum m times the difference of its bounds' running sums plus and
 // minus the parts of their columns, all in doubles (exact: the caller
 // checks that the sums stay below 2^53 and the differences below 2^31) and
@@ -859,9 +859,19 @@ AREA_AVX2 int reduceBoundsGrey8(const uint32_t* run, int tw, uint32_t full, cons
     __m256d partBefore = _mm256_setzero_pd();
     int tx = 0;
     for (; tx + 8 <= tw; tx += 8) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bounds.at + tx));
-        const __m256i at = _mm256_i32gather_epi32(base, a, 4);
-        const __m256i column = _mm256_sub_epi32(_mm256_i32gather_epi32(base + 1, a, 4), at);
+        // The running sum at each bound and the one after it, neighbours
+        // loaded as a pair: eight such loads cost less than two gathers of
+        // the same values on some CPUs, and no more on others.
+        const int32_t* a = bounds.at + tx;
+        const auto pair = [base, a](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + a[k])); };
+        // [at0 next0 at1 next1 | at4 next4 at5 next5], and of 2, 3, 6 and 7.
+        const __m256 pairs0 = _mm256_castsi256_ps(_mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_unpacklo_epi64(pair(0), pair(1))), _mm_unpacklo_epi64(pair(4), pair(5)), 1));
+        const __m256 pairs1 = _mm256_castsi256_ps(_mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_unpacklo_epi64(pair(2), pair(3))), _mm_unpacklo_epi64(pair(6), pair(7)), 1));
+        const __m256i at = _mm256_castps_si256(_mm256_shuffle_ps(pairs0, pairs1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i next = _mm256_castps_si256(_mm256_shuffle_ps(pairs0, pairs1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i column = _mm256_sub_epi32(next, at);
         // Each output's left bound is the right bound of the one before.
         const __m256i left = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(at, rotate), atBefore, 1);
         atBefore = _mm256_permutevar8x32_epi32(at, _mm256_set1_epi32(7));
