@@ -138,6 +138,10 @@ TEST(AreaReduce, EqualsTheDefiningSumsForEveryShape)
         // More whole rows under an output row than a 16-bit sum holds (257).
         {37, 2000, 3, 5, 3, 3},
         {61, 1300, 1, 2, 1, 3},
+        // Row weights of 2^15 and more (outputs at least that tall), past
+        // what 16-bit multiply-adds take.
+        {19, 40000, 1, 17, 33000, 1},
+        {11, 40000, 4, 7, 32768, 4},
     };
     for (Form form : {Form::Widest, Form::Avx2, Form::Plain}) {
         Loops loops(form);

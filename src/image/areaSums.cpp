@@ -729,7 +729,10 @@ AREA_AVX2 inline __m256i weighColumns8(__m128i first, __m128i between, __m128i l
 // The rows under an output row and their weights, as runningFromRows and
 // runningFromRows4 weigh them: the rows between the first and the last add
 // up in 16-bit lanes (at most eight, so below 2^16) and are weighed once; a
-// single row is also its own last, weighing nothing there.
+// single row is also its own last, weighing nothing there. Weights below
+// 2^15 (every view's and thumbnail's) are taken by the multiply-adds of
+// 16-bit pairs, the first and last rows' bytes in one; larger ones by 32-bit
+// products.
 struct RowWeights {
     AREA_AVX2 RowWeights(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
                          uint32_t lastWeight)
@@ -740,9 +743,11 @@ struct RowWeights {
           fw(firstWeight),
           mw(full),
           lw(count > 1 ? lastWeight : 0u),
+          pairs(fw < 0x8000 && mw < 0x8000 && lw < 0x8000),
           wf(_mm256_set1_epi32(int(fw))),
           wm(_mm256_set1_epi32(int(mw))),
-          wl(_mm256_set1_epi32(int(lw)))
+          wl(_mm256_set1_epi32(int(lw))),
+          wfl(_mm256_set1_epi32(int(fw | lw << 16)))
     { }
     // The column sums of the 16 bytes at v, eight in each half.
     AREA_AVX2 void weigh16(size_t v, __m256i& lo, __m256i& hi) const
@@ -751,11 +756,27 @@ struct RowWeights {
         for (int r = 0; r < middle; ++r)
             m = _mm256_add_epi16(
                 m, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(between[r] + v))));
-        const __m256i f = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + v)));
-        const __m256i l = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(last + v)));
-        lo = weighColumns8(_mm256_castsi256_si128(f), _mm256_castsi256_si128(m), _mm256_castsi256_si128(l), wf, wm, wl);
-        hi = weighColumns8(_mm256_extracti128_si256(f, 1), _mm256_extracti128_si256(m, 1),
-                           _mm256_extracti128_si256(l, 1), wf, wm, wl);
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + v));
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + v));
+        if (pairs) {
+            // Each column's first and last bytes side by side as a pair of
+            // words, weighed and added by one multiply-add; the sums between
+            // them beside zeros, in the same order of columns.
+            lo = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(f, l)), wfl);
+            hi = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(f, l)), wfl);
+            if (middle > 0) {
+                const __m256i zero = _mm256_setzero_si256();
+                const __m256i ordered = _mm256_permute4x64_epi64(m, 0xD8);
+                lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(ordered, zero), wm));
+                hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(ordered, zero), wm));
+            }
+            return;
+        }
+        const __m256i f16 = _mm256_cvtepu8_epi16(f), l16 = _mm256_cvtepu8_epi16(l);
+        lo = weighColumns8(_mm256_castsi256_si128(f16), _mm256_castsi256_si128(m), _mm256_castsi256_si128(l16), wf, wm,
+                           wl);
+        hi = weighColumns8(_mm256_extracti128_si256(f16, 1), _mm256_extracti128_si256(m, 1),
+                           _mm256_extracti128_si256(l16, 1), wf, wm, wl);
     }
     // The column sum of the byte at v.
     uint32_t weigh(size_t v) const
@@ -770,7 +791,8 @@ struct RowWeights {
     const uint8_t* const* between;
     int middle;
     uint32_t fw, mw, lw;
-    __m256i wf, wm, wl;
+    bool pairs;
+    __m256i wf, wm, wl, wfl;
 };
 
 // The running sums of a grey row's column sums straight from its count
