@@ -117,6 +117,7 @@ TEST(AreaReduce, EqualsTheDefiningSumsForEveryShape)
         // Other output sizes, and a single output pixel.
         {1001, 777, 3, 31, 17, 3},
         {333, 211, 1, 1, 1, 1},
+        {333, 211, 4, 1, 1, 4},
         // The view fit to the window: large outputs at factors between one
         // and eight, whole or not, widths that leave tails after 16 outputs.
         // The first is the program's own (its running sums pass 2^32).

@@ -658,12 +658,13 @@ AREA_AVX2 inline __m128i load4(const uint32_t* p)
 }
 
 // Per thread, the running sums of one row of column sums: one pixel more
-// than the row, and one value for the last four-lane store (which the grey
-// bounds' pairs read at the frame's right edge, weighed by nothing).
+// than the row, and one pixel past it, which the bounds' loads read at the
+// frame's right edge (weighed by nothing) and a three-channel row's last
+// four-lane store reaches into.
 uint32_t* runningBuffer(size_t pixels, int cn)
 {
     thread_local std::vector<uint32_t> running;
-    const size_t n = (pixels + 1) * size_t(cn) + 1;
+    const size_t n = (pixels + 2) * size_t(cn);
     if (running.size() < n)
         running.resize(n);
     return running.data();
@@ -853,11 +854,11 @@ AREA_AVX2 void runningFromRows4(const uint8_t* const* rows, int count, uint32_t 
     std::memcpy(run + pixels * 4, total, sizeof total);
 }
 
-// A grey reduction's bounds, as RowReducer lists them: bound j + 1 of
+// A grey or four-channel reduction's bounds, as RowReducer lists them: bound j + 1 of
 // output j (its right one, the next output's left) lies in column at[j],
 // part[j] of that column to its left in units of 1 / m (the frame's right
 // edge: column n, part 0).
-struct GreyBounds {
+struct Bounds {
     const int32_t* at = nullptr;
     const double* part = nullptr;
 };
@@ -868,7 +869,7 @@ struct GreyBounds {
 // minus the parts of their columns, all in doubles (exact: the caller
 // checks that the sums stay below 2^53 and the differences below 2^31) and
 // divided as divide4 does. Returns how many outputs it made.
-AREA_AVX2 int reduceBoundsGrey8(const uint32_t* run, int tw, uint32_t full, const GreyBounds& bounds,
+AREA_AVX2 int reduceBoundsGrey8(const uint32_t* run, int tw, uint32_t full, const Bounds& bounds,
                                 const RoundedDivider& divider, uint8_t* out)
 {
     const __m256d m = _mm256_set1_pd(double(full));
@@ -918,6 +919,34 @@ AREA_AVX2 int reduceBoundsGrey8(const uint32_t* run, int tw, uint32_t full, cons
     return tx;
 }
 
+// All outputs of a four-channel reduction from its bounds, as
+// reduceBoundsGrey8 makes grey ones (with the same limits), a pixel's four
+// channels in one vector: the running sums at a bound and at the column after
+// it in one load.
+AREA_AVX2 void reduceBounds4(const uint32_t* run, int tw, uint32_t full, const Bounds& bounds,
+                             const RoundedDivider& divider, uint8_t* out)
+{
+    const __m256d m = _mm256_set1_pd(double(full));
+    const Divider4 divide = divider4(divider);
+    const __m256d half = _mm256_set1_pd(double(divider.half));
+    const __m128i low = _mm_setr_epi32(0x0c080400, -1, -1, -1);
+    // The left bound of output 0: column 0, no part of it to its left.
+    __m128i atBefore = _mm_setzero_si128();
+    __m256d partBefore = _mm256_setzero_pd();
+    for (int tx = 0; tx < tw; ++tx) {
+        const __m256i pair = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + size_t(bounds.at[tx]) * 4));
+        const __m128i at = _mm256_castsi256_si128(pair);
+        const __m128i column = _mm_sub_epi32(_mm256_extracti128_si256(pair, 1), at);
+        const __m256d part = _mm256_mul_pd(_mm256_cvtepi32_pd(column), _mm256_broadcast_sd(bounds.part + tx));
+        const __m256d s = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_sub_epi32(at, atBefore)), m),
+                                        _mm256_sub_pd(part, partBefore));
+        atBefore = at;
+        partBefore = part;
+        const int bytes = _mm_cvtsi128_si32(_mm_shuffle_epi8(divideDoubles(_mm256_add_pd(s, half), divide), low));
+        std::memcpy(out + size_t(tx) * 4, &bytes, 4);
+    }
+}
+
 // One output row from its running sums (of runningFromColumns or
 // runningFromRows), where the CPU has AVX2, the columns an output covers sum
 // below 2^32 (in a reduction, with the column after them: see runningFits)
@@ -926,12 +955,13 @@ AREA_AVX2 int reduceBoundsGrey8(const uint32_t* run, int tw, uint32_t full, cons
 // running sums, and so is a single column (exact modulo 2^32), without a
 // loop of their own: in a reduction at the outputs' bounds, else at each
 // output's first, second and last columns. A pixel's
-// three or four channels are weighed and divided in one vector; grey
-// outputs are divided four at a time, or eight at a time from the bounds
-// RowReducer lists (reduceBoundsGrey8). CN 1, 3 or 4.
+// three or four channels are weighed and divided in one vector (four into
+// four from the bounds RowReducer lists where it lists them: reduceBounds4);
+// grey outputs are divided four at a time, or eight at a time from the
+// bounds (reduceBoundsGrey8). CN 1, 3 or 4.
 template <int CN, int DCN>
 AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedDivider& divider, uint8_t* out,
-                             const GreyBounds* bounds = nullptr)
+                             const Bounds* bounds = nullptr)
 {
     const Divider4 divide = divider4(divider);
     const int tw = int(ax.first.size());
@@ -1008,6 +1038,10 @@ AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedD
                 out[size_t(tx) * DCN + c] = v;
         }
     } else {
+        if (CN == 4 && DCN == 4 && bounds && fromBounds) {
+            reduceBounds4(run, tw, uint32_t(full), *bounds, divider, out);
+            return;
+        }
         const __m256i m = _mm256_set1_epi64x(int64_t(full));
         __m128i atBound = load4(run);
         __m256i partAtBound = _mm256_setzero_si256();
@@ -1053,7 +1087,7 @@ AREA_AVX2 void reduceRunning(const uint32_t* run, const Axis& ax, const RoundedD
 
 template <int CN, int DCN>
 AREA_AVX2 void reduceRunningAvx2(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, uint8_t* out,
-                                 const GreyBounds* bounds = nullptr)
+                                 const Bounds* bounds = nullptr)
 {
     const size_t pixels = size_t(ax.last.back()) + 1;
     uint32_t* run = runningBuffer(pixels, CN);
@@ -1064,7 +1098,7 @@ AREA_AVX2 void reduceRunningAvx2(const uint32_t* col, const Axis& ax, const Roun
 template <int CN, int DCN>
 AREA_AVX2 void reduceRunningRowsAvx2(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
                                      uint32_t lastWeight, const Axis& ax, const RoundedDivider& divide, uint8_t* out,
-                                     const GreyBounds* bounds)
+                                     const Bounds* bounds)
 {
     const size_t pixels = size_t(ax.last.back()) + 1;
     uint32_t* run = runningBuffer(pixels, CN);
@@ -1087,7 +1121,7 @@ AREA_AVX2 void reduceColumnsAvx2(const uint32_t* col, const Axis& ax, const Roun
 
 template <int CN, int DCN>
 void reduceColumnsOf(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, bool lanes32, bool running,
-                     uint8_t* out, const GreyBounds* bounds)
+                     uint8_t* out, const Bounds* bounds)
 {
 #if defined(__x86_64__)
     if constexpr (CN != 2) {
@@ -1219,7 +1253,7 @@ bool runningFits(const Axis& ax, uint64_t columnMax, const RoundedDivider& divid
 }
 
 void reduceColumnsWith(const uint32_t* col, const Axis& ax, const RoundedDivider& divide, int cn, int dcn, bool lanes32,
-                       bool running, uint8_t* out, const GreyBounds* bounds = nullptr)
+                       bool running, uint8_t* out, const Bounds* bounds = nullptr)
 {
     switch (cn * 8 + dcn) {
     case 1 * 8 + 1: reduceColumnsOf<1, 1>(col, ax, divide, lanes32, running, out, bounds); break;
@@ -1227,7 +1261,7 @@ void reduceColumnsWith(const uint32_t* col, const Axis& ax, const RoundedDivider
     case 2 * 8 + 2: reduceColumnsOf<2, 2>(col, ax, divide, lanes32, running, out, nullptr); break;
     case 3 * 8 + 3: reduceColumnsOf<3, 3>(col, ax, divide, lanes32, running, out, nullptr); break;
     case 4 * 8 + 3: reduceColumnsOf<4, 3>(col, ax, divide, lanes32, running, out, nullptr); break;
-    case 4 * 8 + 4: reduceColumnsOf<4, 4>(col, ax, divide, lanes32, running, out, nullptr); break;
+    case 4 * 8 + 4: reduceColumnsOf<4, 4>(col, ax, divide, lanes32, running, out, bounds); break;
     default: break;
     }
 }
@@ -1262,7 +1296,7 @@ RowReducer::RowReducer(const Axis& ax, int cn, int dcn, uint64_t columnMax, uint
         edges_ = true;
         runningRows_ = false;
     } else {
-        listGreyBounds(columnMax);
+        listBounds(columnMax);
     }
 #endif
 }
@@ -1300,13 +1334,14 @@ bool RowReducer::listEdges(uint64_t columnMax, uint64_t area)
 }
 #endif
 
-void RowReducer::listGreyBounds(uint64_t columnMax)
+void RowReducer::listBounds(uint64_t columnMax)
 {
-    // Grey into grey, reduced, on the running sums' form, eight outputs or
-    // more; the vector bounds' doubles take the columns between two bounds
-    // and each column as signed 32-bit values.
+    // Grey into grey (eight outputs or more) or four channels into four,
+    // reduced, on the running sums' form; the vector bounds' doubles take the
+    // columns between two bounds and each column as signed 32-bit values.
     const int64_t n = ax_.last.back() + 1, m = ax_.full;
-    if (!(cn_ == 1 && dcn_ == 1 && running_ && n >= m && tw_ >= 8))
+    const bool layout = (cn_ == 1 && dcn_ == 1 && tw_ >= 8) || (cn_ == 4 && dcn_ == 4);
+    if (!(layout && running_ && n >= m))
         return;
     int64_t columns = 0;
     for (int j = 0; j < tw_; ++j)
@@ -1352,7 +1387,7 @@ void RowReducer::fromColumns(const uint32_t* col, uint8_t* out) const
         default: break;
         }
     }
-    const GreyBounds bounds {boundAt_.data(), boundPart_.data()};
+    const Bounds bounds {boundAt_.data(), boundPart_.data()};
     reduceColumnsWith(col, ax_, divide_, cn_, dcn_, lanes32_, running_, out, boundAt_.empty() ? nullptr : &bounds);
 #else
     reduceColumnsWith(col, ax_, divide_, cn_, dcn_, lanes32_, running_, out);
@@ -1396,9 +1431,10 @@ void RowReducer::fromRows(const uint8_t* const* rows, int count, uint32_t firstW
         }
     }
     if (runningRows_) {
-        const GreyBounds bounds {boundAt_.data(), boundPart_.data()};
+        const Bounds bounds {boundAt_.data(), boundPart_.data()};
         if (cn_ == 4 && dcn_ == 4)
-            reduceRunningRowsAvx2<4, 4>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out, nullptr);
+            reduceRunningRowsAvx2<4, 4>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out,
+                                        boundAt_.empty() ? nullptr : &bounds);
         else if (cn_ == 4)
             reduceRunningRowsAvx2<4, 3>(rows, count, firstWeight, full, lastWeight, ax_, divide_, out, nullptr);
         else if (dcn_ == 1)
