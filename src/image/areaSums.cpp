@@ -608,42 +608,39 @@ template <int CN, int DCN, bool Lanes32>
 #if defined(__x86_64__)
 #define AREA_AVX2 __attribute__((target("avx2")))
 
-// The divisor of RoundedDivider in four double lanes.
+// The divisor of RoundedDivider in four double lanes: half + 1/2 as a double
+// (see divideDoubles) and the reciprocal.
 struct Divider4 {
     __m256i half;
-    __m256d d, inverse;
+    __m256d halfUp, inverse;
 };
 
 AREA_AVX2 inline Divider4 divider4(const RoundedDivider& r)
 {
-    return {_mm256_set1_epi64x(int64_t(r.half)), _mm256_set1_pd(double(r.d)), _mm256_set1_pd(r.inverse)};
+    return {_mm256_set1_epi64x(int64_t(r.half)), _mm256_set1_pd(double(r.half) + 0.5), _mm256_set1_pd(r.inverse)};
 }
 
-// The rounded quotients of four sums x by d, each given as the double x +
-// half (an integer below 2^53), the quotients below 2^31: the product with
-// the reciprocal is off the true quotient by less than one, its floor by at
-// most one, and the remainder x - q * d (integers below 2^53) comes out
-// exactly and says which way.
+// The rounded quotients (s + half) / d of four sums s, each given as the
+// double s + half + 1/2 (s + half an integer below 2^52, so it is exact),
+// where d is below 2^40 and the quotients below 512 (runningFits sees to
+// both): (s + half + 1/2) / d lies at least 1 / (2d) > 2^-41 from every
+// integer, and its product with the rounded reciprocal is off it by at most
+// 2^-43, so the product truncates to the quotient.
 AREA_AVX2 inline __m128i divideDoubles(__m256d x, const Divider4& v)
 {
-    const __m256d one = _mm256_set1_pd(1.0);
-    __m256d q = _mm256_floor_pd(_mm256_mul_pd(x, v.inverse));
-    const __m256d rest = _mm256_sub_pd(x, _mm256_mul_pd(q, v.d));
-    q = _mm256_sub_pd(q, _mm256_and_pd(_mm256_cmp_pd(rest, _mm256_setzero_pd(), _CMP_LT_OQ), one));
-    q = _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(rest, v.d, _CMP_GE_OQ), one));
-    return _mm256_cvttpd_epi32(q);
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(x, v.inverse));
 }
 
 // The rounded quotients of four 64-bit sums by d, as RoundedDivider finds
-// them, where each sum plus half is below 2^52 and the quotients below 2^31:
-// such a sum is the mantissa of the double 2^52 + x, so it converts exactly
-// by setting the exponent's bits and taking 2^52 away.
+// them, with the limits of divideDoubles: each sum plus half is the mantissa
+// of the double 2^52 + (s + half), so it converts exactly by setting the
+// exponent's bits, and taking 2^52 - 1/2 away leaves s + half + 1/2.
 AREA_AVX2 inline __m128i divide4(__m256i s, const Divider4& v)
 {
     const __m256i exponent = _mm256_set1_epi64x(0x4330000000000000);
-    const __m256d two52 = _mm256_castsi256_pd(exponent);
+    const __m256d below = _mm256_set1_pd(4503599627370495.5);  // 2^52 - 1/2
     return divideDoubles(
-        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_add_epi64(s, v.half), exponent)), two52), v);
+        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_add_epi64(s, v.half), exponent)), below), v);
 }
 
 // The low bytes of four 32-bit lanes, as the scalar form's byte casts keep.
@@ -854,10 +851,10 @@ AREA_AVX2 void runningFromRows4(const uint8_t* const* rows, int count, uint32_t 
     std::memcpy(run + pixels * 4, total, sizeof total);
 }
 
-// A grey or four-channel reduction's bounds, as RowReducer lists them: bound j + 1 of
-// output j (its right one, the next output's left) lies in column at[j],
-// part[j] of that column to its left in units of 1 / m (the frame's right
-// edge: column n, part 0).
+// A grey or four-channel reduction's bounds, as RowReducer lists them:
+// bound j + 1 of output j (its right one, the next output's left) lies in
+// column at[j], part[j] of that column to its left in units of 1 / m (the
+// frame's right edge: column n, part 0).
 struct Bounds {
     const int32_t* at = nullptr;
     const double* part = nullptr;
@@ -867,14 +864,14 @@ struct Bounds {
 // a time: the running sums and the column at each bound loaded, an
 // output's sum m times the difference of its bounds' running sums plus and
 // minus the parts of their columns, all in doubles (exact: the caller
-// checks that the sums stay below 2^53 and the differences below 2^31) and
-// divided as divide4 does. Returns how many outputs it made.
+// checks that the sums plus half the area stay below 2^52 and the
+// differences below 2^31) and divided as divide4 does. Returns how many
+// outputs it made.
 AREA_AVX2 int reduceBoundsGrey8(const uint32_t* run, int tw, uint32_t full, const Bounds& bounds,
                                 const RoundedDivider& divider, uint8_t* out)
 {
     const __m256d m = _mm256_set1_pd(double(full));
     const Divider4 divide = divider4(divider);
-    const __m256d half = _mm256_set1_pd(double(divider.half));
     const __m256i rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
     const int* base = reinterpret_cast<const int*>(run);
     // The left bound of output 0: column 0, no part of it to its left.
@@ -912,8 +909,8 @@ AREA_AVX2 int reduceBoundsGrey8(const uint32_t* run, int tw, uint32_t full, cons
                                          _mm256_sub_pd(p1, left1));
         // The low bytes, as the other forms keep them.
         const __m128i low = _mm_setr_epi32(0x0c080400, -1, -1, -1);
-        const __m128i q0 = _mm_shuffle_epi8(divideDoubles(_mm256_add_pd(s0, half), divide), low);
-        const __m128i q1 = _mm_shuffle_epi8(divideDoubles(_mm256_add_pd(s1, half), divide), low);
+        const __m128i q0 = _mm_shuffle_epi8(divideDoubles(_mm256_add_pd(s0, divide.halfUp), divide), low);
+        const __m128i q1 = _mm_shuffle_epi8(divideDoubles(_mm256_add_pd(s1, divide.halfUp), divide), low);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + tx), _mm_unpacklo_epi32(q0, q1));
     }
     return tx;
@@ -928,7 +925,6 @@ AREA_AVX2 void reduceBounds4(const uint32_t* run, int tw, uint32_t full, const B
 {
     const __m256d m = _mm256_set1_pd(double(full));
     const Divider4 divide = divider4(divider);
-    const __m256d half = _mm256_set1_pd(double(divider.half));
     const __m128i low = _mm_setr_epi32(0x0c080400, -1, -1, -1);
     // The left bound of output 0: column 0, no part of it to its left.
     __m128i atBefore = _mm_setzero_si128();
@@ -942,7 +938,8 @@ AREA_AVX2 void reduceBounds4(const uint32_t* run, int tw, uint32_t full, const B
                                         _mm256_sub_pd(part, partBefore));
         atBefore = at;
         partBefore = part;
-        const int bytes = _mm_cvtsi128_si32(_mm_shuffle_epi8(divideDoubles(_mm256_add_pd(s, half), divide), low));
+        const int bytes =
+            _mm_cvtsi128_si32(_mm_shuffle_epi8(divideDoubles(_mm256_add_pd(s, divide.halfUp), divide), low));
         std::memcpy(out + size_t(tx) * 4, &bytes, 4);
     }
 }
@@ -1236,8 +1233,8 @@ bool lanes32Fit(const Axis& ax, uint64_t columnMax)
 
 // Whether the running sums' form takes the row: the 32-bit lanes fit (in a
 // reduction with one column more), a row's sum (each output's weights add
-// up to the source's width) plus half the area is below 2^52, and the
-// quotients are bytes.
+// up to the source's width) plus half the area is below 2^52, the area is
+// below 2^40 (for divideDoubles) and the quotients are bytes.
 bool runningFits(const Axis& ax, uint64_t columnMax, const RoundedDivider& divide, bool lanes32)
 {
     const uint64_t width = ax.first.empty() ? 0 : uint64_t(ax.last.back()) + 1;
@@ -1248,7 +1245,7 @@ bool runningFits(const Axis& ax, uint64_t columnMax, const RoundedDivider& divid
     uint64_t columns = 0;
     for (size_t j = 0; j < ax.first.size(); ++j)
         columns = std::max<uint64_t>(columns, uint64_t(ax.last[j] - ax.first[j]) + (reduces ? 1 : 0));
-    return lanes32 && width > 0 && columnMax * columns <= UINT32_MAX && divide.half < limit &&
+    return lanes32 && width > 0 && columnMax * columns <= UINT32_MAX && divide.d < (uint64_t(1) << 40) &&
            columnMax <= (limit - 1 - divide.half) / width && columnMax * width / divide.d < 256;
 }
 
