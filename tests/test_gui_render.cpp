@@ -863,6 +863,54 @@ TEST_F(RenderTest, HistogramCountsTheHighBytes)
     EXPECT_EQ(ix.histogram[0x12], 30u);
 }
 
+// The thumbnail and the histogram cover their labels whole, so the group
+// boxes and panel beneath them are not painted first; a pixmap that leaves
+// part of its label showing, or lets it show through, keeps them painted.
+TEST_F(RenderTest, PanelPicturesThatCoverTheirLabelsAreNotPaintedOver)
+{
+    EXPECT_TRUE(p->img_screenView->testAttribute(Qt::WA_OpaquePaintEvent)) << "the black placeholder fills it";
+    synth::StarField f;
+    const auto fieldLe = synth::toLittleEndian(synth::starField16(f));
+    bufferFrame(fieldLe, uint32_t(f.width), uint32_t(f.height), WorkCapture);
+    window->renderCaptureImageData(uint32_t(f.width), uint32_t(f.height), ix.displayBuffer.get());
+    window->drawScreenViewBox(100, 100, 98, 64);
+    window->drawHistogram(uint32_t(f.width), uint32_t(f.height), ix.displayBuffer.get());
+    EXPECT_TRUE(p->img_screenView->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_TRUE(p->img_hist->testAttribute(Qt::WA_OpaquePaintEvent));
+    // Painted, the labels show their pixmaps all the same.
+    EXPECT_EQ(p->img_hist->grab().toImage().convertToFormat(QImage::Format_RGB32),
+              p->img_hist->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32));
+
+    struct Case {
+        QSize pixmap;
+        bool alpha, frame, covers;
+    };
+    const Case cases[] = {
+        {{249, 141}, false, false, true},   // the label's size
+        {{300, 200}, false, false, true},   // larger: clipped, still covering
+        {{300, 128}, false, false, false},  // the placeholder: bands above and below
+        {{200, 141}, false, false, false},  // narrower
+        {{249, 141}, true, false, false},   // see-through
+        {{249, 141}, false, true, false},   // inside a frame the label draws itself
+        {{0, 0}, false, false, false},      // none
+    };
+    QLabel label;
+    label.setFixedSize(249, 141);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixmap.width() << "x" << c.pixmap.height() << (c.alpha ? " alpha" : "")
+                                        << (c.frame ? " framed" : ""));
+        label.setFrameShape(c.frame ? QFrame::Box : QFrame::NoFrame);
+        QPixmap pixmap;
+        if (!c.pixmap.isEmpty()) {
+            QImage image(c.pixmap, c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            image.fill(c.alpha ? qRgba(0, 0, 255, 128) : qRgb(0, 0, 255));
+            pixmap = QPixmap::fromImage(image);
+        }
+        TARVO::showPanelPixmap(&label, pixmap);
+        EXPECT_EQ(label.testAttribute(Qt::WA_OpaquePaintEvent), c.covers);
+    }
+}
+
 // --- screen-view box -----------------------------------------------------------
 
 TEST_F(RenderTest, ScreenViewBoxIsDrawnOnACopyOfTheThumbnail)

@@ -324,7 +324,7 @@ TARVO::TARVO(QWidget* parent) : QMainWindow(parent)
     ui->image2_focusAssistant->setPixmap(QPixmap::fromImage(chart));
     ui->image3_focusAssistant->setPixmap(QPixmap::fromImage(chart));
     TRACE_CTOR("MID8");
-    p->img_screenView->setPixmap(QPixmap(QStringLiteral(":/image/screenviewblack.bmp")));
+    showPanelPixmap(p->img_screenView, QPixmap(QStringLiteral(":/image/screenviewblack.bmp")));
     TRACE_CTOR("MID9");
     loadFalseColorTable(QStringLiteral("Linear.bmp"));
     TRACE_CTOR("MID10");

@@ -303,6 +303,10 @@ public:
     // Shows a pixmap of the label's own (placeholder, focus strip, video
     // frame) instead of the picture; the label then paints as any label.
     void showLabelPixmap(const QPixmap& pixmap);
+    // Shows pixmap on one of the panel's picture labels (the thumbnail, the
+    // histogram), painted without what lies beneath it when it covers the
+    // label whole.
+    static void showPanelPixmap(QLabel* label, const QPixmap& pixmap);
     // Whether the label's paint covers it, kept with what it shows and its size.
     void updateImageLabelOpacity();
     QImage* focusImage = nullptr;

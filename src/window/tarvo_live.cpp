@@ -101,7 +101,7 @@ void TARVO::displayHistogramImageLive()
     if (!image)
         return;
     mgrMenu->ui->img_hist->clear();
-    mgrMenu->ui->img_hist->setPixmap(QPixmap::fromImage(*image));
+    showPanelPixmap(mgrMenu->ui->img_hist, QPixmap::fromImage(*image));
 }
 
 bool TARVO::stopLiveThread(LiveStreamStop* streamStop)

@@ -229,6 +229,19 @@ void TARVO::showLabelPixmap(const QPixmap& pixmap)
     updateImageLabelOpacity();
 }
 
+void TARVO::showPanelPixmap(QLabel* label, const QPixmap& pixmap)
+{
+    label->setPixmap(pixmap);
+    // A pixmap without alpha that fills the label leaves nothing of the
+    // group box and panel beneath it to be seen: they are not painted
+    // first, each frame.
+    const QSize size = pixmap.isNull() ? QSize() : pixmap.size() / pixmap.devicePixelRatio();
+    const bool covers =
+        !pixmap.isNull() && !pixmap.hasAlphaChannel() && label->contentsRect() == label->rect() &&
+        (label->hasScaledContents() || (size.width() >= label->width() && size.height() >= label->height()));
+    label->setAttribute(Qt::WA_OpaquePaintEvent, covers);
+}
+
 void TARVO::updateImageLabelOpacity()
 {
     // While the paint covers the whole label with the picture, what lies
@@ -501,7 +514,7 @@ void TARVO::drawHistogram(uint32_t width, uint32_t height, const uint8_t* data)
     std::copy(counts, counts + 256, ix.histogram);
     const std::unique_ptr<QImage> image(matToQImage(bars));
     if (image)
-        mgrMenu->ui->img_hist->setPixmap(QPixmap::fromImage(*image));
+        showPanelPixmap(mgrMenu->ui->img_hist, QPixmap::fromImage(*image));
 }
 
 void TARVO::drawScreenViewBox(int width, int height, int centreX, int centreY)
@@ -511,7 +524,7 @@ void TARVO::drawScreenViewBox(int width, int height, int centreX, int centreY)
     render::drawScreenViewBox(screenViewImage, shown, width, height, centreX, centreY);
     const std::unique_ptr<QImage> image(shown.empty() ? nullptr : matToQImage(shown));
     if (image)
-        mgrMenu->ui->img_screenView->setPixmap(QPixmap::fromImage(*image));
+        showPanelPixmap(mgrMenu->ui->img_screenView, QPixmap::fromImage(*image));
 }
 
 void TARVO::screenViewBoxResize()

@@ -189,7 +189,7 @@ void TARVO::currentWorkingModeChanged(int workmode)
             scrollArea_ImgShow->verticalScrollBar()->setValue(previewScrollY);
             drawHistogram(ix.imageX, ix.imageY, frame);
             placeholderShown = false;
-            p->img_screenView->setPixmap(QPixmap(QString::fromLatin1(kScreenViewBlack)));
+            showPanelPixmap(p->img_screenView, QPixmap(QString::fromLatin1(kScreenViewBlack)));
         } else if (workmode == WorkFocus) {
             ui->label_ImgShow->setMaximumWidth(ix.imageX >= 1 && ix.imageX <= 799 ? int(ix.imageX) : 800);
             displayFocusImage(ix.showImageX, ix.showImageY, frame);
@@ -212,9 +212,9 @@ void TARVO::currentWorkingModeChanged(int workmode)
     else
         scrollArea_ImgShow->setWidgetResizable(true);
     showLabelPixmap(QPixmap(QString::fromLatin1(kBlack)));
-    p->img_hist->setPixmap(QPixmap(QString::fromLatin1(kBlack)));
+    showPanelPixmap(p->img_hist, QPixmap(QString::fromLatin1(kBlack)));
     if (workmode != WorkPreview)
-        p->img_screenView->setPixmap(QPixmap(QString::fromLatin1(kScreenViewBlack)));
+        showPanelPixmap(p->img_screenView, QPixmap(QString::fromLatin1(kScreenViewBlack)));
     placeholderShown = true;
 
     // The frame of another single-frame mode, drawn once more with that
@@ -238,5 +238,5 @@ void TARVO::currentWorkingModeChanged(int workmode)
         std::memcpy(ix.stretchLut, kept.get(), sizeof(ix.stretchLut));
     }
     if (workmode == WorkPreview)
-        p->img_screenView->setPixmap(QPixmap(QString::fromLatin1(kScreenViewBlack)));
+        showPanelPixmap(p->img_screenView, QPixmap(QString::fromLatin1(kScreenViewBlack)));
 }
