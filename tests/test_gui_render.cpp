@@ -883,28 +883,38 @@ TEST_F(RenderTest, PanelPicturesThatCoverTheirLabelsAreNotPaintedOver)
 
     struct Case {
         QSize pixmap;
-        bool alpha, frame, covers;
+        bool alpha, frame, margin, scaled;
+        qreal ratio;
+        bool covers;
     };
     const Case cases[] = {
-        {{249, 141}, false, false, true},   // the label's size
-        {{300, 200}, false, false, true},   // larger: clipped, still covering
-        {{300, 128}, false, false, false},  // the placeholder: bands above and below
-        {{200, 141}, false, false, false},  // narrower
-        {{249, 141}, true, false, false},   // see-through
-        {{249, 141}, false, true, false},   // inside a frame the label draws itself
-        {{0, 0}, false, false, false},      // none
+        {{249, 141}, false, false, false, false, 1, true},   // the label's size
+        {{300, 200}, false, false, false, false, 1, true},   // larger: clipped, still covering
+        {{300, 128}, false, false, false, false, 1, false},  // the placeholder: bands above and below
+        {{200, 141}, false, false, false, false, 1, false},  // narrower
+        {{249, 141}, true, false, false, false, 1, false},   // see-through
+        {{249, 141}, false, true, false, false, 1, false},   // inside a frame the label draws itself
+        {{249, 141}, false, false, true, false, 1, false},   // inside a margin
+        {{50, 20}, false, false, false, true, 1, true},      // scaled to the label
+        {{498, 282}, false, false, false, false, 2, true},   // the label's size at twice the pixels
+        {{300, 200}, false, false, false, false, 2, false},  // half the label at twice the pixels
+        {{0, 0}, false, false, false, false, 1, false},      // none
     };
     QLabel label;
     label.setFixedSize(249, 141);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.pixmap.width() << "x" << c.pixmap.height() << (c.alpha ? " alpha" : "")
-                                        << (c.frame ? " framed" : ""));
+        SCOPED_TRACE(testing::Message() << c.pixmap.width() << "x" << c.pixmap.height() << " at " << c.ratio
+                                        << (c.alpha ? " alpha" : "") << (c.frame ? " framed" : "")
+                                        << (c.margin ? " margin" : "") << (c.scaled ? " scaled" : ""));
         label.setFrameShape(c.frame ? QFrame::Box : QFrame::NoFrame);
+        label.setMargin(c.margin ? 3 : 0);
+        label.setScaledContents(c.scaled);
         QPixmap pixmap;
         if (!c.pixmap.isEmpty()) {
             QImage image(c.pixmap, c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
             image.fill(c.alpha ? qRgba(0, 0, 255, 128) : qRgb(0, 0, 255));
             pixmap = QPixmap::fromImage(image);
+            pixmap.setDevicePixelRatio(c.ratio);
         }
         TARVO::showPanelPixmap(&label, pixmap);
         EXPECT_EQ(label.testAttribute(Qt::WA_OpaquePaintEvent), c.covers);

@@ -136,6 +136,7 @@ TEST(AreaReduce, EqualsTheDefiningSumsForEveryShape)
         // the count taken straight from the rows.
         {700, 950, 1, 233, 100, 1},
         {700, 950, 4, 233, 100, 4},
+        {1003, 779, 4, 97, 61, 4},
         // More whole rows under an output row than a 16-bit sum holds (257).
         {37, 2000, 3, 5, 3, 3},
         {61, 1300, 1, 2, 1, 3},
@@ -296,6 +297,57 @@ TEST(AreaReduce, RoundedDividerIsExact)
                 continue;
             EXPECT_EQ(divide(x), (x + d / 2) / d) << x << " / " << d;
         }
+    }
+}
+
+// The vector loops' quotients where rounding turns: outputs of one whole
+// column each (axis n to n: a column weighs n, the divisor is n * e), with
+// column values c = k e - e / 2, which make a sum plus half exactly k times
+// the divisor, and c - 1, just below it; small and large divisors (98, 206,
+// 999998 and 2^31 - 18 among them: their rounded reciprocals are below the
+// true ones, so k d times it comes out below k), up to column values at the
+// largest the bounds' signed lanes take (2^31 - 1) and past them, where the
+// bounds are not listed. Grey outputs from the bounds (eight), four at a
+// time (four) and four-channel ones from the bounds.
+TEST(AreaReduce, QuotientsWhereRoundingTurnsAsTheIntegerDivision)
+{
+    struct Layout {
+        int cn, n;
+    };
+    const Layout layouts[] = {{1, 8}, {1, 4}, {4, 2}};
+    struct Edge {
+        uint64_t e, k;
+    };
+    const Edge edges[] = {{2, 200},
+                          {98, 200},
+                          {206, 1},
+                          {999998, 3},
+                          {(uint64_t(1) << 31) - 18, 1},
+                          {uint64_t(1) << 31, 1},
+                          {(uint64_t(1) << 32) - 2, 1},
+                          {uint64_t(1) << 32, 1}};
+    for (const Form form : {Form::Widest, Form::Avx2, Form::Plain}) {
+        Loops loops(form);
+        for (const Layout& l : layouts)
+            for (const Edge& edge : edges) {
+                SCOPED_TRACE(testing::Message() << l.cn << " channels, " << l.n << " outputs, e " << edge.e << ", k "
+                                                << edge.k << kFormNames[int(form)]);
+                const uint64_t hit = edge.k * edge.e - edge.e / 2;
+                ASSERT_LE(hit, uint64_t(UINT32_MAX));
+                const area::Axis ax = area::axis(l.n, l.n);
+                const uint64_t d = uint64_t(l.n) * edge.e;
+                std::vector<uint32_t> col(size_t(l.n * l.cn) + area::kColumnPadding, 0);
+                for (int i = 0; i < l.n * l.cn; ++i)
+                    col[size_t(i)] = uint32_t(hit - uint64_t(i % 2));
+                const area::RowReducer reduce(ax, l.cn, l.cn, hit, d);
+                std::vector<uint8_t> out(size_t(l.n * l.cn), 0xEE);
+                reduce.fromColumns(col.data(), out.data());
+                for (int i = 0; i < l.n * l.cn; ++i) {
+                    const uint64_t s = uint64_t(l.n) * col[size_t(i)];
+                    EXPECT_EQ(out[size_t(i)], uint8_t((s + d / 2) / d)) << i;
+                }
+                EXPECT_EQ(out[0], uint8_t(edge.k));
+            }
     }
 }
 

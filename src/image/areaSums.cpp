@@ -726,11 +726,11 @@ AREA_AVX2 inline __m256i weighColumns8(__m128i first, __m128i between, __m128i l
 
 // The rows under an output row and their weights, as runningFromRows and
 // runningFromRows4 weigh them: the rows between the first and the last add
-// up in 16-bit lanes (at most eight, so below 2^16) and are weighed once; a
-// single row is also its own last, weighing nothing there. Weights below
-// 2^15 (every view's and thumbnail's) are taken by the multiply-adds of
-// 16-bit pairs, the first and last rows' bytes in one; larger ones by 32-bit
-// products.
+// up in 16-bit lanes (at most eight, so below 2^15, as the signed
+// multiply-adds take them) and are weighed once; a single row is also its
+// own last, weighing nothing there. Weights below 2^15 (every view's and
+// thumbnail's) are taken by the multiply-adds of 16-bit pairs, the first and
+// last rows' bytes in one; larger ones by 32-bit products.
 struct RowWeights {
     AREA_AVX2 RowWeights(const uint8_t* const* rows, int count, uint32_t firstWeight, uint32_t full,
                          uint32_t lastWeight)
@@ -944,8 +944,8 @@ AREA_AVX2 void reduceBounds4(const uint32_t* run, int tw, uint32_t full, const B
     }
 }
 
-// One output row from its running sums (of runningFromColumns or
-// runningFromRows), where the CPU has AVX2, the columns an output covers sum
+// One output row from its running sums (of runningFromColumns,
+// runningFromRows or runningFromRows4), where the CPU has AVX2, the columns an output covers sum
 // below 2^32 (in a reduction, with the column after them: see runningFits)
 // and a row's sum (each output's weights add up to the source's width) plus
 // half the area is below 2^52. Sums of columns are differences of two

@@ -305,7 +305,7 @@ public:
     void showLabelPixmap(const QPixmap& pixmap);
     // Shows pixmap on one of the panel's picture labels (the thumbnail, the
     // histogram), painted without what lies beneath it when it covers the
-    // label whole.
+    // label whole. For labels of a fixed size: a resize keeps the choice.
     static void showPanelPixmap(QLabel* label, const QPixmap& pixmap);
     // Whether the label's paint covers it, kept with what it shows and its size.
     void updateImageLabelOpacity();

@@ -40,7 +40,12 @@ void drawOnPicture(QLabel* label, const std::function<void(QPainter&)>& draw, bo
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         draw(painter);
     }
-    label->setPixmap(QPixmap::fromImage(picture));
+    // The screen view (the one label-sized picture) as the panel shows its
+    // pictures.
+    if (labelSized)
+        TARVO::showPanelPixmap(label, QPixmap::fromImage(picture));
+    else
+        label->setPixmap(QPixmap::fromImage(picture));
 }
 
 QPoint toQt(cv::Point p)

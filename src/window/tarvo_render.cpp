@@ -238,6 +238,7 @@ void TARVO::showPanelPixmap(QLabel* label, const QPixmap& pixmap)
     const QSize size = pixmap.isNull() ? QSize() : pixmap.size() / pixmap.devicePixelRatio();
     const bool covers =
         !pixmap.isNull() && !pixmap.hasAlphaChannel() && label->contentsRect() == label->rect() &&
+        label->margin() == 0 &&
         (label->hasScaledContents() || (size.width() >= label->width() && size.height() >= label->height()));
     label->setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
