@@ -556,6 +556,52 @@ TEST_F(FitsTest, ExistingNamesAreRenamedBeforeTheLastDot)
               path("night.1/dark-2.fit"));
 }
 
+// The move that gives a finished file its name, with the file system's
+// no-replace rename or hard links and as on one with neither (where the name
+// is taken first, exclusively): a free name gets the file, a taken one is
+// left as it was with the file still under its own name, and nothing else is
+// left in the folder; a writer on such a file system saves as ever.
+TEST_F(FitsTest, TheMoveToTheFinalNameNeverReplacesAFile)
+{
+    struct Links {
+        ~Links() { fitsMovesWithoutLinks(false); }
+    } restore;
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links ? "links" : "without links");
+        fitsMovesWithoutLinks(!links);
+        const QString sub = links ? "with" : "without";
+        ASSERT_TRUE(QDir(dir.path()).mkpath(sub));
+        writeBytes(path(sub + "/a.part"), "new");
+        EXPECT_EQ(moveNoReplace(path(sub + "/a.part"), path(sub + "/free.fit")), 0);
+        EXPECT_EQ(fileBytes(path(sub + "/free.fit")), "new");
+
+        writeBytes(path(sub + "/b.part"), "newer");
+        writeBytes(path(sub + "/taken.fit"), "old");
+        EXPECT_EQ(moveNoReplace(path(sub + "/b.part"), path(sub + "/taken.fit")), EEXIST);
+        EXPECT_EQ(fileBytes(path(sub + "/taken.fit")), "old");
+        EXPECT_EQ(fileBytes(path(sub + "/b.part")), "newer");
+
+        EXPECT_NE(moveNoReplace(path(sub + "/missing.part"), path(sub + "/other.fit")), 0);
+        EXPECT_FALSE(QFile::exists(path(sub + "/other.fit"))) << "no name taken for nothing";
+        QStringList names = QDir(path(sub)).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        EXPECT_EQ(names, QStringList({"b.part", "free.fit", "taken.fit"}));
+    }
+
+    fitsMovesWithoutLinks(true);
+    const int w = 5, h = 4;
+    const auto data = ramp16(size_t(w) * h);
+    setFrame(w, h, 16, 1);
+    writeBytes(path("taken.fit"), "old");
+    const FitsWriteResult r = FITwrite_Common(FitHeaderRows(), path("taken.fit"), w, h, data.data());
+    ASSERT_TRUE(r.ok) << qPrintable(r.error);
+    EXPECT_EQ(r.path, path("taken-2.fit"));
+    EXPECT_EQ(fileBytes(path("taken.fit")), "old");
+    std::vector<uint16_t> back(data.size());
+    EXPECT_TRUE(FITRead_Ushort(nullptr, r.path, int(back.size()), back.data()));
+    EXPECT_EQ(back, data);
+}
+
 TEST_F(FitsTest, LiveWriterLeavesAnExistingFileAndSaysSo)
 {
     writeBytes(path("snap.fit"), "keep me");

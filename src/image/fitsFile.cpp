@@ -560,29 +560,6 @@ QString stagingName(const QString& path, int attempt)
                .arg(attempt);
 }
 
-// Gives the file `from` the name `to` unless a file of that name exists (then
-// EEXIST, and nothing changes); 0 when moved, else the errno. One atomic
-// rename where the file system has it, else a hard link and an unlink; a file
-// system with neither (old FAT drivers) gets a check and a plain rename, where
-// only another program writing the same name at the same moment could lose.
-int moveNoReplace(const QString& from, const QString& to)
-{
-    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return errno;
-    if (::link(a.constData(), b.constData()) == 0) {
-        ::unlink(a.constData());
-        return 0;
-    }
-    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
-        return errno;
-    if (QFile::exists(to))
-        return EEXIST;
-    return ::rename(a.constData(), b.constData()) == 0 ? 0 : errno;
-}
-
 // Flushes the folder entry of a file just linked, so that the name survives a
 // power cut as well as the data does.
 void syncFolder(const QString& path)
@@ -815,6 +792,41 @@ FitsWriteResult write16(const char* writer, const QString& path, bool mayRename,
 }
 
 }  // namespace
+
+namespace {
+std::atomic<bool> g_movesWithoutLinks {false};
+}  // namespace
+
+int moveNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (!g_movesWithoutLinks.load(std::memory_order_relaxed)) {
+        if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+        if (::link(a.constData(), b.constData()) == 0) {
+            ::unlink(a.constData());
+            return 0;
+        }
+        if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+    }
+    const int held = ::open(b.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (held < 0)
+        return errno;
+    ::close(held);
+    if (::rename(a.constData(), b.constData()) == 0)
+        return 0;
+    const int e = errno;
+    ::unlink(b.constData());
+    return e;
+}
+
+void fitsMovesWithoutLinks(bool on)
+{
+    g_movesWithoutLinks.store(on, std::memory_order_relaxed);
+}
 
 void setFitsUserNotifier(std::function<void(const QString&)> notifier)
 {

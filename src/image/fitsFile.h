@@ -36,6 +36,20 @@ struct FitsWriteResult {
 // queued to it. Without a handler notices only go to the run log.
 void setFitsUserNotifier(std::function<void(const QString&)> notifier);
 
+// Gives the file `from` the name `to` unless a file of that name exists (then
+// EEXIST, and nothing changes); 0 when moved, else the errno. One atomic
+// rename where the file system has it, else a hard link and an unlink. A file
+// system with neither (old FAT drivers) has the name taken first by creating
+// an empty file of it exclusively, so that a file another program gives that
+// name meanwhile is never replaced, and the file renamed over that one of its
+// own; only a crash between the two leaves the empty file under the name.
+// The writers give their finished files their names with it.
+int moveNoReplace(const QString& from, const QString& to);
+
+// For tests: moveNoReplace works as on a file system with neither no-replace
+// renames nor hard links.
+void fitsMovesWithoutLinks(bool on);
+
 // The header rows of the editor, read on the GUI thread (a worker thread
 // waits for them). A null editor gives no rows.
 FitHeaderRows fitHeaderRowsOf(FitHeader* fitHeader);
