@@ -210,8 +210,9 @@ BENCHMARK(BM_PrepareLut)->Arg(800)->Arg(62000)->ArgName("black")->UseManualTime(
 // The program's stretch of a 61-megapixel frame, as the program calls it:
 // the table prepared for the frame, then the parallel passes. Args: samples
 // (0 star field, 1 uniform), threads (1 or 0 = all), histogram (0:
-// stretch16, the pass without it; 1: render::stretchCounted, the capture
-// render's pass).
+// stretch16, the pass without it; 1: render::stretchCounted, which prepares
+// the table and runs stretch::stretchFrame with the histogram, as the capture
+// render does for a grey frame).
 // Targets: 1.6 (1 thread) and 1.2 (all) x memcpy without the histogram, 2 and
 // 1.5 with it.
 void BM_ProgramStretch(benchmark::State& state)
