@@ -908,10 +908,9 @@ AREA_AVX2 int reduceBoundsGrey8(const uint32_t* run, int tw, uint32_t full, cons
         const __m256d s1 = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(inside, 1)), m),
                                          _mm256_sub_pd(p1, left1));
         // The low bytes, as the other forms keep them.
-        const __m128i low = _mm_setr_epi32(0x0c080400, -1, -1, -1);
-        const __m128i q0 = _mm_shuffle_epi8(divideDoubles(_mm256_add_pd(s0, divide.halfUp), divide), low);
-        const __m128i q1 = _mm_shuffle_epi8(divideDoubles(_mm256_add_pd(s1, divide.halfUp), divide), low);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + tx), _mm_unpacklo_epi32(q0, q1));
+        const uint32_t q[2] = {lowBytes(divideDoubles(_mm256_add_pd(s0, divide.halfUp), divide)),
+                               lowBytes(divideDoubles(_mm256_add_pd(s1, divide.halfUp), divide))};
+        std::memcpy(out + tx, q, sizeof q);
     }
     return tx;
 }
@@ -925,7 +924,6 @@ AREA_AVX2 void reduceBounds4(const uint32_t* run, int tw, uint32_t full, const B
 {
     const __m256d m = _mm256_set1_pd(double(full));
     const Divider4 divide = divider4(divider);
-    const __m128i low = _mm_setr_epi32(0x0c080400, -1, -1, -1);
     // The left bound of output 0: column 0, no part of it to its left.
     __m128i atBefore = _mm_setzero_si128();
     __m256d partBefore = _mm256_setzero_pd();
@@ -938,16 +936,15 @@ AREA_AVX2 void reduceBounds4(const uint32_t* run, int tw, uint32_t full, const B
                                         _mm256_sub_pd(part, partBefore));
         atBefore = at;
         partBefore = part;
-        const int bytes =
-            _mm_cvtsi128_si32(_mm_shuffle_epi8(divideDoubles(_mm256_add_pd(s, divide.halfUp), divide), low));
+        const uint32_t bytes = lowBytes(divideDoubles(_mm256_add_pd(s, divide.halfUp), divide));
         std::memcpy(out + size_t(tx) * 4, &bytes, 4);
     }
 }
 
 // One output row from its running sums (of runningFromColumns,
-// runningFromRows or runningFromRows4), where the CPU has AVX2, the columns an output covers sum
-// below 2^32 (in a reduction, with the column after them: see runningFits)
-// and a row's sum (each output's weights add up to the source's width) plus
+// runningFromRows or runningFromRows4), where the CPU has AVX2, the columns
+// an output covers sum below 2^32 (in a reduction, with the column after
+// them: see runningFits) and a row's sum (each output's weights add up to the source's width) plus
 // half the area is below 2^52. Sums of columns are differences of two
 // running sums, and so is a single column (exact modulo 2^32), without a
 // loop of their own: in a reduction at the outputs' bounds, else at each

@@ -128,9 +128,9 @@ private:
     // reduction; false where it does not.
     bool listEdges(uint64_t columnMax, uint64_t area);
     // A grey row reduced on AVX2, eight outputs a step, or four channels
-    // into four, a pixel a step: per output, the column of its right bound and the
-    // part of that column left of it (in units of 1 / m); empty where that
-    // form does not run.
+    // into four, a pixel a step: per output, the column of its right bound
+    // and the part of that column left of it (in units of 1 / m); empty where
+    // that form does not run.
     void listBounds(uint64_t columnMax);
     std::vector<int32_t> boundAt_;
     std::vector<double> boundPart_;

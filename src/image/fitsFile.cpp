@@ -45,6 +45,10 @@ std::function<void(const QString&)> g_notifier;
 std::mutex g_pendingLock;
 QStringList g_pendingNotices;  // worker notices on their way to the GUI thread
 
+// moveNoReplace as on a file system without no-replace renames or hard links
+// (fitsMovesWithoutLinks, for tests).
+std::atomic<bool> g_movesWithoutLinks {false};
+
 void notifyUser(const QString& text)
 {
     std::function<void(const QString&)> n;
@@ -791,10 +795,6 @@ FitsWriteResult write16(const char* writer, const QString& path, bool mayRename,
                       [&](fitsfile* f, int* status) { DataWriter(f, status).rect16(data, stride, x0, y0, w, h); });
 }
 
-}  // namespace
-
-namespace {
-std::atomic<bool> g_movesWithoutLinks {false};
 }  // namespace
 
 int moveNoReplace(const QString& from, const QString& to)
